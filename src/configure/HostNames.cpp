@@ -1,0 +1,3 @@
+#include "configure/HostNames.h"
+
+bool resolveHostName(const std::string&, std::string&) { return false; }

@@ -1,0 +1,98 @@
+#include "entry/Exports.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <list>
+#include <string>
+
+#include "configure/ConfigureEngine.h"
+#include "configure/HostNames.h"
+#include "discovery/DiscoveryEngine.h"
+#include "entry/ExportGuard.h"
+#include "entry/Singletons.h"
+#include "os/CriticalSectionLock.h"
+#include "text/TaggedText.h"
+
+extern "C" {
+
+std::uint32_t CVNT_API Initialize() {
+    return runGuarded([] {
+        moduleObject();
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t CVNT_API Uninitialize() {
+    return runGuarded([] {
+        destroyModuleObject();
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t CVNT_API Discover(const char* parameters) {
+    return runGuarded([&] {
+        CriticalSectionLock guard(apiLock());
+        if (parameters == nullptr) return std::uint32_t{ERROR_INVALID_PARAMETER};
+        discoveryEngine()->discover(parameters);
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t CVNT_API Enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize, const char* filter) {
+    if (buffer == nullptr || neededSize == nullptr || filter == nullptr) return ERROR_INVALID_PARAMETER;
+    return runGuarded([&] {
+        *neededSize = 0;
+        CriticalSectionLock guard(apiLock());
+        std::list<std::string> records;
+        const std::uint32_t code = discoveryEngine()->enumerate(records, filter);
+        if (code != 0) return code;
+        std::uint32_t needed = 0;
+        for (const std::string& record : records) needed += static_cast<std::uint32_t>(record.size()) + 1;
+        *neededSize = needed;
+        if (bufferSize < needed) return std::uint32_t{ERROR_INSUFFICIENT_BUFFER};
+        char* out = buffer;
+        for (const std::string& record : records) {
+            std::memcpy(out, record.c_str(), record.size() + 1);
+            out += record.size() + 1;
+        }
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t CVNT_API Configure(const char* device, const char* parameters) {
+    if (device == nullptr || parameters == nullptr) return ERROR_INVALID_ADDRESS;
+    return runGuarded([&] {
+        CriticalSectionLock guard(apiLock());
+        return configureEngine()->configure(device, parameters);
+    });
+}
+
+std::uint32_t CVNT_API ResolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize) {
+    if (hostName == nullptr || buffer == nullptr || neededSize == nullptr) return ERROR_INVALID_PARAMETER;
+    return runGuarded([&] {
+        *neededSize = 0;
+        std::string address;
+        resolveHostName(hostName, address);
+        const std::uint32_t needed = static_cast<std::uint32_t>(address.size()) + 1;
+        *neededSize = needed;
+        if (bufferSize < needed) return std::uint32_t{ERROR_INSUFFICIENT_BUFFER};
+        std::memcpy(buffer, address.c_str(), needed);
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters) {
+    if (parameters == nullptr) return ERROR_INVALID_PARAMETER;
+    return runGuarded([&] {
+        const std::string text(parameters);
+        std::string remoteSubnets;
+        if (!getTagValue(text, "RemoteSubnets", remoteSubnets) || remoteSubnets.empty()) {
+            return std::uint32_t{ERROR_INVALID_PARAMETER};
+        }
+        CriticalSectionLock guard(apiLock());
+        return std::uint32_t{ERROR_CALL_NOT_IMPLEMENTED};
+    });
+}
+
+}  // extern "C"

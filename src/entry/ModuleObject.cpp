@@ -1,0 +1,10 @@
+#include "entry/ModuleObject.h"
+
+#include "entry/Singletons.h"
+
+ModuleObject::ModuleObject() {
+    discoveryEngine();
+    configureEngine();
+}
+
+ModuleObject::~ModuleObject() { destroySingletons(); }

@@ -1,0 +1,8 @@
+#include "net/WinSockException.h"
+
+#include "net/SystemMessage.h"
+
+std::string WinSockException::getCodeText() const {
+    const std::uint32_t code = getCode();
+    return "WINSOCK(" + std::to_string(code) + ") " + getSystemMessage(code);
+}

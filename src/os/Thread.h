@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "os/OwnedHandle.h"
+
+class Event;
+class Runnable;
+
+// A thread that runs a Runnable. start() returns once the new thread runs; destroying a
+// started Thread waits for it to end, so the owner must first make run() return.
+class Thread {
+public:
+    explicit Thread(Runnable* runnable);
+    virtual ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    void start();
+    // True when the thread has ended within the time; never raises.
+    bool wait(std::uint32_t milliseconds);
+    std::uint32_t getThreadId() const { return threadId_; }
+
+    struct StartRecord {
+        Runnable* runnable;
+        Event* started;
+    };
+
+private:
+    static unsigned __stdcall threadProcedure(void* argument);
+
+    std::unique_ptr<StartRecord> startRecord_;
+    std::uint32_t stackSize_;
+    std::uint32_t threadId_;
+    std::int32_t priority_;
+    OwnedHandle handle_;
+    Runnable* runnable_;
+};

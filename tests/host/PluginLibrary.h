@@ -1,0 +1,59 @@
+#pragma once
+// Loads the plug-in DLL that sits beside the test executable, by full path, and binds its
+// exports by name, the way the communication service does.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class PluginLibrary {
+public:
+    using InitializeFn = std::uint32_t(WINAPI*)();
+    using DiscoverFn = std::uint32_t(WINAPI*)(const char*);
+    using EnumerateFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*, const char*);
+    using ConfigureFn = std::uint32_t(WINAPI*)(const char*, const char*);
+    using ResolveHostNameFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
+
+    PluginLibrary() {
+        char path[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string full(path);
+        full = full.substr(0, full.find_last_of("\\/") + 1) + "cvntncf.dll";
+        module_ = ::LoadLibraryA(full.c_str());
+        if (module_ == nullptr) return;
+        Initialize = bind<InitializeFn>("Initialize");
+        Uninitialize = bind<InitializeFn>("Uninitialize");
+        Discover = bind<DiscoverFn>("Discover");
+        Enumerate = bind<EnumerateFn>("Enumerate");
+        Configure = bind<ConfigureFn>("Configure");
+        ResolveHostName = bind<ResolveHostNameFn>("ResolveHostName");
+        RegisterRemoteSubnets = bind<DiscoverFn>("RegisterRemoteSubnets");
+    }
+    ~PluginLibrary() {
+        if (module_ != nullptr) ::FreeLibrary(module_);
+    }
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    bool loaded() const {
+        return module_ != nullptr && Initialize && Uninitialize && Discover && Enumerate && Configure && ResolveHostName &&
+               RegisterRemoteSubnets;
+    }
+
+    InitializeFn Initialize = nullptr;
+    InitializeFn Uninitialize = nullptr;
+    DiscoverFn Discover = nullptr;
+    EnumerateFn Enumerate = nullptr;
+    ConfigureFn Configure = nullptr;
+    ResolveHostNameFn ResolveHostName = nullptr;
+    DiscoverFn RegisterRemoteSubnets = nullptr;
+
+private:
+    template <class Fn>
+    Fn bind(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
+    }
+
+    HMODULE module_ = nullptr;
+};
