@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Lower-case hexadecimal digits of the bytes; with `spaced` equal to 1 every byte's two digits
+// are followed by a blank. Null bytes or a count of 0 or less give the empty text.
+std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t spaced);
+
+// Dotted-quad text of a host-order IPv4 address, most significant byte first.
+std::string addressToText(std::uint32_t address);
+
+// A host-order IPv4 address read by the rules of the socket library's inet_addr: one to four
+// parts, each decimal, octal (leading 0) or hexadecimal (leading 0x); the last part fills the
+// remaining bytes. A text that is not an address, the empty text included, gives 0xFFFFFFFF.
+std::uint32_t textToAddress(const std::string& text);
