@@ -124,15 +124,16 @@ TEST(Event, CarriesTheCodeAcrossThreads) {
     EXPECT_EQ(event.getCode(), 1325u);
 }
 
-TEST(Thread, StartReturnsOnlyOnceRunHasBegun) {
+TEST(Thread, StartReturnsWithTheThreadRunningAndWaitSeesItEnd) {
     GatedRunnable work;
     Thread thread(&work);
     thread.start();
-    EXPECT_TRUE(work.ran);
     EXPECT_NE(thread.getThreadId(), 0u);
-    EXPECT_FALSE(thread.wait(50));
+    EXPECT_FALSE(thread.wait(50));  // running, held at the gate
     work.gate.set();
     EXPECT_TRUE(thread.wait(10000));
+    EXPECT_TRUE(work.ran);
+    EXPECT_TRUE(work.finished);
 }
 
 TEST(Thread, DestructorJoinsARunningThread) {

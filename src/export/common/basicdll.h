@@ -1,0 +1,105 @@
+#pragma once
+// Binding of a dynamic-link library loaded at run time. Used by the settings layer to reach the
+// socket library; it depends only on os/ and on the error classes of net/.
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "export/common/DefaultDllHandler.h"
+#include "export/common/ModuleUseTable.h"
+#include "export/common/OwnedModule.h"
+#include "net/Win32Exception.h"
+#include "os/CriticalSectionLock.h"
+
+// One binding of a library, counted in the process-wide module use table. `Handler` is told when
+// the binding loads the library (onLoaded) and before it frees it (onUnloading).
+//
+// A binding that finds its library already loaded takes no reference of its own: it neither
+// calls onLoaded nor, at the last release, onUnloading and FreeLibrary. The library is freed
+// only when the last binding goes and one of the bindings loaded it.
+template <class Handler>
+class BasicDll {
+public:
+    BasicDll(const std::string& name, Handler handler) : module_(nullptr), handler_(std::move(handler)) { init(name); }
+    explicit BasicDll(const std::string& name) : BasicDll(name, Handler()) {}
+    virtual ~BasicDll() { release(); }
+    BasicDll(const BasicDll&) = delete;
+    BasicDll& operator=(const BasicDll&) = delete;
+
+    // Binds the library `name` (a binding held before is released first). Raises Win32Exception
+    // when the library cannot be loaded.
+    void init(const std::string& name) {
+        release();
+        CriticalSectionLock guard(ModuleUseTable::process().lock());
+        name_ = name;
+        HMODULE found = ::GetModuleHandleA(name_.c_str());
+        if (found != nullptr) {
+            ModuleUseTable::process().addUse(found, OwnedModule());
+            module_ = found;
+            return;
+        }
+        HMODULE loaded = ::LoadLibraryA(name_.c_str());
+        if (loaded == nullptr) {
+            const DWORD code = ::GetLastError();
+            throw Win32Exception("BasicDll<Handler>::init() Unable to load DLL=" + name_, code, kFile, __LINE__);
+        }
+        OwnedModule reference(loaded);
+        module_ = loaded;
+        try {
+            handler_.onLoaded(*this);
+            ModuleUseTable::process().addUse(loaded, std::move(reference));
+        } catch (...) {
+            module_ = nullptr;  // the reference frees the library on the way out
+            throw;
+        }
+    }
+
+    // The address of the bound library's export `name`; raises Win32Exception when there is none.
+    FARPROC getProcAddress(const std::string& name) const {
+        if (module_ == nullptr) {
+            throw Win32Exception("BasicDll<Handler>::getProcAddress() Unable to get proc address=" + name,
+                                 ERROR_INVALID_HANDLE, kFile, __LINE__);
+        }
+        FARPROC address = ::GetProcAddress(module_, name.c_str());
+        if (address == nullptr) {
+            const DWORD code = ::GetLastError();
+            throw Win32Exception("BasicDll<Handler>::getProcAddress() Unable to get proc address=" + name, code,
+                                 kFile, __LINE__);
+        }
+        return address;
+    }
+
+    const std::string& getName() const { return name_; }
+    // The bound module; null when nothing is bound.
+    HMODULE getModule() const { return module_; }
+    Handler& getHandler() { return handler_; }
+
+private:
+    static constexpr const char* kFile = "../../export\\common/basicdll";
+
+    // Gives this binding's use back; never raises.
+    void release() noexcept {
+        if (module_ == nullptr) return;
+        try {
+            CriticalSectionLock guard(ModuleUseTable::process().lock());
+            OwnedModule reference = ModuleUseTable::process().removeUse(module_);
+            // Frees the library at the end of this block, still under the lock, also when the
+            // handler raises.
+            if (reference) handler_.onUnloading(*this);
+        } catch (...) {
+        }
+        module_ = nullptr;
+    }
+
+    std::string name_;
+    HMODULE module_;
+    Handler handler_;
+};
+
+// Converts a looked-up export to the function pointer type of its real signature.
+template <class Function>
+Function procAddressAs(FARPROC address) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}

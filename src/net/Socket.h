@@ -1,0 +1,60 @@
+#pragma once
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class ByteBuffer;
+class SocketAddress;
+
+// A Windows Sockets socket, blocking and without time-outs. Every call goes through the socket
+// library table. A failed call on an open socket raises WinSockException("Socket") with the
+// call's error code; once close() has begun, failures are silent, so a thread blocked in a
+// receive ends quietly when another thread closes the socket.
+class Socket {
+public:
+    virtual ~Socket() = 0;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    virtual void connect(const SocketAddress& address);
+    // Send the buffer's content and record the outcome in it: auxCode the bytes sent, errorCode 0.
+    virtual void send(ByteBuffer& buffer);
+    virtual void sendTo(const SocketAddress& address, ByteBuffer& buffer);
+    virtual void bind(const SocketAddress& address);
+    virtual void listen(int backlog);
+    // Datagrams leave at once, so there is never anything to flush; kept for stream sockets.
+    virtual void flush();
+    virtual void setNonBlocking(bool on);
+    virtual void setBroadcast(bool on);
+    // Marks the socket closed, then closes its handle; a second call does nothing more.
+    virtual void close();
+    // A new buffer with what was received, or null (here always; and once the socket is closed).
+    virtual std::unique_ptr<ByteBuffer> receive();
+    virtual std::unique_ptr<ByteBuffer> receiveFrom(SocketAddress& sender);
+    // Raises WinSockException with the thread's last socket error, unless the socket is closed.
+    virtual void throwLastError();
+    virtual SOCKET getHandle() const;
+    // Host order; 0 here.
+    virtual std::uint16_t getLocalPort();
+    virtual std::uint32_t getLocalAddress();
+    virtual void shutdown(int how);
+    virtual void setSendTimeout(std::uint32_t milliseconds);
+
+protected:
+    Socket();
+
+    void setHandle(SOCKET handle) { handle_.store(handle); }
+    bool isClosed() const { return closed_.load(); }
+    // Checks a call's result; SOCKET_ERROR goes to throwLastError().
+    void check(int result);
+
+private:
+    void closeHandle();
+
+    // Read by the receiving thread while the owner closes the socket.
+    std::atomic<SOCKET> handle_;
+    std::atomic<bool> closed_;
+};

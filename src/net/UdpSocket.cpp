@@ -1,0 +1,47 @@
+#include "net/UdpSocket.h"
+
+#include "net/ByteBuffer.h"
+#include "net/SocketAddress.h"
+#include "settings/IpLibrary.h"
+
+UdpSocket::UdpSocket() {
+    const SOCKET handle = IpLibrary::getInstance()->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (handle == INVALID_SOCKET) throwLastError();
+    setHandle(handle);
+}
+
+UdpSocket::~UdpSocket() = default;
+
+std::unique_ptr<ByteBuffer> UdpSocket::receive() {
+    char bytes[kReceiveSize];
+    const int result = IpLibrary::getInstance()->recv(getHandle(), bytes, kReceiveSize, 0);
+    if (result == SOCKET_ERROR) {
+        throwLastError();
+        return nullptr;
+    }
+    return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
+}
+
+std::unique_ptr<ByteBuffer> UdpSocket::receiveFrom(SocketAddress& sender) {
+    char bytes[kReceiveFromSize] = {};
+    int senderLength = sender.length();
+    const int result =
+        IpLibrary::getInstance()->recvfrom(getHandle(), bytes, kReceiveFromSize, 0, sender.bytes(), &senderLength);
+    if (result == SOCKET_ERROR) {
+        // Closed by another thread: the wait ends without a buffer and without an error.
+        throwLastError();
+        return nullptr;
+    }
+    return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
+}
+
+SocketAddress UdpSocket::localAddress() {
+    SocketAddress local;
+    int length = local.length();
+    if (IpLibrary::getInstance()->getsockname(getHandle(), local.bytes(), &length) == SOCKET_ERROR) throwLastError();
+    return local;
+}
+
+std::uint16_t UdpSocket::getLocalPort() { return localAddress().port(); }
+
+std::uint32_t UdpSocket::getLocalAddress() { return localAddress().address(); }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "net/Socket.h"
+
+// An IPv4 UDP socket: the one socket the plug-in creates. Each receive takes one datagram.
+class UdpSocket : public Socket {
+public:
+    // Raises WinSockException when the system gives no socket.
+    UdpSocket();
+    ~UdpSocket() override;
+
+    // Up to 4096 bytes.
+    std::unique_ptr<ByteBuffer> receive() override;
+    // One datagram of up to 8192 bytes; a longer one raises with the system's message-size error.
+    std::unique_ptr<ByteBuffer> receiveFrom(SocketAddress& sender) override;
+    std::uint16_t getLocalPort() override;
+    std::uint32_t getLocalAddress() override;
+
+    static constexpr int kReceiveSize = 4096;
+    static constexpr int kReceiveFromSize = 8192;
+
+private:
+    SocketAddress localAddress();
+};

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "net/ByteBuffer.h"
+#include "net/SocketAddress.h"
+#include "net/UdpSocket.h"
+#include "net/WinSockException.h"
+#include "settings/IpLibrary.h"
+
+// Every datagram of these tests goes to 127.0.0.1 only.
+
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr std::uint32_t kMessageSize = 10040;   // WSAEMSGSIZE
+constexpr std::uint32_t kAddressInUse = 10048;  // WSAEADDRINUSE
+constexpr std::uint32_t kWouldBlock = 10035;    // WSAEWOULDBLOCK
+
+// A generous bound against a hang, not a speed goal.
+constexpr auto kHangBound = std::chrono::seconds(30);
+
+std::vector<std::uint8_t> pattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+std::vector<std::uint8_t> contentOf(const ByteBuffer& buffer) {
+    return std::vector<std::uint8_t>(buffer.data(), buffer.data() + buffer.remaining());
+}
+
+// A socket bound to an unused loopback port.
+struct BoundSocket {
+    BoundSocket() {
+        socket.bind(SocketAddress(kLoopback, 0));
+        port = socket.getLocalPort();
+    }
+    SocketAddress address() const { return SocketAddress(kLoopback, port); }
+    UdpSocket socket;
+    std::uint16_t port = 0;
+};
+
+// Code of the WinSockException that `action` raises; 0 when it raises nothing.
+std::uint32_t raisedCode(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const WinSockException& error) {
+        EXPECT_EQ(error.getMessage(), "Socket");
+        return error.getCode();
+    }
+    return 0;
+}
+
+// The socket option as the system holds it, read by the test itself.
+DWORD optionValue(const UdpSocket& socket, int option) {
+    using GetSockOpt = int(WSAAPI*)(SOCKET, int, int, char*, int*);
+    const auto getsockopt = reinterpret_cast<GetSockOpt>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("ws2_32.dll"), "getsockopt")));
+    DWORD value = 0xDEADBEEF;
+    int length = sizeof value;
+    EXPECT_EQ(getsockopt(socket.getHandle(), SOL_SOCKET, option, reinterpret_cast<char*>(&value), &length), 0);
+    return value;
+}
+
+TEST(UdpSocket, BindsToTheGivenLoopbackAddress) {
+    BoundSocket bound;
+    EXPECT_NE(bound.port, 0);
+    EXPECT_EQ(bound.socket.getLocalAddress(), kLoopback);
+    EXPECT_EQ(bound.socket.getLocalPort(), bound.port);
+}
+
+TEST(UdpSocket, DatagramsUpToTheReceiveSizeArriveWhole) {
+    BoundSocket receiver;
+    BoundSocket sender;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{8191},
+                                   std::size_t{8192}}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> sent = pattern(size);
+        ByteBuffer outgoing(sent.data(), static_cast<std::uint32_t>(sent.size()));
+        outgoing.setErrorCode(10054);
+        outgoing.setAuxCode(0xFFFFFFFF);
+        sender.socket.sendTo(receiver.address(), outgoing);
+        EXPECT_EQ(outgoing.getAuxCode(), size);  // the bytes sent; 0 for an empty datagram
+        EXPECT_EQ(outgoing.getErrorCode(), 0u);
+
+        SocketAddress from;
+        const std::unique_ptr<ByteBuffer> received = receiver.socket.receiveFrom(from);
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(contentOf(*received), sent);
+        EXPECT_EQ(received->getErrorCode(), 0u);
+        EXPECT_EQ(received->getAuxCode(), 0u);
+        EXPECT_EQ(from.address(), kLoopback);
+        EXPECT_EQ(from.port(), sender.port);
+    }
+}
+
+TEST(UdpSocket, ALongerDatagramRaisesTheMessageSizeErrorAndTheNextOneArrives) {
+    BoundSocket receiver;
+    BoundSocket sender;
+    for (const std::size_t size : {std::size_t{8193}, std::size_t{20000}}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> oversized = pattern(size);
+        ByteBuffer outgoing(oversized.data(), static_cast<std::uint32_t>(oversized.size()));
+        sender.socket.sendTo(receiver.address(), outgoing);
+        EXPECT_EQ(outgoing.getAuxCode(), size);
+        SocketAddress from;
+        EXPECT_EQ(raisedCode([&] { receiver.socket.receiveFrom(from); }), kMessageSize);
+
+        // The failure concerned that datagram alone: the socket goes on receiving.
+        ByteBuffer next(std::string("next"));
+        sender.socket.sendTo(receiver.address(), next);
+        const std::unique_ptr<ByteBuffer> received = receiver.socket.receiveFrom(from);
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(contentOf(*received), contentOf(ByteBuffer(std::string("next"))));
+    }
+}
+
+TEST(UdpSocket, ConnectedSendAndReceiveTakeUpTo4096Bytes) {
+    BoundSocket receiver;
+    BoundSocket sender;
+    sender.socket.connect(receiver.address());
+    const std::vector<std::uint8_t> sent = pattern(4096);
+    ByteBuffer outgoing(sent.data(), static_cast<std::uint32_t>(sent.size()));
+    sender.socket.send(outgoing);
+    EXPECT_EQ(outgoing.getAuxCode(), 4096u);
+    const std::unique_ptr<ByteBuffer> received = receiver.socket.receive();
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(contentOf(*received), sent);
+
+    const std::vector<std::uint8_t> longer = pattern(4097);
+    ByteBuffer tooLong(longer.data(), static_cast<std::uint32_t>(longer.size()));
+    sender.socket.send(tooLong);
+    EXPECT_EQ(raisedCode([&] { receiver.socket.receive(); }), kMessageSize);
+}
+
+TEST(UdpSocket, CloseFromAnotherThreadEndsAWaitingReceiveQuietly) {
+    BoundSocket receiver;
+    std::atomic<bool> entered(false);
+    std::promise<bool> outcome;  // true: no buffer and no error
+    std::future<bool> done = outcome.get_future();
+    std::thread waiting([&] {
+        try {
+            SocketAddress from;
+            entered = true;
+            const std::unique_ptr<ByteBuffer> received = receiver.socket.receiveFrom(from);
+            outcome.set_value(received == nullptr);
+        } catch (...) {
+            outcome.set_value(false);
+        }
+    });
+    while (!entered.load()) std::this_thread::yield();
+    // Gives the thread time to block; nothing is sent, so it must still be waiting.
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    receiver.socket.close();
+    if (done.wait_for(kHangBound) != std::future_status::ready) {
+        waiting.detach();
+        FAIL() << "close() did not release the waiting receive";
+    }
+    waiting.join();
+    EXPECT_TRUE(done.get()) << "the receive returned a buffer or raised";
+    EXPECT_EQ(receiver.socket.getHandle(), INVALID_SOCKET);
+}
+
+TEST(UdpSocket, ASecondCloseLeavesAReusedHandleAlone) {
+    BoundSocket receiver;
+    auto closing = std::make_unique<UdpSocket>();
+    const SOCKET oldHandle = closing->getHandle();
+    closing->close();
+    EXPECT_EQ(closing->getHandle(), INVALID_SOCKET);
+
+    // The system may give the freed handle value to the next socket.
+    BoundSocket successor;
+    closing->close();
+    closing.reset();  // destroying a closed socket closes nothing either
+    SCOPED_TRACE(successor.socket.getHandle() == oldHandle ? "handle reused" : "handle not reused");
+
+    ByteBuffer outgoing(std::string("still open"));
+    successor.socket.sendTo(receiver.address(), outgoing);
+    SocketAddress from;
+    const std::unique_ptr<ByteBuffer> received = receiver.socket.receiveFrom(from);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(from.port(), successor.port);
+}
+
+TEST(UdpSocket, FailuresRaiseTheCallsCodeWhileOpenAndNothingOnceClosed) {
+    BoundSocket taken;
+    struct Case {
+        const char* name;
+        std::function<void(UdpSocket&)> action;
+        std::uint32_t openCode;  // the code the call raises on an open socket
+    };
+    const std::uint16_t takenPort = taken.port;
+    const Case cases[] = {
+        {"bind to a port in use", [&](UdpSocket& s) { s.bind(SocketAddress(kLoopback, takenPort)); }, kAddressInUse},
+        {"non-blocking receive with nothing queued",
+         [](UdpSocket& s) {
+             s.bind(SocketAddress(kLoopback, 0));
+             s.setNonBlocking(true);
+             SocketAddress from;
+             s.receiveFrom(from);
+         },
+         kWouldBlock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdpSocket open;
+        EXPECT_EQ(raisedCode([&] { c.action(open); }), c.openCode);
+        UdpSocket closed;
+        closed.close();
+        EXPECT_EQ(raisedCode([&] { c.action(closed); }), 0u);
+    }
+
+    // Every operation on a closed socket fails in the system and raises nothing.
+    UdpSocket closed;
+    closed.close();
+    const SocketAddress target(kLoopback, takenPort);
+    ByteBuffer outgoing(std::string("x"));
+    SocketAddress from;
+    EXPECT_EQ(raisedCode([&] { closed.sendTo(target, outgoing); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.send(outgoing); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.connect(target); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.listen(1); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.setBroadcast(true); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.setSendTimeout(100); }), 0u);
+    EXPECT_EQ(raisedCode([&] { closed.shutdown(SD_BOTH); }), 0u);
+    EXPECT_EQ(raisedCode([&] { EXPECT_EQ(closed.receiveFrom(from), nullptr); }), 0u);
+    EXPECT_EQ(raisedCode([&] { EXPECT_EQ(closed.receive(), nullptr); }), 0u);
+    EXPECT_EQ(raisedCode([&] { EXPECT_EQ(closed.getLocalPort(), 0); }), 0u);
+}
+
+TEST(UdpSocket, OptionsReachTheSystem) {
+    UdpSocket socket;
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int option;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"broadcast on", [&] { socket.setBroadcast(true); }, SO_BROADCAST, 1},
+        {"broadcast off", [&] { socket.setBroadcast(false); }, SO_BROADCAST, 0},
+        {"send time-out", [&] { socket.setSendTimeout(1234); }, SO_SNDTIMEO, 1234},
+        {"no send time-out", [&] { socket.setSendTimeout(0); }, SO_SNDTIMEO, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_EQ(optionValue(socket, c.option), c.expected);
+    }
+}
+
+}  // namespace
