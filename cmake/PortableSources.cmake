@@ -7,4 +7,22 @@ set(CVNT_PORTABLE_SOURCES
   text/TaggedText.cpp
   text/TextBuilder.cpp
 )
+# Wire formats and reply reading.
+list(APPEND CVNT_PORTABLE_SOURCES
+  framework/ServiceMessage.cpp
+  protocol/AdapterRecords.cpp
+  protocol/DnsReply.cpp
+  protocol/NcfPacket.cpp
+  protocol/ReplyCursor.cpp
+  protocol/ServiceQuestion.cpp
+)
+# Discovery tables, parameters and the reading of the interface list.
+list(APPEND CVNT_PORTABLE_SOURCES
+  discovery/AgentTarget.cpp
+  discovery/DiscoveryParameters.cpp
+  discovery/FoundAdapterTable.cpp
+  discovery/InterfaceList.cpp
+  discovery/RemoteSubnets.cpp
+  discovery/SubnetTable.cpp
+)
 list(TRANSFORM CVNT_PORTABLE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)

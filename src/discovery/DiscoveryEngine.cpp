@@ -1,12 +1,141 @@
 #include "discovery/DiscoveryEngine.h"
 
-DiscoveryEngine::DiscoveryEngine() = default;
+#include <windows.h>
+
+#include "discovery/DiscoveryParameters.h"
+#include "discovery/DiscoveryRequestVisitor.h"
+#include "discovery/LocalInterfaces.h"
+#include "discovery/RemoteSubnets.h"
+#include "discovery/ReplyCollectionVisitor.h"
+#include "framework/ComponentFactoryRegistry.h"
+#include "framework/ComponentLifecycle.h"
+#include "framework/PluginVisitor.h"
+#include "text/TaggedText.h"
+
+namespace {
+
+constexpr std::uint16_t kDiscoveryPort = 5353;
+
+// Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
+std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
+
+// The chain of one pass: closed if it was opened and destroyed by its factory when the pass
+// ends, also when an exception leaves the pass half way.
+class PassChain {
+public:
+    PassChain(ComponentFactoryRegistry& registry, Component* top) : registry_(registry), top_(top), open_(false) {}
+    ~PassChain() {
+        close();
+        registry_.destroy(top_);
+    }
+    PassChain(const PassChain&) = delete;
+    PassChain& operator=(const PassChain&) = delete;
+
+    void open() {
+        open_ = true;
+        openComponent(*top_);
+    }
+    void close() {
+        if (!open_) return;
+        open_ = false;
+        closeComponent(*top_);
+    }
+    void send(Visitor& visitor, Component& sender) {
+        visitor.setPrevious(&sender);
+        top_->accept(visitor);
+    }
+
+private:
+    ComponentFactoryRegistry& registry_;
+    Component* top_;
+    bool open_;
+};
+
+}  // namespace
+
+DiscoveryEngine::DiscoveryEngine() : unicast_(false) {}
 
 DiscoveryEngine::~DiscoveryEngine() = default;
 
-std::uint32_t DiscoveryEngine::discover(const std::string&) { return 0; }
+std::uint32_t DiscoveryEngine::discoveryTimeout() { return theDiscoveryTimeout.load(); }
 
-std::uint32_t DiscoveryEngine::enumerate(std::list<std::string>& records, const std::string&) {
-    records.clear();
+void DiscoveryEngine::setDiscoveryTimeout(std::uint32_t milliseconds) { theDiscoveryTimeout.store(milliseconds); }
+
+std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
+    const DiscoveryParameters switches = readDiscoveryParameters(parameters);
+    unicast_ = switches.unicast;
+    if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
+
+    subnets_.clear();
+    if (switches.localSubnets) addLocalSubnets();
+    addRemoteSubnets(switches.remoteSubnets);
+
+    found_.clear();
+    for (const std::uint32_t target : subnets_.targets()) runPass(subnets_.textOf(target));
     return 0;
 }
+
+void DiscoveryEngine::runPass(const std::string& subnetText) {
+    ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
+    if (registry == nullptr) return;
+    Component* top = registry->create(this, "discovery", subnetText);
+    if (top == nullptr) return;
+    PassChain chain(*registry, top);
+
+    chain.open();
+    DiscoveryRequestVisitor request;
+    chain.send(request, *this);
+    ::Sleep(discoveryTimeout());
+    chain.close();  // datagrams arriving from here on are lost
+
+    ReplyCollectionVisitor collection;
+    chain.send(collection, *this);
+}
+
+bool DiscoveryEngine::findAdapter(std::string& record) {
+    found_.clear();
+    std::string broadcast;
+    std::string netmask;
+    std::string mac;
+    getTagValue(record, "BROADCASTADDRESS", broadcast);
+    getTagValue(record, "IPNETMASK", netmask);
+    getTagValue(record, "MACUAA", mac);
+    std::string subnetText;
+    setTagValue(subnetText, "BROADCASTADDRESS", broadcast);
+    setTagValue(subnetText, "IPNETMASK", netmask);
+    setTagValue(subnetText, "IPPORT", "5353");
+    runPass(subnetText);
+
+    std::list<std::string> matches;
+    if (enumerate(matches, makeElement("MACUAA", mac)) != 0 || matches.empty()) return false;
+    record = matches.front();
+    return true;
+}
+
+std::uint32_t DiscoveryEngine::enumerate(std::list<std::string>& records, const std::string& filter) const {
+    found_.enumerate(records, filter);
+    return 0;
+}
+
+void DiscoveryEngine::accept(Visitor& visitor) {
+    const PluginVisitor* response = dynamic_cast<const PluginVisitor*>(&visitor);
+    if (response == nullptr) return;
+    const std::list<std::string> records = response->texts();
+    for (const std::string& record : records) found_.store(record);
+}
+
+void DiscoveryEngine::receive(ByteBuffer&) {}
+
+void DiscoveryEngine::addLocalSubnets() {
+    LocalInterfaces interfaces;
+    const std::uint16_t count = interfaces.count();
+    for (std::uint16_t index = 0; index < count; ++index) {
+        std::uint32_t broadcast = 0;
+        std::uint32_t netmask = 0;
+        if (interfaces.getBroadcast(index, broadcast) && interfaces.getNetmask(index, netmask)) {
+            subnets_.addSubnet(broadcast, netmask, kDiscoveryPort);
+        }
+    }
+}
+
+void DiscoveryEngine::addRemoteSubnets(const std::string& value) { ::addRemoteSubnets(subnets_, value, unicast_); }

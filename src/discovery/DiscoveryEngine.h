@@ -1,17 +1,50 @@
 #pragma once
-// Discovery: finds adapters subnet by subnet, keeps one record per adapter port and lists
-// them through filters.
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
 
-// The process-wide engine behind Discover and Enumerate.
-class DiscoveryEngine {
+#include "discovery/FoundAdapterTable.h"
+#include "discovery/SubnetTable.h"
+#include "framework/VisitableComponent.h"
+
+// The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
+// another, one timed pass each, through a short-lived "discovery" chain hung at the engine's
+// link 0; the replies of a pass arrive at accept as records, one per adapter port, and stay
+// in the found-adapter table until the next run. Runs hold the API lock.
+class DiscoveryEngine : public VisitableComponent {
 public:
     DiscoveryEngine();
-    virtual ~DiscoveryEngine();
+    ~DiscoveryEngine() override;
 
+    // One run with the caller's parameter text; 0 whatever was found.
     std::uint32_t discover(const std::string& parameters);
-    std::uint32_t enumerate(std::list<std::string>& records, const std::string& filter);
+    // One pass over the target of the subnet text.
+    void runPass(const std::string& subnetText);
+    // Searches again the subnet on which the record's adapter was found and replaces the
+    // record by its fresh one (the adapter's port that sorts first); false when it is gone.
+    bool findAdapter(std::string& record);
+    // The stored records that match the filter, in key order; always 0.
+    std::uint32_t enumerate(std::list<std::string>& records, const std::string& filter) const;
+
+    // The records that a discovery response carries up are stored here; nothing is dispatched.
+    void accept(Visitor& visitor) override;
+    void receive(ByteBuffer& buffer) override;
+
+    // One entry per local address whose netmask is known, keyed by the subnet's broadcast address.
+    void addLocalSubnets();
+    void addRemoteSubnets(const std::string& value);
+
+    // The sleep of every pass, in milliseconds: 2000 until a Discover sets another, then that
+    // value for every later pass of the process.
+    static std::uint32_t discoveryTimeout();
+    static void setDiscoveryTimeout(std::uint32_t milliseconds);
+
+    const SubnetTable& subnets() const { return subnets_; }
+
+private:
+    FoundAdapterTable found_;
+    bool unicast_;
+    SubnetTable subnets_;
 };

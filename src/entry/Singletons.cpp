@@ -2,9 +2,15 @@
 
 #include "configure/ConfigureEngine.h"
 #include "discovery/DiscoveryEngine.h"
+#include "discovery/DiscoveryFactory.h"
 #include "os/LazySingleton.h"
 #include "entry/ModuleObject.h"
+#include "framework/ComponentFactoryRegistry.h"
+#include "framework/ServiceRegistry.h"
 #include "os/CriticalSection.h"
+#include "protocol/ConfigurationFactory.h"
+#include "protocol/HostConfigEntry.h"
+#include "protocol/NetworkScanEntry.h"
 
 namespace {
 
@@ -24,9 +30,17 @@ ConfigureEngine* configureEngine() { return theConfigureEngine.get(); }
 
 void destroyModuleObject() { theModuleObject.destroy(); }
 
+// Entries go before their registry, each unregistering its label; the factory registry goes
+// last and, unlike the others, without taking its creation lock.
 void destroySingletons() {
+    NetworkScanEntry::destroyInstance();
+    HostConfigEntry::destroyInstance();
+    ServiceRegistry::destroyInstance();
     theConfigureEngine.destroy();
     theDiscoveryEngine.destroy();
+    ConfigurationFactory::destroyInstance();
+    DiscoveryFactory::destroyInstance();
+    ComponentFactoryRegistry::destroyInstance();
 }
 
 CriticalSection& apiLock() { return theApiLock; }

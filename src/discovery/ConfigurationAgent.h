@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/VisitableComponent.h"
+#include "net/SocketAddress.h"
+
+class AgentRunnable;
+class ByteBuffer;
+class Thread;
+class UdpSocket;
+
+// The bottom of the "configuration" chain: open from construction to destruction. Its
+// receiving thread hands every datagram at once to the protocol component above (link 0),
+// whose reply handler settles the waiting command.
+class ConfigurationAgent : public VisitableComponent {
+public:
+    // Reads the target and netmask, then creates the socket (broadcast enabled, bound to any
+    // address and a port of the system's choice) and starts the receiving thread. Raises when
+    // any of it fails; nothing is left behind then.
+    explicit ConfigurationAgent(const std::string& parameters);
+    // Closes the socket and joins the receiving thread.
+    ~ConfigurationAgent() override;
+
+    void receive(ByteBuffer& buffer) override;
+    // Sends to the target; a socket failure is left as its code in the buffer.
+    void send(ByteBuffer& buffer) override;
+    // Hands a received datagram to link 0's reply handler.
+    virtual void deliver(ByteBuffer& buffer);
+    std::uint32_t receiveLoop();
+
+    const SocketAddress& target() const { return target_; }
+
+private:
+    void releaseReceiver();
+
+    std::unique_ptr<UdpSocket> socket_;
+    std::atomic<bool> running_;
+    std::unique_ptr<AgentRunnable> runnable_;
+    std::unique_ptr<Thread> thread_;
+    SocketAddress target_;
+    SocketAddress subnet_;
+    SocketAddress netmask_;
+};

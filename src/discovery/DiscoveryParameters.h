@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The switches of one Discover call, read from its parameter text.
+struct DiscoveryParameters {
+    bool unicast = false;            // UNICAST is "1": remote entries are searched as single hosts
+    bool replacesTimeout = false;    // TIMEOUT holds a positive number of milliseconds
+    std::uint32_t timeout = 0;
+    bool localSubnets = false;       // LocalSubnets is "1" (the empty text searches them too)
+    std::string remoteSubnets;       // the RemoteSubnets value of the caller's own text
+};
+
+DiscoveryParameters readDiscoveryParameters(const std::string& text);
+
+// The value of a TIMEOUT element read as the C library's atoi reads it: leading white space, a
+// sign, then decimal digits up to the first other character; no digits give 0. Values beyond
+// the signed 32-bit range saturate.
+std::int32_t readDecimal(const std::string& text);

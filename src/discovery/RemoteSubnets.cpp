@@ -1,0 +1,32 @@
+#include "discovery/RemoteSubnets.h"
+
+#include <cstdint>
+
+#include "discovery/SubnetTable.h"
+#include "text/NumberText.h"
+
+namespace {
+constexpr std::uint16_t kDiscoveryPort = 5353;
+}
+
+void addRemoteSubnets(SubnetTable& table, const std::string& value, bool unicast) {
+    std::string rest = value;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        if (end == std::string::npos) break;
+        const std::string entry = rest.substr(0, end);
+        rest = rest.substr(end + 1);
+
+        std::string addressText;
+        std::string maskText;
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos) {
+            addressText = entry.substr(0, colon);
+            maskText = entry.substr(colon + 1);
+        }
+        const std::uint32_t mask = textToAddress(maskText);
+        const std::uint32_t address = textToAddress(addressText);
+        const std::uint32_t target = unicast ? address : (address | ~mask);
+        table.addSubnet(target, mask, kDiscoveryPort);
+    }
+}

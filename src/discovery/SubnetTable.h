@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The tagged parameter text of one pass: BROADCASTADDRESS, IPNETMASK and IPPORT, in that order.
+std::string makeSubnetText(std::uint32_t target, std::uint32_t mask, std::uint16_t port);
+
+// The targets of one discovery run (host-order addresses), each with its subnet text; one entry
+// per target, iterated in ascending order of the target.
+class SubnetTable {
+public:
+    // Stores the subnet text under the target, replacing an entry with the same target.
+    void addSubnet(std::uint32_t target, std::uint32_t mask, std::uint16_t port);
+    void clear() { subnets_.clear(); }
+    bool empty() const { return subnets_.empty(); }
+    std::vector<std::uint32_t> targets() const;
+    // The subnet text of a target, or empty text when the target is not in the table.
+    std::string textOf(std::uint32_t target) const;
+
+private:
+    std::map<std::uint32_t, std::string> subnets_;
+};

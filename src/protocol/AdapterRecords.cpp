@@ -1,0 +1,53 @@
+#include "protocol/AdapterRecords.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "protocol/NcfPacket.h"
+#include "text/NumberText.h"
+#include "text/TaggedText.h"
+
+namespace {
+
+std::string withoutQuotes(std::string value) {
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    return value;
+}
+
+// The twelve reversed-bit digits of a reply's MACUAA line as the MACUAA form.
+std::string macuaaForm(const std::string& wireDigits) {
+    const std::array<std::uint8_t, 6> bytes = macWireBytes(wireDigits);
+    return hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
+}
+
+}  // namespace
+
+void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& records) {
+    std::string common;
+    std::map<std::string, std::string> ports;  // std::string orders byte-wise, as unsigned chars
+
+    while (!lines.empty()) {
+        const std::string line = lines.front();
+        lines.pop_front();
+
+        const std::size_t first = line.find(' ');
+        const std::string key = first == std::string::npos ? std::string() : line.substr(0, first);
+        const std::size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+
+        if (second != std::string::npos && second - first - 1 <= 1) {
+            const std::string port = line.substr(first + 1, second - first - 1);
+            std::string& record = ports[port];
+            setTagValue(record, "ADAPTERPORT", port);
+            setTagValue(record, key, withoutQuotes(line.substr(second + 1)));
+            continue;
+        }
+
+        std::string value = withoutQuotes(first == std::string::npos ? line : line.substr(first + 1));
+        if (key == "MACUAA") value = macuaaForm(value);
+        setTagValue(common, key, value);
+    }
+
+    for (const auto& port : ports) records.push_back(port.second + common);
+}

@@ -1,0 +1,126 @@
+#include "protocol/NcfPacket.h"
+
+#include "protocol/ReplyCursor.h"
+#include "text/TaggedText.h"
+#include "text/TextBuilder.h"
+
+namespace {
+
+const std::size_t kMacBytes = 6;
+const std::uint32_t kReplySize = 28;  // through the status field
+const std::size_t kReplyMacOffset = 6;
+const std::size_t kReplyStatusOffset = 26;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The pair at `offset` read as "%2x" reads it: white space skipped, then at most two
+// characters, a sign included, of which at least one must be a digit. (An "0x" prefix would
+// read as the value 0, which is also what the digit 0 followed by a non-digit gives.)
+std::uint8_t convertPair(const std::string& text, std::size_t offset) {
+    const std::size_t end = offset + 2 < text.size() ? offset + 2 : text.size();
+    std::size_t at = offset;
+    while (at < end && isBlank(text[at])) ++at;
+    bool negative = false;
+    if (at < end && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    unsigned value = 0;
+    bool converted = false;
+    for (; at < end && hexDigit(text[at]) >= 0; ++at) {
+        value = value * 16 + static_cast<unsigned>(hexDigit(text[at]));
+        converted = true;
+    }
+    if (!converted) return 0;
+    if (negative) value = 0u - value;
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void appendU16(ByteBuffer& out, std::uint16_t value) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+    out.append(bytes, sizeof bytes);
+}
+
+void appendU32(ByteBuffer& out, std::uint32_t value) {
+    const std::uint8_t bytes[] = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>((value >> 16) & 0xFF),
+        static_cast<std::uint8_t>((value >> 8) & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
+    out.append(bytes, sizeof bytes);
+}
+
+std::string tagValue(const std::string& text, const std::string& name) {
+    std::string value;
+    getTagValue(text, name, value);
+    return value;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 6> macTextBytes(const std::string& macText) {
+    std::array<std::uint8_t, 6> bytes{};
+    for (std::size_t i = 0; i < kMacBytes; ++i) bytes[i] = convertPair(macText, 2 * i);
+    return bytes;
+}
+
+std::uint8_t reverseBits(std::uint8_t byte) {
+    std::uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (byte & (1u << bit)) reversed = static_cast<std::uint8_t>(reversed | (0x80u >> bit));
+    return reversed;
+}
+
+std::array<std::uint8_t, 6> macWireBytes(const std::string& macText) {
+    std::array<std::uint8_t, 6> bytes = macTextBytes(macText);
+    for (std::uint8_t& byte : bytes) byte = reverseBits(byte);
+    return bytes;
+}
+
+ByteBuffer buildConfigurationPacket(const std::string& macText, std::uint32_t hostOrderAddress,
+                                    const std::string& payload) {
+    ByteBuffer packet(std::string("NCF1"));
+    appendU16(packet, 1);
+    const std::array<std::uint8_t, 6> mac = macWireBytes(macText);
+    packet.append(mac.data(), static_cast<std::uint32_t>(mac.size()));
+    const std::uint8_t zeros[10] = {};
+    packet.append(zeros, sizeof zeros);
+    appendU32(packet, hostOrderAddress);
+    appendU16(packet, 1);
+    appendU16(packet, 0);
+    appendU32(packet, static_cast<std::uint32_t>(payload.size()));
+    packet.append(ByteBuffer(payload));
+    return packet;
+}
+
+std::string dhcpEnablePayload() { return "IPDHCPENABLE 1\n"; }
+
+std::string staticAddressPayload(const std::string& parameters) {
+    return TextBuilder("IPADDRESS ")
+        .append(tagValue(parameters, "IPADDRESS"))
+        .append("\nIPGATEWAY ")
+        .append(tagValue(parameters, "IPGATEWAY"))
+        .append("\nIPNETMASK ")
+        .append(tagValue(parameters, "IPNETMASK"))
+        .append("\n")
+        .str();
+}
+
+bool readConfigurationReply(const std::uint8_t* data, std::uint32_t size, std::array<std::uint8_t, 6>& mac,
+                            std::uint16_t& status) {
+    const ReplyCursor reply(data, size);
+    if (reply.remaining() < kReplySize) return false;
+    ReplyCursor macField = reply.at(kReplyMacOffset);
+    std::string macBytes;
+    ReplyCursor statusField = reply.at(kReplyStatusOffset);
+    std::uint16_t value = 0;
+    if (!macField.readBytes(kMacBytes, macBytes) || !statusField.readU16(value)) return false;
+    for (std::size_t i = 0; i < kMacBytes; ++i) mac[i] = static_cast<std::uint8_t>(macBytes[i]);
+    status = value;
+    return true;
+}

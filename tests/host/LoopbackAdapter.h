@@ -1,0 +1,62 @@
+#pragma once
+// Answers discovery queries on 127.0.0.1:5353 with fixed replies, from a thread of its own, the
+// way an adapter answers a search aimed at a single host. Plain Windows Sockets: the host
+// tests do not link the plug-in's code.
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class LoopbackAdapter {
+public:
+    using Datagram = std::vector<unsigned char>;
+
+    explicit LoopbackAdapter(std::vector<Datagram> answers) : answers_(std::move(answers)) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(5353);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (bound_) thread_ = std::thread([this] { answerQueries(); });
+    }
+    ~LoopbackAdapter() {
+        closed_ = true;
+        ::closesocket(socket_);
+        if (thread_.joinable()) thread_.join();
+        WSACleanup();
+    }
+    LoopbackAdapter(const LoopbackAdapter&) = delete;
+    LoopbackAdapter& operator=(const LoopbackAdapter&) = delete;
+
+    bool bound() const { return bound_; }
+    int queries() const { return queries_; }
+
+private:
+    void answerQueries() {
+        while (!closed_) {
+            char request[1024];
+            sockaddr_in sender = {};
+            int senderLength = sizeof sender;
+            const int received =
+                ::recvfrom(socket_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+            if (received < 0) return;
+            ++queries_;
+            for (const Datagram& answer : answers_) {
+                ::sendto(socket_, reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), 0,
+                         reinterpret_cast<sockaddr*>(&sender), senderLength);
+            }
+        }
+    }
+
+    std::vector<Datagram> answers_;
+    SOCKET socket_ = INVALID_SOCKET;
+    bool bound_ = false;
+    std::atomic<bool> closed_{false};
+    std::atomic<int> queries_{0};
+    std::thread thread_;
+};

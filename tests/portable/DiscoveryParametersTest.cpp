@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "discovery/DiscoveryParameters.h"
+
+namespace {
+
+struct ParameterCase {
+    const char* text;
+    bool unicast;
+    bool replacesTimeout;
+    std::uint32_t timeout;
+    bool localSubnets;
+    const char* remoteSubnets;
+};
+
+TEST(DiscoveryParameters, ReadsTheSwitchesOfOneRun) {
+    const ParameterCase cases[] = {
+        {"", false, false, 0, true, ""},  // the empty text searches the local subnets
+        {"<UNICAST>1</UNICAST>", true, false, 0, false, ""},  // no LocalSubnets element: none searched
+        {"<UNICAST>yes</UNICAST><LocalSubnets>1</LocalSubnets>", false, false, 0, true, ""},
+        {"<LocalSubnets>0</LocalSubnets>", false, false, 0, false, ""},
+        {"<LocalSubnets> 1</LocalSubnets>", false, false, 0, false, ""},
+        {"<TIMEOUT>5000</TIMEOUT>", false, true, 5000, false, ""},
+        {"<TIMEOUT>0</TIMEOUT>", false, false, 0, false, ""},
+        {"<TIMEOUT></TIMEOUT>", false, false, 0, false, ""},
+        {"<TIMEOUT>soon</TIMEOUT>", false, false, 0, false, ""},
+        {"<TIMEOUT>-100</TIMEOUT>", false, false, 0, false, ""},  // negative: unchanged
+        {"<TIMEOUT>  750ms</TIMEOUT>", false, true, 750, false, ""},
+        {"<TIMEOUT>+20</TIMEOUT>", false, true, 20, false, ""},
+        {"<TIMEOUT>99999999999</TIMEOUT>", false, true, 2147483647, false, ""},
+        {"<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets>", false, false, 0, false, "10.0.0.0:255.0.0.0;"},
+    };
+    for (const ParameterCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DiscoveryParameters parameters = readDiscoveryParameters(c.text);
+        EXPECT_EQ(parameters.unicast, c.unicast);
+        EXPECT_EQ(parameters.replacesTimeout, c.replacesTimeout);
+        if (c.replacesTimeout) {
+            EXPECT_EQ(parameters.timeout, c.timeout);
+        }
+        EXPECT_EQ(parameters.localSubnets, c.localSubnets);
+        EXPECT_EQ(parameters.remoteSubnets, c.remoteSubnets);
+    }
+}
+
+TEST(DiscoveryParameters, DecimalFollowsAtoi) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"42", 42}, {"  42", 42}, {"\t-7x", -7}, {"x42", 0}, {"", 0}, {"-", 0}, {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1}, {"12 34", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(readDecimal(c.first), c.second);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/ServiceMessage.h"
+#include "net/ByteBuffer.h"
+#include "protocol/AdapterRecords.h"
+#include "protocol/DnsReply.h"
+
+#include "vectors/ReplyVectors.inc"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Strings = std::vector<std::string>;
+
+const std::string kHost = "_host-config";
+const std::string kScan = "_network-scan";
+
+// A datagram written by hand: a 12-byte header (the counts are not read), then the records.
+class Datagram {
+public:
+    Datagram() : bytes_(12, 0) {}
+
+    Datagram& raw(const Bytes& bytes) {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Datagram& label(const std::string& text) {
+        bytes_.push_back(static_cast<std::uint8_t>(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    // Labels and the closing zero byte.
+    Datagram& name(const Strings& labels) {
+        for (const std::string& text : labels) label(text);
+        bytes_.push_back(0);
+        return *this;
+    }
+    Datagram& pointer(std::size_t offset) {
+        return raw({static_cast<std::uint8_t>(0xC0 | (offset >> 8)), static_cast<std::uint8_t>(offset & 0xFF)});
+    }
+    // What follows an owner name: TYPE, CLASS 1, TTL 120, RDLENGTH and the data.
+    Datagram& rest(std::uint16_t type, const Bytes& data) { return restWithLength(type, data.size(), data); }
+    Datagram& restWithLength(std::uint16_t type, std::size_t length, const Bytes& data) {
+        raw({static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type), 0x00, 0x01, 0, 0, 0, 120,
+             static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        return raw(data);
+    }
+    std::size_t size() const { return bytes_.size(); }
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+Bytes txt(const Strings& strings) {
+    Bytes data;
+    for (const std::string& text : strings) {
+        data.push_back(static_cast<std::uint8_t>(text.size()));
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    return data;
+}
+
+const Strings kHostName = {"ps1", "_host-config", "_udp", "local"};
+const Strings kScanName = {"ps1", "_network-scan", "_tcp", "local"};
+
+Strings stringsOf(const Bytes& datagram, const std::string& label) {
+    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    return findTxtStrings(message.datagram(), message.recordsOffset(), label);
+}
+
+// Both services' lines as a discovery reply is read: the "_host-config" lines first.
+Strings replyLines(const unsigned char* bytes, unsigned size) {
+    ServiceMessage message(ByteBuffer(bytes, size));
+    for (const std::string& line : hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), kHost)))
+        message.addResult(line);
+    for (const std::string& line : networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), kScan)))
+        message.addResult(line);
+    std::list<std::string> results;
+    message.copyResults(results);
+    return Strings(results.begin(), results.end());
+}
+
+// Replies encoded by dnspython. The lines follow from the bytes in the .inc by the reading
+// rules; the comments say how each owner name reads.
+TEST(DnsReply, IndependentlyEncodedReplies) {
+    const std::map<std::string, Strings> expected = {
+        // Owner written in full; the empty string gives no line.
+        {"HostConfigFullName",
+         {"MACUAA 0020008548c3", "MODEL NCF-200", "IPADDRESS 10.1.2.3", "NAME 1 Front desk",
+          "NAME 2 \"Back office\""}},
+        // The SRV record with the service's name is passed over; the host TXT owner is one
+        // pointer to the SRV owner (offset 12), the scan TXT owner "ps1" "_network-scan" "_tcp"
+        // and a pointer to "local".
+        {"BothServicesCompressed",
+         {"MACUAA 0020008548c3", "MODEL NCF-200", "IPADDRESS 10.1.2.3", "IPNETMASK 255.255.255.0",
+          "IPGATEWAY 10.1.2.254"}},
+        {"LongString",
+         {"NAME 1 x",
+          "COMMENT 012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789ab",
+          "MODEL NCF-200"}},
+        // Another service's TXT, a PTR and an A record are passed over, and so is the SRV whose
+        // owner reads "ps1_network-scan_tcp\x05local"; the scan TXT owner points at the SRV
+        // owner. The host TXT comes last in the datagram but first in the lines.
+        {"OtherOwnersFirst", {"HOSTNAME ps1", "IPADDRESS 10.9.8.7", "PLAIN", "", "K V=W"}},
+        // The host TXT owner points at the PTR target "ps1" + pointer: the raw run is
+        // "ps1\xc0\x0c\xc0\x2f", which does not hold the label, so only the scan record counts.
+        {"PointerToPointer", {"IPADDRESS 10.1.2.4"}},
+        {"SingleEmptyString", {""}},
+    };
+    std::size_t checked = 0;
+    for (const replyvectors::Vector& vector : replyvectors::kAll) {
+        SCOPED_TRACE(vector.name);
+        const auto entry = expected.find(vector.name);
+        ASSERT_NE(entry, expected.end()) << "no expected lines for this vector";
+        EXPECT_EQ(replyLines(vector.bytes, vector.size), entry->second);
+        ++checked;
+
+        // No pointer of these replies points into the header, so the body alone reads the same.
+        ServiceMessage message(ByteBuffer(vector.bytes, vector.size));
+        for (const std::string& label : {kHost, kScan})
+            EXPECT_EQ(findTxtStrings(message.body(), label),
+                      findTxtStrings(message.datagram(), message.recordsOffset(), label));
+    }
+    EXPECT_EQ(checked, expected.size());
+}
+
+TEST(DnsReply, IndependentlyEncodedReplyToRecords) {
+    std::list<std::string> lines;
+    for (const std::string& line : replyLines(replyvectors::kHostConfigFullName, sizeof replyvectors::kHostConfigFullName))
+        lines.push_back(line);
+    std::list<std::string> records;
+    buildAdapterRecords(lines, records);
+    const std::string common = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>";
+    EXPECT_EQ(records, (std::list<std::string>{
+                           "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + common,
+                           "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + common,
+                       }));
+}
+
+struct ReadCase {
+    const char* what;
+    Datagram datagram;
+    Strings host;  // the strings found for "_host-config"
+};
+
+void checkCases(const std::vector<ReadCase>& cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(stringsOf(c.datagram.bytes(), kHost), c.host);
+    }
+}
+
+TEST(DnsReply, RecordWalk) {
+    checkCases({
+        {"owner in full", Datagram().name(kHostName).rest(16, txt({"A 1", "", "B 2"})), {"A 1", "", "B 2"}},
+        {"labels are joined, so the label may span two of them",
+         Datagram().name({"x_host", "-configy"}).rest(16, txt({"A 1"})), {"A 1"}},
+        {"names compare case-sensitively", Datagram().name({"_HOST-CONFIG"}).rest(16, txt({"A 1"})), {}},
+        {"other owner's TXT passed over",
+         Datagram().name({"ps1", "_network-scan", "_tcp", "local"}).rest(16, txt({"S 1"}))
+             .name(kHostName).rest(16, txt({"A 1"})),
+         {"A 1"}},
+        {"SRV, A and PTR with the service's name passed over",
+         Datagram().name(kHostName).rest(33, {0, 0, 0, 0, 0x25, 0x6c, 0})
+             .name(kHostName).rest(1, {10, 1, 2, 3})
+             .name(kHostName).rest(12, {0})
+             .name(kHostName).rest(16, txt({"A 1"})),
+         {"A 1"}},
+        {"the first matching TXT record is the answer",
+         Datagram().name(kHostName).rest(16, txt({"first"})).name(kHostName).rest(16, txt({"second"})),
+         {"first"}},
+        {"an empty TXT record is the answer too, with no strings",
+         Datagram().name(kHostName).rest(16, {}).name(kHostName).rest(16, txt({"second"})), {}},
+        {"a root owner name ends the walk",
+         Datagram().name({}).rest(41, {}).name(kHostName).rest(16, txt({"A 1"})), {}},
+        {"class and TTL are not looked at",
+         Datagram().name(kHostName).raw({0x00, 0x10, 0x80, 0x01, 0xff, 0xff, 0xff, 0xff, 0x00, 0x04})
+             .raw(txt({"A 1"})),
+         {"A 1"}},
+        {"a record ending the datagram leaves nothing to walk",
+         Datagram().name({"other"}).rest(16, txt({"x"})), {}},
+    });
+}
+
+TEST(DnsReply, CompressionPointers) {
+    // Offset 12 is the first record's owner "ps1" "_host-config" "_udp" "local";
+    // offset 16 its "_host-config" length byte, offset 17 the "_" after it.
+    const auto withSrvFirst = [] { return Datagram().name(kHostName).rest(33, {0, 0, 0, 0, 0x25, 0x6c, 0}); };
+    checkCases({
+        {"a pointer to a whole name appends its characters after the first length byte",
+         withSrvFirst().pointer(12).rest(16, txt({"A 1"})), {"A 1"}},
+        {"either top bit starts a pointer: 01", withSrvFirst().raw({0x40, 12}).rest(16, txt({"A 7"})), {"A 7"}},
+        {"either top bit starts a pointer: 10", withSrvFirst().raw({0x80, 12}).rest(16, txt({"A 8"})), {"A 8"}},
+        {"labels, then a pointer", withSrvFirst().label("ps2").pointer(16).rest(16, txt({"A 2"})), {"A 2"}},
+        {"the run begins one byte after the offset: from the length byte of the label",
+         withSrvFirst().pointer(15).rest(16, txt({"A 3"})), {"A 3"}},
+        {"the run begins one byte after the offset: past the label's first character",
+         withSrvFirst().pointer(17).rest(16, txt({"A 4"})), {}},
+        {"a pointer ends the name: the record's TYPE follows it",
+         withSrvFirst().pointer(16).label("x").rest(16, txt({"A 5"})), {}},
+        {"a forward pointer is read like any other",
+         Datagram().pointer(12 + 2 + 10 + 2).restWithLength(16, 2, txt({"F"})).name(kHostName).rest(1, {}),
+         {"F"}},
+        {"a pointer whose run is empty gives an empty name, which ends the walk",
+         Datagram().name({"a"}).rest(1, {}).pointer(14).rest(16, txt({"A 6"})), {}},
+    });
+}
+
+// Everything read lies inside the datagram; whatever would reach past it ends the walk.
+TEST(DnsReply, HostileDatagrams) {
+    std::string filler248 = std::string(63, 'a') + std::string(63, 'b') + std::string(63, 'c');
+    const Strings name260 = {filler248.substr(0, 63), filler248.substr(63, 63), filler248.substr(126, 63),
+                             std::string(59, 'd'), kHost};
+    const Strings name261 = {filler248.substr(0, 63), filler248.substr(63, 63), filler248.substr(126, 63),
+                             std::string(60, 'd'), kHost};
+    checkCases({
+        {"a pointer to itself", Datagram().pointer(12).rest(16, txt({"A 1"})), {}},
+        {"two pointers to each other",
+         Datagram().pointer(14).pointer(12).rest(16, txt({"A 1"})).name(kHostName).rest(16, txt({"B 1"})), {}},
+        {"a pointer past the end", Datagram().pointer(0x3fff).rest(16, txt({"A 1"})), {}},
+        // The owner of the second record is a pointer at offsets 51 and 52 that names 52.
+        {"a pointer to the last byte", Datagram().name(kHostName).rest(1, {}).pointer(52), {}},
+        {"a pointer whose run finds no zero byte", Datagram().label("_host-config").pointer(12), {}},
+        {"a pointer cut after its first byte", Datagram().name(kHostName).rest(1, {}).raw({0xC0}), {}},
+        {"a label longer than the rest", Datagram().raw({0x3f, 'a', 'b'}), {}},
+        {"a name without its zero byte", Datagram().label("_host-config"), {}},
+        {"no room for TYPE", Datagram().name(kHostName).raw({0x00}), {}},
+        {"RDLENGTH past the end of the answer",
+         Datagram().name(kHostName).restWithLength(16, 12, txt({"A 1", "B 2"})), {}},
+        {"RDLENGTH past the end of an earlier record",
+         Datagram().name({"x"}).restWithLength(1, 0xffff, {}).name(kHostName).rest(16, txt({"A 1"})), {}},
+        {"a string longer than the rest of the data keeps the strings before it",
+         Datagram().name(kHostName).restWithLength(16, 6, {3, 'a', 'b', 'c', 5, 'x', 'y', 'z', 'z', 'z'}),
+         {"abc"}},
+        {"a decoded name of 260 bytes is read", Datagram().name(name260).rest(16, txt({"A 1"})), {"A 1"}},
+        {"a name over 260 bytes ends the walk",
+         Datagram().name(name261).rest(16, txt({"A 1"})).name(kHostName).rest(16, txt({"B 1"})), {}},
+        {"a pointer run taking a name over 260 bytes",
+         Datagram().name(name260).rest(1, {}).label("x").pointer(12).rest(16, txt({"A 1"})), {}},
+    });
+}
+
+TEST(DnsReply, DatagramOfPointerBytes) {
+    const Bytes datagram(8192, 0xC0);
+    EXPECT_TRUE(stringsOf(datagram, kHost).empty());
+    EXPECT_TRUE(stringsOf(datagram, kScan).empty());
+    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    EXPECT_TRUE(findTxtStrings(message.body(), kHost).empty());
+}
+
+// Cutting a reply anywhere gives, for each service, either nothing or everything.
+TEST(DnsReply, TruncatedReplies) {
+    for (const replyvectors::Vector& vector : replyvectors::kAll) {
+        SCOPED_TRACE(vector.name);
+        for (const std::string& label : {kHost, kScan}) {
+            const Bytes whole(vector.bytes, vector.bytes + vector.size);
+            const Strings full = stringsOf(whole, label);
+            bool complete = false;
+            for (unsigned size = 0; size <= vector.size; ++size) {
+                const Strings part = stringsOf(Bytes(vector.bytes, vector.bytes + size), label);
+                if (complete) {
+                    ASSERT_EQ(part, full) << label << " cut at " << size;
+                } else if (!part.empty()) {
+                    ASSERT_EQ(part, full) << label << " cut at " << size;
+                    complete = true;
+                }
+            }
+        }
+    }
+}
+
+TEST(DnsReply, PointerIntoTheHeader) {
+    // Header bytes 9 to 11 are "XYZ"; the second owner points at offset 8, so its run is
+    // "XYZ" followed by the first record's bytes up to their zero byte.
+    Datagram datagram;
+    datagram.name({"a"}).rest(1, {}).pointer(8).rest(16, txt({"hi"}));
+    Bytes bytes = datagram.bytes();
+    bytes[9] = 'X';
+    bytes[10] = 'Y';
+    bytes[11] = 'Z';
+    ServiceMessage message(ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(findTxtStrings(message.datagram(), message.recordsOffset(), "XYZ\x01"), Strings{"hi"});
+    EXPECT_EQ(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 12, "XYZ"), Strings{"hi"});
+    // The body alone does not hold the header: the run cannot be read.
+    EXPECT_EQ(findTxtStrings(message.body(), "XYZ"), Strings{});
+}
+
+TEST(DnsReply, RecordsOffsetPastTheEnd) {
+    const Bytes bytes = Datagram().name(kHostName).rest(16, txt({"A 1"})).bytes();
+    EXPECT_EQ(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 12, kHost), Strings{"A 1"});
+    EXPECT_TRUE(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 5000, kHost).empty());
+    EXPECT_TRUE(findTxtStrings(nullptr, 100, 0, kHost).empty());
+}
+
+TEST(DnsReply, ServiceLines) {
+    const Strings strings = {"IPADDRESS=10.1.2.3", "", "PLAIN", "A=B=C", "=lead", "KEY VALUE", "x="};
+    EXPECT_EQ(hostConfigLines(strings),
+              (Strings{"IPADDRESS=10.1.2.3", "PLAIN", "A=B=C", "=lead", "KEY VALUE", "x="}));
+    EXPECT_EQ(networkScanLines(strings),
+              (Strings{"IPADDRESS 10.1.2.3", "", "PLAIN", "A B=C", " lead", "KEY VALUE", "x "}));
+    EXPECT_TRUE(hostConfigLines({"", ""}).empty());
+    EXPECT_EQ(networkScanLines({"", ""}), (Strings{"", ""}));
+}
+
+}  // namespace

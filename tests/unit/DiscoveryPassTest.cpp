@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "discovery/DiscoveryAgent.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/SubnetTable.h"
+#include "entry/Exports.h"
+#include "framework/ComponentLifecycle.h"
+#include "net/ByteBuffer.h"
+#include "support/LoopbackResponder.h"
+#include "vectors/ReplyVectors.inc"
+
+namespace {
+
+using Datagram = LoopbackResponder::Datagram;
+
+template <std::size_t N>
+Datagram datagramOf(const unsigned char (&bytes)[N]) {
+    return Datagram(bytes, bytes + N);
+}
+
+std::string loopbackTarget(std::uint16_t port) { return makeSubnetText(LoopbackResponder::kLoopback, 0xFFFFFFFF, port); }
+
+const std::string kCommon = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>"
+                            "<SUBNETADDRESS>127.0.0.1</SUBNETADDRESS><BROADCASTADDRESS>127.0.0.1</BROADCASTADDRESS>";
+const std::string kPort1 = "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + kCommon;
+const std::string kPort2 = "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + kCommon;
+
+class DiscoveryPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Initialize(), 0u);
+        DiscoveryEngine::setDiscoveryTimeout(400);
+    }
+    void TearDown() override { Uninitialize(); }
+
+    std::vector<std::string> found() {
+        std::list<std::string> records;
+        engine.enumerate(records, "");
+        return std::vector<std::string>(records.begin(), records.end());
+    }
+
+    DiscoveryEngine engine;
+};
+
+TEST_F(DiscoveryPass, AnswerBecomesOneRecordPerPortInKeyOrder) {
+    LoopbackResponder responder({datagramOf(replyvectors::kHostConfigFullName)});
+    engine.runPass(loopbackTarget(responder.port()));
+    EXPECT_EQ(found(), (std::vector<std::string>{kPort1, kPort2}));
+    ASSERT_EQ(responder.request().size(), 71u);  // the query went to the pass's target
+    EXPECT_EQ(responder.request()[5], 2);        // with two questions
+}
+
+TEST_F(DiscoveryPass, OversizedAndEmptyDatagramsLoseNoLaterReply) {
+    LoopbackResponder responder({Datagram(9000, 0xC0), Datagram(), datagramOf(replyvectors::kHostConfigFullName)});
+    engine.runPass(loopbackTarget(responder.port()));
+    EXPECT_EQ(found(), (std::vector<std::string>{kPort1, kPort2}));
+}
+
+TEST_F(DiscoveryPass, TargetThatDoesNotAnswerAddsNothing) {
+    UdpSocket unused;  // a port with nobody reading it
+    unused.bind(SocketAddress(LoopbackResponder::kLoopback, 0));
+    const std::uint16_t port = unused.getLocalPort();
+    unused.close();
+    engine.runPass(loopbackTarget(port));
+    EXPECT_TRUE(found().empty());
+}
+
+TEST_F(DiscoveryPass, WithoutTheDiscoveryFactoryThePassIsSkipped) {
+    Uninitialize();
+    LoopbackResponder responder({datagramOf(replyvectors::kHostConfigFullName)});
+    engine.runPass(loopbackTarget(responder.port()));
+    EXPECT_TRUE(found().empty());
+    EXPECT_FALSE(responder.waitAnswered(0));  // nothing was sent
+}
+
+TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
+    const Datagram first(40, 1), second(50, 2), third(60, 3);
+    LoopbackResponder responder({first, Datagram(9000, 0), second, third});
+    DiscoveryAgent agent(loopbackTarget(responder.port()));
+    ASSERT_EQ(openComponent(agent), 0u);
+    ByteBuffer query(std::string("hello"));
+    agent.send(query);
+    EXPECT_EQ(query.getErrorCode(), 0u);
+    EXPECT_EQ(query.getAuxCode(), 5u);
+    ASSERT_TRUE(responder.waitAnswered(10000));
+    ::Sleep(200);  // loopback delivery of the answers already sent
+    EXPECT_EQ(closeComponent(agent), 0u);
+    EXPECT_EQ(agent.queuedReplies(), 3u);
+
+    // After the close nothing more is received.
+    ByteBuffer late(std::string("late"));
+    agent.send(late);
+    EXPECT_NE(late.getErrorCode(), 0u);
+}
+
+TEST(DiscoveryAgent, ReadsItsTargetFromTheSubnetText) {
+    const struct {
+        const char* text;
+        std::uint32_t target;
+        std::uint16_t port;
+        std::uint32_t subnet;
+    } cases[] = {
+        {"<BROADCASTADDRESS>192.168.1.255</BROADCASTADDRESS><IPNETMASK>255.255.255.0</IPNETMASK><IPPORT>5353</IPPORT>",
+         0xC0A801FF, 5353, 0xC0A80100},
+        {"<BROADCASTADDRESS>10.1.2.3</BROADCASTADDRESS>", 0x0A010203, 0, 0x0A010203},  // no port, no mask
+        {"<BROADCASTADDRESS>10.1.2.3</BROADCASTADDRESS><IPPORT>x</IPPORT>", 0x0A010203, 0, 0x0A010203},
+        {"", 0xFFFFFFFF, 0, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DiscoveryAgent agent(c.text);
+        EXPECT_EQ(agent.target().address(), c.target);
+        EXPECT_EQ(agent.target().port(), c.port);
+        EXPECT_EQ(agent.subnet().address(), c.subnet);
+    }
+}
+
+TEST(DiscoveryAgent, SendWhileClosedLeavesAnErrorAndRaisesNothing) {
+    DiscoveryAgent agent(loopbackTarget(9));
+    ByteBuffer packet(std::string("x"));
+    agent.send(packet);
+    EXPECT_NE(packet.getErrorCode(), 0u);
+}
+
+}  // namespace
