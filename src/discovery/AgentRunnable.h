@@ -1,6 +1,4 @@
 #pragma once
-// Discovery: the agents at the bottom of the chains, which own the sockets and the receiving
-// threads, the chain factory of discovery, and the visitors that carry replies up.
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
 #include <string>
 
+#include "discovery/AgentChannel.h"
 #include "framework/VisitableComponent.h"
 #include "net/SocketAddress.h"
 
-class AgentRunnable;
 class ByteBuffer;
-class Thread;
-class UdpSocket;
 
 // The bottom of the "configuration" chain: open from construction to destruction. Its
 // receiving thread hands every datagram at once to the protocol component above (link 0),
@@ -30,17 +25,11 @@ public:
     void send(ByteBuffer& buffer) override;
     // Hands a received datagram to link 0's reply handler.
     virtual void deliver(ByteBuffer& buffer);
-    std::uint32_t receiveLoop();
 
     const SocketAddress& target() const { return target_; }
 
 private:
-    void releaseReceiver();
-
-    std::unique_ptr<UdpSocket> socket_;
-    std::atomic<bool> running_;
-    std::unique_ptr<AgentRunnable> runnable_;
-    std::unique_ptr<Thread> thread_;
+    AgentChannel channel_;
     SocketAddress target_;
     SocketAddress subnet_;
     SocketAddress netmask_;

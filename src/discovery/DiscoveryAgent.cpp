@@ -1,14 +1,10 @@
 #include "discovery/DiscoveryAgent.h"
 
-#include "discovery/AgentRunnable.h"
 #include "discovery/AgentTarget.h"
 #include "discovery/NcfDiscoveryResponseVisitor.h"
-#include "discovery/ReceiveErrors.h"
 #include "framework/PluginVisitor.h"
 #include "net/ByteBuffer.h"
-#include "net/UdpSocket.h"
-#include "net/WinSockException.h"
-#include "os/Thread.h"
+#include "net/Exception.h"
 
 namespace {
 
@@ -18,14 +14,15 @@ SocketAddress targetOf(const AgentTarget& target) { return SocketAddress(target.
 
 }  // namespace
 
-DiscoveryAgent::DiscoveryAgent(const std::string& parameters) : running_(false) {
+DiscoveryAgent::DiscoveryAgent(const std::string& parameters) {
     const AgentTarget target = readAgentTarget(parameters);
     target_ = targetOf(target);
     subnet_ = SocketAddress(target.subnet(), 0);
     netmask_ = SocketAddress(target.netmask, 0);
 }
 
-DiscoveryAgent::~DiscoveryAgent() { releaseReceiver(); }
+// The channel is closed first, so the receiving thread has ended before the queue goes.
+DiscoveryAgent::~DiscoveryAgent() { channel_.close(); }
 
 void DiscoveryAgent::accept(Visitor& visitor) {
     if (PluginVisitor* pluginVisitor = dynamic_cast<PluginVisitor*>(&visitor)) {
@@ -36,12 +33,12 @@ void DiscoveryAgent::accept(Visitor& visitor) {
 }
 
 void DiscoveryAgent::send(ByteBuffer& buffer) {
-    if (!socket_) {
+    if (!channel_.isOpen()) {
         buffer.setErrorCode(kNotASocket);
         return;
     }
     try {
-        socket_->sendTo(target_, buffer);
+        channel_.sendTo(target_, buffer);
     } catch (const Exception& error) {
         buffer.setErrorCode(error.getCode());
     }
@@ -49,56 +46,20 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
-        socket_ = std::make_unique<UdpSocket>();
-        socket_->setBroadcast(true);
-        socket_->bind(SocketAddress(0, 0));
-        running_ = true;
-        runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
-        thread_ = std::make_unique<Thread>(runnable_.get());
-        thread_->start();
+        channel_.open([this](std::unique_ptr<ByteBuffer> datagram) { queue_.push_back(std::move(datagram)); });
         return 0;
     } catch (const Exception& error) {
-        running_ = false;
         return error.getCode();
     }
 }
 
 std::uint32_t DiscoveryAgent::doClose() {
     try {
-        releaseReceiver();
+        channel_.close();
         return 0;
     } catch (const Exception& error) {
         return error.getCode();
     }
-}
-
-void DiscoveryAgent::releaseReceiver() {
-    running_ = false;
-    if (socket_) socket_->close();
-    if (thread_) thread_->wait(0xFFFFFFFF);
-    thread_.reset();
-    runnable_.reset();
-    socket_.reset();
-}
-
-std::uint32_t DiscoveryAgent::receiveLoop() {
-    while (running_) {
-        SocketAddress sender;
-        std::unique_ptr<ByteBuffer> datagram;
-        try {
-            datagram = socket_->receiveFrom(sender);
-        } catch (const WinSockException& error) {
-            if (concernsOneDatagram(error.getCode())) continue;
-            running_ = false;
-            break;
-        } catch (const Exception&) {
-            running_ = false;
-            break;
-        }
-        if (!datagram) break;  // the socket was closed
-        if (running_) queue_.push_back(std::move(datagram));
-    }
-    return 0;
 }
 
 void DiscoveryAgent::collectReplies() {

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "discovery/AgentChannel.h"
 #include "framework/VisitableComponent.h"
 #include "net/SocketAddress.h"
 
-class AgentRunnable;
 class ByteBuffer;
-class Thread;
-class UdpSocket;
 
 // The bottom of the "discovery" chain of one pass. Opening it creates its socket and its
 // receiving thread, which only queues the datagrams that arrive; closing it closes the socket
@@ -37,22 +34,15 @@ public:
 
     // Sends every queued datagram up to link 0 as a discovery response; the queue is empty after.
     void collectReplies();
-    // The receiving thread: queues datagrams until the socket is closed or fails.
-    std::uint32_t receiveLoop();
 
     const SocketAddress& target() const { return target_; }
     const SocketAddress& subnet() const { return subnet_; }
     std::size_t queuedReplies() const { return queue_.size(); }
 
 private:
-    // Ends and joins the receiving thread and releases the socket, whatever was created.
-    void releaseReceiver();
-
+    // Filled by the receiving thread only; read after close() has joined it.
     std::list<std::unique_ptr<ByteBuffer>> queue_;
-    std::unique_ptr<UdpSocket> socket_;
-    std::atomic<bool> running_;
-    std::unique_ptr<AgentRunnable> runnable_;
-    std::unique_ptr<Thread> thread_;
+    AgentChannel channel_;
     SocketAddress target_;
     SocketAddress subnet_;
     SocketAddress netmask_;
