@@ -1,0 +1,283 @@
+"""Access to a running lab for the end-to-end tests and the figure script.
+
+Lab           the lab described by $LAB_DIR/lab.json (built by lab.sh)
+Emulator      control of one adapter emulator (Unix socket: no network traffic)
+Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses its output
+Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAB_HOME = os.path.dirname(HERE)
+REPO = os.path.dirname(LAB_HOME)
+PY = "/usr/bin/python3"
+DEFAULT_DLL = os.path.join(REPO, "build", "win", "src", "cvntncf.dll")
+DEFAULT_HOST_EXE = os.path.join(REPO, "build", "win", "tools", "host", "cvnthost.exe")
+
+
+class LabError(Exception):
+    pass
+
+
+def windows_path(path):
+    """A Linux path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class OpResult:
+    def __init__(self, op):
+        self.op = op
+        self.code = None
+        self.ms = None
+        self.records = []
+        self.texts = []
+        self.needed = None
+        self.errors = []
+
+    def __repr__(self):
+        return f"<{self.op} code={self.code} ms={self.ms} records={len(self.records)}>"
+
+
+class HostRun:
+    """The parsed output of one cvnthost process."""
+
+    def __init__(self, argv, returncode, stdout, stderr):
+        self.argv, self.returncode, self.stdout, self.stderr = argv, returncode, stdout, stderr
+        self.results = []
+        self.stats = []
+        pending = None
+        for line in stdout.splitlines():
+            word, _, rest = line.partition(" ")
+            if pending is None:
+                pending = OpResult(None)
+            if word == "RECORD":
+                pending.records.append(rest)
+            elif word == "TEXT":
+                pending.texts.append(rest)
+            elif word == "NEEDED":
+                pending.needed = int(rest.split()[1])
+            elif word == "ERROR":
+                pending.errors.append(rest)
+            elif word == "STATS":
+                f = rest.split()
+                self.stats.append({f[i]: int(f[i + 1]) for i in range(0, len(f) - 1, 2)})
+            elif word == "RESULT":
+                op, code, ms = rest.split()
+                pending.op, pending.code, pending.ms = op, int(code), int(ms)
+                self.results.append(pending)
+                pending = None
+
+    def of(self, op):
+        return [r for r in self.results if r.op == op]
+
+    def describe(self):
+        return (f"argv: {self.argv!r}\nexit: {self.returncode}\nstdout:\n{self.stdout[-4000:]}\n"
+                f"stderr:\n{self.stderr[-2000:]}")
+
+
+class Emulator:
+    def __init__(self, lab, name, info):
+        self.lab, self.name, self.info = lab, name, info
+        self.control = info["control"]
+        self._loads = 0
+
+    def request(self, req, timeout=30):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(timeout)
+            s.connect(self.control)
+            s.sendall(json.dumps(req).encode() + b"\n")
+            buf = b""
+            while not buf.endswith(b"\n"):
+                chunk = s.recv(1 << 20)
+                if not chunk:
+                    break
+                buf += chunk
+        answer = json.loads(buf.decode())
+        if not answer.get("ok"):
+            raise LabError(f"emulator {self.name}: {answer.get('error')}")
+        return answer
+
+    def load(self, config):
+        """Writes the configuration to a file in the lab directory and has the emulator load it."""
+        self._loads += 1
+        path = os.path.join(self.lab.dir, "configs", f"emu-{self.name}-{self._loads}.json")
+        with open(path, "w") as f:
+            json.dump(config, f, indent=1)
+        return self.request({"cmd": "load", "path": path})
+
+    def try_load(self, config):
+        try:
+            self.load(config)
+            return None
+        except LabError as e:
+            return str(e)
+
+    def state(self):
+        return self.request({"cmd": "state"})["state"]
+
+    def state_file(self):
+        with open(self.info["state"]) as f:
+            return json.load(f)
+
+    def clear(self):
+        self.request({"cmd": "clear"})
+
+    def adapter(self, mac, state=None):
+        for a in (state or self.state())["adapters"]:
+            if a["mac"] == mac:
+                return a
+        raise LabError(f"emulator {self.name} has no adapter {mac}")
+
+
+class Lab:
+    def __init__(self, lab_dir=None):
+        self.dir = lab_dir or os.environ.get("LAB_DIR")
+        if not self.dir or not os.path.exists(os.path.join(self.dir, "lab.json")):
+            raise LabError("no lab: run inside 'lab/lab.sh run' (LAB_DIR not set)")
+        with open(os.path.join(self.dir, "lab.json")) as f:
+            self.info = json.load(f)
+        self.sh = self.info["lab_sh"]
+        self.id = self.info["id"]
+        self.emulators = {n: Emulator(self, n, s) for n, s in self.info["emulators"].items()}
+        self.dll = os.environ.get("CVNT_DLL", DEFAULT_DLL)
+        self.host_exe = os.environ.get("CVNT_HOST_EXE", DEFAULT_HOST_EXE)
+
+    def ns(self, node):
+        return self.info["namespaces"][node]
+
+    def emu(self, name):
+        return self.emulators[name]
+
+    # --- processes inside the lab ---
+
+    @staticmethod
+    def _run(argv, timeout):
+        # Output goes through files, not pipes: a process that a Windows program starts may keep
+        # a pipe open long after the program itself has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            p = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                               timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return p.returncode, out.read().decode(errors="replace"), err.read().decode(errors="replace")
+
+    def exec(self, node, argv, timeout=60):
+        return self._run([self.sh, "exec", self.dir, node] + list(argv), timeout)
+
+    def probe(self, node, *args, timeout=60):
+        rc, out, err = self.exec(node, [PY, os.path.join(HERE, "probe.py"), "--netns", self.ns(node),
+                                        "--outer", str(self.info["outer_netns_inode"])]
+                                 + [str(a) for a in args], timeout=timeout)
+        if rc != 0:
+            raise LabError(f"probe {args!r} failed ({rc}): {err.strip()}")
+        return json.loads(out)
+
+    def wine(self, argv, timeout=120):
+        return self._run([self.sh, "wine", self.dir] + list(argv), timeout)
+
+    def host(self, *ops, timeout=300, dll=None):
+        """Runs cvnthost with the plug-in and the given operations (strings)."""
+        if not os.path.exists(self.host_exe):
+            raise LabError(f"host program not found: {self.host_exe}")
+        argv = [self.host_exe, windows_path(dll or self.dll)] + [str(o) for o in ops]
+        rc, out, err = self.wine(argv, timeout=timeout)
+        return HostRun(argv, rc, out, err)
+
+
+class LabTestCase(unittest.TestCase):
+    """Base of the end-to-end tests: one lab for the whole run."""
+
+    lab = None
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        if LabTestCase.lab is None:
+            LabTestCase.lab = Lab()
+
+    def require_dll(self):
+        if not os.path.exists(self.lab.dll):
+            self.fail(f"plug-in DLL not built: {self.lab.dll}")
+
+    def host_ok(self, *ops, **kw):
+        """Runs the host program and checks that it ran and that the plug-in kept the buffer
+        protocol."""
+        self.require_dll()
+        run = self.lab.host(*ops, **kw)
+        self.assertEqual(run.returncode, 0, run.describe())
+        self.assertEqual(len(run.results), sum(1 for o in ops if o in OPS_WITH_RESULT),
+                         "not every operation finished:\n" + run.describe())
+        for r in run.results:
+            self.assertEqual(r.errors, [], f"{r.op}: buffer protocol broken\n" + run.describe())
+        return run
+
+
+OPS_WITH_RESULT = {"init", "uninit", "discover", "enumerate", "configure", "resolve", "register",
+                   "sleep", "stats"}
+
+
+# --- running a script inside a lab of its own ---
+
+def build_host_exe(workdir):
+    out = os.path.join(workdir, "cvnthost.exe")
+    src = os.path.join(REPO, "tools", "host", "cvnthost.cpp")
+    subprocess.run(["x86_64-w64-mingw32-g++-posix", "-std=c++17", "-O2", "-static", "-Wall",
+                    "-Wextra", "-Werror", src, "-o", out], check=True)
+    return out
+
+
+def lab_leftovers(run_id):
+    out = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
+    left = [line.split()[0] for line in out.splitlines() if line.startswith(f"cvnt-{run_id}-")]
+    if os.path.exists(f"/tmp/cvnt-lab.{run_id}"):
+        left.append(f"/tmp/cvnt-lab.{run_id}")
+    return left
+
+
+def run_in_new_lab(script, args, dll=None, host_exe=None, run_id=None):
+    """Runs `script args` (with CVNT_LAB_INSIDE=1) inside a new lab and returns its exit status.
+    The script sees copies of the plug-in and the host program, so that a rebuild meanwhile does
+    not change what it works with. Afterwards checks that the lab left nothing behind."""
+    if os.geteuid() != 0:
+        sys.exit(f"{os.path.basename(script)}: must run as root")
+    run_id = run_id or os.urandom(3).hex()
+    workdir = tempfile.mkdtemp(prefix="cvnt-run.")
+    try:
+        host_exe = host_exe or DEFAULT_HOST_EXE
+        if not os.path.exists(host_exe):
+            print(f"{host_exe} not built; compiling it for this run", flush=True)
+            host_exe = build_host_exe(workdir)
+        dll = os.path.abspath(dll or DEFAULT_DLL)
+        run_dll = os.path.join(workdir, "dll", os.path.basename(dll))
+        os.makedirs(os.path.dirname(run_dll))
+        if os.path.exists(dll):
+            shutil.copy2(dll, run_dll)
+        else:
+            print(f"plug-in not built: {dll}", flush=True)
+        run_host = os.path.join(workdir, "host", "cvnthost.exe")
+        os.makedirs(os.path.dirname(run_host))
+        shutil.copy2(host_exe, run_host)
+        env = dict(os.environ, CVNT_LAB_INSIDE="1", CVNT_HOST_EXE=run_host, CVNT_DLL=run_dll,
+                   PYTHONDONTWRITEBYTECODE="1")
+        cmd = [os.path.join(LAB_HOME, "lab.sh"), "run", "--id", run_id, "--",
+               PY, os.path.abspath(script)] + list(args)
+        status = subprocess.call(cmd, env=env, stdin=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    left = lab_leftovers(run_id)
+    if left:
+        print(f"the lab left traces behind: {left}", file=sys.stderr)
+        status = status or 1
+    return status
+
+
+def inside_lab():
+    return os.environ.get("CVNT_LAB_INSIDE") == "1" and bool(os.environ.get("LAB_DIR"))

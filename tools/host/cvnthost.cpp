@@ -1,0 +1,320 @@
+// cvnthost: loads the network transport plug-in by path and drives its exports the way the
+// printer communication service does, one operation after another in one process.
+//
+//   cvnthost.exe DLLPATH op [args] op [args] ...
+//
+//   init                      Initialize()
+//   uninit                    Uninitialize()
+//   discover PARAMS           Discover(PARAMS)
+//   enumerate FILTER          Enumerate(), with the buffer protocol: size 0 first, then the
+//                             needed size; prints NEEDED <n> and RECORD <text> per string
+//   configure DEVICE PARAMS   Configure(DEVICE, PARAMS)
+//   resolve NAME              ResolveHostName(), same buffer protocol; prints TEXT <text>
+//   register PARAMS           RegisterRemoteSubnets(PARAMS)
+//   sleep MS                  pauses (no export is called)
+//   stats                     prints STATS handles <n> threads <n> of this process
+//
+// Every operation ends with the line "RESULT <op> <code> <elapsed_ms>". A violation of the
+// buffer protocol by the plug-in is reported as "ERROR <op> <what>" before the RESULT line.
+// Exit code: 0 when every operation ran (whatever codes they returned), 2 on a usage error or
+// when the library or one of its exports cannot be loaded.
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using InitializeFn = DWORD(WINAPI*)();
+using UninitializeFn = DWORD(WINAPI*)();
+using DiscoverFn = DWORD(WINAPI*)(const char*);
+using EnumerateFn = DWORD(WINAPI*)(char*, DWORD, DWORD*, const char*);
+using ConfigureFn = DWORD(WINAPI*)(const char*, const char*);
+using ResolveHostNameFn = DWORD(WINAPI*)(const char*, char*, DWORD, DWORD*);
+using RegisterRemoteSubnetsFn = DWORD(WINAPI*)(const char*);
+
+constexpr DWORD kInsufficientBuffer = 122;  // ERROR_INSUFFICIENT_BUFFER
+
+struct OpInfo {
+    const char* name;
+    int argCount;
+    const char* exportName;  // nullptr: no export needed
+};
+
+const OpInfo kOps[] = {
+    {"init", 0, "Initialize"},
+    {"uninit", 0, "Uninitialize"},
+    {"discover", 1, "Discover"},
+    {"enumerate", 1, "Enumerate"},
+    {"configure", 2, "Configure"},
+    {"resolve", 1, "ResolveHostName"},
+    {"register", 1, "RegisterRemoteSubnets"},
+    {"sleep", 1, nullptr},
+    {"stats", 0, nullptr},
+};
+
+// GetProcAddress returns a generic pointer; going through void(*)() is the documented way to
+// turn it into the export's real type.
+template <typename Fn>
+Fn exportAs(FARPROC proc) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+const OpInfo* findOp(const std::string& name) {
+    for (const auto& op : kOps) {
+        if (name == op.name) return &op;
+    }
+    return nullptr;
+}
+
+struct Step {
+    const OpInfo* op;
+    std::vector<std::string> args;
+};
+
+// Owns the loaded library.
+class Library {
+public:
+    explicit Library(const char* path) : module_(::LoadLibraryA(path)) {}
+    ~Library() {
+        if (module_) ::FreeLibrary(module_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    bool loaded() const { return module_ != nullptr; }
+    FARPROC find(const char* name) const { return ::GetProcAddress(module_, name); }
+
+private:
+    HMODULE module_;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() {
+        ::QueryPerformanceFrequency(&frequency_);
+        ::QueryPerformanceCounter(&start_);
+    }
+    long long elapsedMs() const {
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        return (now.QuadPart - start_.QuadPart) * 1000 / frequency_.QuadPart;
+    }
+
+private:
+    LARGE_INTEGER frequency_{};
+    LARGE_INTEGER start_{};
+};
+
+void printResult(const char* op, DWORD code, const Stopwatch& watch) {
+    std::printf("RESULT %s %lu %lld\n", op, static_cast<unsigned long>(code), watch.elapsedMs());
+    std::fflush(stdout);
+}
+
+// Handles of this process. Wine's GetProcessHandleCount answers 0, so they are counted in the
+// system handle list of ntdll (SystemHandleInformation), which both Windows and Wine fill.
+long handleCount() {
+    struct HandleEntry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    struct HandleList {
+        ULONG count;
+        HandleEntry entries[1];
+    };
+    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    auto query = ntdll ? exportAs<QueryFn>(::GetProcAddress(ntdll, "NtQuerySystemInformation")) : nullptr;
+    if (!query) return -1;
+    constexpr ULONG kSystemHandleInformation = 16;
+    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<unsigned char> buffer(1 << 16);
+    LONG status = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ULONG length = 0;
+        status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length);
+        if (status != kInfoLengthMismatch) break;
+        buffer.resize(std::max<size_t>(buffer.size() * 2, length + 4096));
+    }
+    if (status < 0) return -1;
+    const auto* list = reinterpret_cast<const HandleList*>(buffer.data());
+    const ULONG self = ::GetCurrentProcessId();
+    long count = 0;
+    for (ULONG i = 0; i < list->count; ++i) {
+        if (list->entries[i].ownerPid == self) ++count;
+    }
+    return count;
+}
+
+// Threads of this process, from a system snapshot; -1 when the snapshot fails.
+long threadCount() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    long count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = ::GetCurrentProcessId();
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) ++count;
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: cvnthost DLLPATH op [args] ...\n"
+                 "ops: init | uninit | discover PARAMS | enumerate FILTER |\n"
+                 "     configure DEVICE PARAMS | resolve NAME | register PARAMS | sleep MS | stats\n");
+}
+
+// Splits a buffer of NUL-terminated strings; reports what does not follow the protocol.
+std::vector<std::string> splitStrings(const std::vector<char>& buffer, DWORD size, const char* op) {
+    std::vector<std::string> out;
+    if (size == 0) return out;
+    if (buffer[size - 1] != '\0') {
+        std::printf("ERROR %s last string not NUL-terminated\n", op);
+    }
+    std::string current;
+    for (DWORD i = 0; i < size; ++i) {
+        if (buffer[i] == '\0') {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(buffer[i]);
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
+// The two-call buffer protocol of Enumerate and ResolveHostName: size 0 first (with a 1-byte
+// dummy, since a null buffer is refused), then a buffer of the needed size. `call` gets
+// (buffer, size, needed) and returns the code. Returns the code of the final call; `strings`
+// receives what the final successful call wrote.
+template <typename Call>
+DWORD callWithBuffer(const char* op, Call call, std::vector<std::string>& strings) {
+    strings.clear();
+    char dummy[1] = {'\x7f'};
+    DWORD needed = 0;
+    DWORD code = call(dummy, 0, &needed);
+    if (dummy[0] != '\x7f') std::printf("ERROR %s wrote into a buffer of size 0\n", op);
+    if (code == 0 && needed != 0) {
+        std::printf("ERROR %s returned 0 for a buffer of size 0 but needs %lu\n", op,
+                    static_cast<unsigned long>(needed));
+    }
+    std::vector<char> buffer;
+    DWORD used = 0;
+    for (int attempt = 0; code == kInsufficientBuffer && attempt < 4; ++attempt) {
+        const DWORD size = needed;
+        // One guard byte past the announced size shows writes beyond it.
+        buffer.assign(static_cast<size_t>(size) + 1, '\x7f');
+        needed = 0;
+        code = call(buffer.data(), size, &needed);
+        if (buffer[size] != '\x7f') std::printf("ERROR %s wrote past the buffer size\n", op);
+        if (code == 0) {
+            if (needed != size) {
+                std::printf("ERROR %s needed size changed from %lu to %lu\n", op,
+                            static_cast<unsigned long>(size), static_cast<unsigned long>(needed));
+            }
+            used = needed < size ? needed : size;
+        }
+    }
+    std::printf("NEEDED %s %lu\n", op, static_cast<unsigned long>(needed));
+    if (code == 0) strings = splitStrings(buffer, used, op);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+
+    std::vector<Step> steps;
+    for (int i = 2; i < argc;) {
+        const OpInfo* op = findOp(argv[i]);
+        if (!op) {
+            std::fprintf(stderr, "cvnthost: unknown operation '%s'\n", argv[i]);
+            usage();
+            return 2;
+        }
+        if (i + op->argCount >= argc) {
+            std::fprintf(stderr, "cvnthost: '%s' needs %d argument(s)\n", op->name, op->argCount);
+            return 2;
+        }
+        Step step{op, {}};
+        for (int k = 1; k <= op->argCount; ++k) step.args.emplace_back(argv[i + k]);
+        steps.push_back(step);
+        i += 1 + op->argCount;
+    }
+
+    Library library(argv[1]);
+    if (!library.loaded()) {
+        std::fprintf(stderr, "cvnthost: LoadLibraryA(%s) failed with %lu\n", argv[1],
+                     static_cast<unsigned long>(::GetLastError()));
+        return 2;
+    }
+    for (const auto& step : steps) {
+        if (step.op->exportName && !library.find(step.op->exportName)) {
+            std::fprintf(stderr, "cvnthost: GetProcAddress(%s) failed with %lu\n",
+                         step.op->exportName, static_cast<unsigned long>(::GetLastError()));
+            return 2;
+        }
+    }
+
+    for (const auto& step : steps) {
+        const std::string name = step.op->name;
+        const FARPROC proc = step.op->exportName ? library.find(step.op->exportName) : nullptr;
+        Stopwatch watch;
+        DWORD code = 0;
+        if (name == "init") {
+            code = exportAs<InitializeFn>(proc)();
+        } else if (name == "uninit") {
+            code = exportAs<UninitializeFn>(proc)();
+        } else if (name == "discover") {
+            code = exportAs<DiscoverFn>(proc)(step.args[0].c_str());
+        } else if (name == "configure") {
+            code = exportAs<ConfigureFn>(proc)(step.args[0].c_str(), step.args[1].c_str());
+        } else if (name == "register") {
+            code = exportAs<RegisterRemoteSubnetsFn>(proc)(step.args[0].c_str());
+        } else if (name == "enumerate") {
+            auto fn = exportAs<EnumerateFn>(proc);
+            const std::string& filter = step.args[0];
+            std::vector<std::string> records;
+            code = callWithBuffer(
+                "enumerate",
+                [&](char* b, DWORD size, DWORD* n) { return fn(b, size, n, filter.c_str()); },
+                records);
+            for (const auto& record : records) std::printf("RECORD %s\n", record.c_str());
+        } else if (name == "resolve") {
+            auto fn = exportAs<ResolveHostNameFn>(proc);
+            const std::string& host = step.args[0];
+            std::vector<std::string> texts;
+            code = callWithBuffer(
+                "resolve",
+                [&](char* b, DWORD size, DWORD* n) { return fn(host.c_str(), b, size, n); },
+                texts);
+            if (code == 0) {
+                if (texts.size() != 1) std::printf("ERROR resolve wrote %zu strings\n", texts.size());
+                std::printf("TEXT %s\n", texts.empty() ? "" : texts[0].c_str());
+            }
+        } else if (name == "stats") {
+            std::printf("STATS handles %ld threads %ld\n", handleCount(), threadCount());
+        } else if (name == "sleep") {
+            ::Sleep(static_cast<DWORD>(std::strtoul(step.args[0].c_str(), nullptr, 10)));
+        }
+        printResult(name.c_str(), code, watch);
+    }
+    return 0;
+}
