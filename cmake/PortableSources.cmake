@@ -16,7 +16,7 @@ list(APPEND CVNT_PORTABLE_SOURCES
   protocol/ReplyCursor.cpp
   protocol/ServiceQuestion.cpp
 )
-# Discovery tables, parameters and the reading of the interface list.
+# Discovery tables and parameters, the reading of the interface list, Configure parameters.
 list(APPEND CVNT_PORTABLE_SOURCES
   discovery/AgentTarget.cpp
   discovery/DiscoveryParameters.cpp
@@ -24,5 +24,6 @@ list(APPEND CVNT_PORTABLE_SOURCES
   discovery/InterfaceList.cpp
   discovery/RemoteSubnets.cpp
   discovery/SubnetTable.cpp
+  configure/ConfigureParameters.cpp
 )
 list(TRANSFORM CVNT_PORTABLE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)

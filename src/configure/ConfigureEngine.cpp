@@ -2,8 +2,111 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "configure/ConfigureParameters.h"
+#include "configure/Reachability.h"
+#include "discovery/DiscoveryEngine.h"
+#include "framework/ComponentFactoryRegistry.h"
+#include "framework/PluginVisitor.h"
+#include "os/LazySingleton.h"
+#include "protocol/DhcpEnableVisitor.h"
+#include "protocol/SetIpVisitor.h"
+#include "text/NumberText.h"
+#include "text/TaggedText.h"
+#include "text/TextBuilder.h"
+
+namespace {
+
+LazySingleton<ConfigureEngine> theEngine;
+
+constexpr std::uint32_t kConfigurationPort = 9580;
+
+std::string tagValue(const std::string& text, const char* name) {
+    std::string value;
+    getTagValue(text, name, value);
+    return value;
+}
+
+// The chain of one command, destroyed by its factory when the command is over.
+class CommandChain {
+public:
+    CommandChain(ComponentFactoryRegistry& registry, Component* top) : registry_(registry), top_(top) {}
+    ~CommandChain() {
+        if (top_ != nullptr) registry_.destroy(top_);
+    }
+    CommandChain(const CommandChain&) = delete;
+    CommandChain& operator=(const CommandChain&) = delete;
+    Component* top() const { return top_; }
+
+private:
+    ComponentFactoryRegistry& registry_;
+    Component* top_;
+};
+
+}  // namespace
+
 ConfigureEngine::ConfigureEngine() = default;
 
 ConfigureEngine::~ConfigureEngine() = default;
 
-std::uint32_t ConfigureEngine::configure(const std::string&, const std::string&) { return ERROR_CALL_NOT_IMPLEMENTED; }
+ConfigureEngine* ConfigureEngine::getInstance() { return theEngine.get(); }
+
+void ConfigureEngine::destroyInstance() { theEngine.destroy(); }
+
+void ConfigureEngine::accept(Visitor& visitor) {
+    if (PluginVisitor* pluginVisitor = dynamic_cast<PluginVisitor*>(&visitor)) {
+        pluginVisitor->visitConfigureEngine(this, getLink(0));
+    } else {
+        visitor.visitVisitable(this, getLink(0));
+    }
+}
+
+void ConfigureEngine::receive(ByteBuffer&) {}
+
+std::uint32_t ConfigureEngine::configure(const std::string& device, const std::string& parameters) {
+    std::string current = device;
+    const std::string merged = mergeParameters(current, parameters);
+
+    std::unique_ptr<PluginVisitor> command;
+    if (isDhcpRequested(merged)) {
+        command = std::make_unique<DhcpEnableVisitor>();
+    } else {
+        if (!validateAddresses(merged)) return ERROR_INVALID_ADDRESS;
+        const std::string oldAddress = tagValue(current, "IPADDRESS");
+        std::string newAddress = tagValue(merged, "IPADDRESS");
+        if (newAddress != oldAddress) {
+            normalizeAddress(newAddress);
+            if (isReachable(PingSettings(), textToAddress(newAddress))) return ERROR_ADDRESS_ALREADY_ASSOCIATED;
+        }
+        command = std::make_unique<SetIpVisitor>(merged);
+    }
+
+    DiscoveryEngine* discovery = DiscoveryEngine::getInstance();
+    if (discovery == nullptr || !discovery->findAdapter(current)) return ERROR_DEVICE_NOT_CONNECTED;
+    setTagValue(current, "IPPORT", TextBuilder(kConfigurationPort, 10).str());
+
+    ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
+    if (registry == nullptr) return ERROR_IO_DEVICE;
+    std::uint32_t result = 0;
+    {
+        const CommandChain chain(*registry, registry->create(this, "configuration", current));
+        // Without a chain (its agent could not be built) the command cannot be carried out.
+        if (chain.top() == nullptr) return ERROR_IO_DEVICE;
+        chain.top()->accept(*command);
+        result = command->getResult();
+    }
+    if (result != 0) return result;
+    return waitForAdapter(merged) ? 0 : ERROR_DEVICE_NOT_CONNECTED;
+}
+
+bool ConfigureEngine::waitForAdapter(std::string record) {
+    DiscoveryEngine* discovery = DiscoveryEngine::getInstance();
+    if (discovery == nullptr) return false;
+    ::Sleep(kFirstPause);
+    for (int search = 0; search < kSearches; ++search) {
+        ::Sleep(kSearchPause);
+        if (discovery->findAdapter(record)) return true;
+    }
+    return false;
+}

@@ -10,11 +10,14 @@
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/ComponentLifecycle.h"
 #include "framework/PluginVisitor.h"
+#include "os/LazySingleton.h"
 #include "text/TaggedText.h"
 
 namespace {
 
 constexpr std::uint16_t kDiscoveryPort = 5353;
+
+LazySingleton<DiscoveryEngine> theEngine;
 
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
@@ -54,6 +57,10 @@ private:
 }  // namespace
 
 DiscoveryEngine::DiscoveryEngine() : unicast_(false) {}
+
+DiscoveryEngine* DiscoveryEngine::getInstance() { return theEngine.get(); }
+
+void DiscoveryEngine::destroyInstance() { theEngine.destroy(); }
 
 DiscoveryEngine::~DiscoveryEngine() = default;
 

@@ -46,6 +46,10 @@ public:
 
     const SubnetTable& subnets() const { return subnets_; }
 
+    // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
+    static DiscoveryEngine* getInstance();
+    static void destroyInstance();
+
 private:
     FoundAdapterTable found_;
     bool unicast_;

@@ -19,14 +19,12 @@ CriticalSection theApiLock;
 HMODULE theModuleHandle = nullptr;
 
 LazySingleton<ModuleObject> theModuleObject;
-LazySingleton<DiscoveryEngine> theDiscoveryEngine;
-LazySingleton<ConfigureEngine> theConfigureEngine;
 
 }  // namespace
 
 ModuleObject* moduleObject() { return theModuleObject.get(); }
-DiscoveryEngine* discoveryEngine() { return theDiscoveryEngine.get(); }
-ConfigureEngine* configureEngine() { return theConfigureEngine.get(); }
+DiscoveryEngine* discoveryEngine() { return DiscoveryEngine::getInstance(); }
+ConfigureEngine* configureEngine() { return ConfigureEngine::getInstance(); }
 
 void destroyModuleObject() { theModuleObject.destroy(); }
 
@@ -36,8 +34,8 @@ void destroySingletons() {
     NetworkScanEntry::destroyInstance();
     HostConfigEntry::destroyInstance();
     ServiceRegistry::destroyInstance();
-    theConfigureEngine.destroy();
-    theDiscoveryEngine.destroy();
+    ConfigureEngine::destroyInstance();
+    DiscoveryEngine::destroyInstance();
     ConfigurationFactory::destroyInstance();
     DiscoveryFactory::destroyInstance();
     ComponentFactoryRegistry::destroyInstance();

@@ -10,7 +10,7 @@
 // position stay in storage but no reader, copy or append sees them.
 class ByteBuffer {
 public:
-    // `count` copies of `fill`. The spec's empty buffer "(0, 0xFF)" must be written
+    // `count` copies of `fill`. An empty buffer "(0, 0xFF)" must be written
     // ByteBuffer(std::uint32_t{0}, 0xFF) or ByteBuffer(0u, 0xFF): a literal 0 is also a null
     // pointer, so ByteBuffer(0, 0xFF) is ambiguous with the constructor below.
     ByteBuffer(std::uint32_t count, std::uint8_t fill);
@@ -41,7 +41,7 @@ public:
     virtual bool takeLast(void* out, std::uint32_t count);
 
 private:
-    // The spec's base and end are derived: storage_.data() and storage_.data() + storage_.size().
+    // The buffer's base and end are derived: storage_.data() and storage_.data() + storage_.size().
     // The read position is kept as an offset, so it keeps its distance from the start when
     // storage moves (append) and stays valid for copies; 0 <= readOffset_ <= storage_.size().
     void appendBytes(const std::uint8_t* bytes, std::size_t count);

@@ -59,7 +59,8 @@ TEST(ApiLock, SerialisesTheFourLockedExportsButNotResolveHostName) {
         // A text without LocalSubnets and RemoteSubnets searches nothing.
         {"Discover", [] { return Discover("<UNICAST>1</UNICAST>"); }, 0},
         {"Enumerate", [] { return Enumerate(buffer, sizeof buffer, &needed, ""); }, 0},
-        {"Configure", [] { return Configure("", ""); }, ERROR_CALL_NOT_IMPLEMENTED},
+        // An invalid new address is refused before any search.
+        {"Configure", [] { return Configure("", "<IPADDRESS>0.0.0.0</IPADDRESS>"); }, ERROR_INVALID_ADDRESS},
         {"RegisterRemoteSubnets", [] { return RegisterRemoteSubnets("<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets>"); },
          ERROR_CALL_NOT_IMPLEMENTED},
     };

@@ -1,0 +1,38 @@
+#pragma once
+// Device configuration: the ConfigureEngine that applies IP settings to one adapter and verifies
+// them, the merging and checking of its parameters, ping and host names. It builds on
+// discovery/ (to find the adapter again) and protocol/ (the configuration chain).
+
+#include <cstdint>
+#include <string>
+
+// The device record with every element of the parameters written over it: a parameter element
+// replaces the device's element of that name (and moves to the end); others are appended.
+std::string mergeParameters(const std::string& device, const std::string& parameters);
+
+// IPADDRSOURCE is exactly "1".
+bool isDhcpRequested(const std::string& merged);
+
+// IPADDRESS, IPGATEWAY and IPNETMASK, each where present, are valid addresses; a present but
+// empty value is not.
+bool validateAddresses(const std::string& merged);
+
+// Up to four decimal numbers separated by dots, read as "%d.%d.%d.%d" reads them (numbers not
+// read are 0, anything after the fourth is ignored), each 0 to 255, and neither 0.0.0.0 nor
+// 255.255.255.255.
+bool isValidAddress(const std::string& text);
+
+// Rewrites the text as the dotted address that isValidAddress read from it, without leading
+// zeros (010.001.000.020 gives 10.1.0.20), so that the socket library's reading, which takes a
+// leading 0 as octal, names the same address. Missing parts are 0: 10.1 gives 10.1.0.0.
+void normalizeAddress(std::string& text);
+
+// Drops leading "0" characters while at least two characters remain: 007 gives 7, 000 gives 0.
+std::string stripLeadingZeros(const std::string& text);
+
+// The four numbers that "%d.%d.%d.%d" reads from the text; `count` says how many were read.
+struct DottedNumbers {
+    std::int64_t parts[4] = {0, 0, 0, 0};
+    int count = 0;
+};
+DottedNumbers readDottedNumbers(const std::string& text);
