@@ -47,3 +47,10 @@ class HostProgramTests(LabTestCase):
         self.assertEqual((first.texts, first.needed), (["10.231.1.250"], 13))
         self.assertEqual(len(second.texts), 1)
         self.assertEqual(second.needed, len(second.texts[0]) + 1)
+
+    def test_name_that_does_not_resolve_gives_the_empty_text(self):
+        # The host namespace has no route to any name server, so the look-up fails at once and
+        # nothing leaves the lab.
+        run = self.host_ok("resolve", "no-such-adapter.invalid")
+        result = run.of("resolve")[0]
+        self.assertEqual((result.code, result.needed, result.texts), (0, 1, [""]), run.describe())
