@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliProgram.h"
+#include "JsonReader.h"
+#include "ScriptedPlatform.h"
+#include "SubcommandTable.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Log = std::vector<std::string>;
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun runProgram(ScriptedPlatform& platform, const Args& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = CliProgram::run(args, platform, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::vector<std::string> kRecords = {
+    "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME><MACUAA>000400a112c3</MACUAA><IPADDRESS>10.1.2.3</IPADDRESS>"
+    "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>",
+    "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back \"office\"\\\xe9</NAME><NAME>again</NAME><MACUAA>000400a112c3</MACUAA>"
+    "<IPADDRESS>10.1.2.3</IPADDRESS><SUBNETADDRESS>10.1.2.0</SUBNETADDRESS>"
+    "<BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>",
+};
+
+// The needed size of kRecords: each text and its NUL.
+std::string neededOfRecords() {
+    std::size_t needed = 0;
+    for (const std::string& record : kRecords) needed += record.size() + 1;
+    return std::to_string(needed);
+}
+
+TEST(CliProgram, RunsOneSessionPerCommand) {
+    struct SessionCase {
+        Args args;
+        Log log;
+    };
+    const std::string needed = neededOfRecords();
+    const SessionCase cases[] = {
+        {{"discover", "--local", "off", "--json"},
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+          "line cleared", "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
+        {{"--dll", "D:\\other.dll", "discover", "--params", "<UNICAST>1</UNICAST>"},
+         {"load D:\\other.dll", "Initialize", "line discovering", "Discover <UNICAST>1</UNICAST>", "line cleared",
+          "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
+        // list runs the same discovery, then enumerates with the filter of its pairs.
+        {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering",
+          "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
+          "line cleared", "Enumerate 0 <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>",
+          "Enumerate " + needed + " <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>", "Uninitialize"}},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        const ProgramRun result = runProgram(platform, c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(platform.script.log, c.log);
+    }
+}
+
+TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
+    struct FailureCase {
+        const char* name;
+        std::uint32_t loadCode;
+        std::uint32_t initializeCode;
+        std::uint32_t discoverCode;
+        std::uint32_t enumerateCode;
+        const char* message;
+        Log log;
+    };
+    const FailureCase cases[] = {
+        {"load", 126, 0, 0, 0, "cvnt: LoadLibraryA(C:\\cvnt\\cvntncf.dll) failed with error 126: text of 126\n",
+         {"load C:\\cvnt\\cvntncf.dll"}},
+        {"Initialize", 0, 8, 0, 0, "cvnt: Initialize failed with error 8: text of 8\n",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
+        // A failed Discover still ends the session, after the live line is gone.
+        {"Discover", 0, 0, 87, 0, "cvnt: Discover failed with error 87: text of 87\n",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+          "line cleared", "Uninitialize"}},
+        {"Enumerate", 0, 0, 0, 87, "cvnt: Enumerate failed with error 87: text of 87\n",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+          "line cleared", "Enumerate 0 ", "Uninitialize"}},
+        {"no system text", 0, 0, 4000, 0, "cvnt: Discover failed with error 4000\n",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+          "line cleared", "Uninitialize"}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.loadCode = c.loadCode;
+        platform.script.initializeCode = c.initializeCode;
+        platform.script.discoverCode = c.discoverCode;
+        platform.script.enumerateCode = c.enumerateCode;
+        platform.script.records = kRecords;
+        for (std::uint32_t code : {126u, 8u, 87u}) platform.systemTexts[code] = "text of " + std::to_string(code) + "\r\n";
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--json"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(platform.script.log, c.log);
+    }
+}
+
+TEST(CliProgram, BadUsageExitsWithTwoBeforeLoadingAnything) {
+    struct UsageCase {
+        Args args;
+        const char* message;
+        const char* usage;
+    };
+    const UsageCase cases[] = {
+        {{}, "cvnt: no subcommand given\n", "usage: cvnt [--dll PATH] SUBCOMMAND"},
+        {{"frobnicate"}, "cvnt: unknown subcommand 'frobnicate'\n", "usage: cvnt [--dll PATH] SUBCOMMAND"},
+        {{"discover", "--timeout", "soon"}, "cvnt: --timeout takes", "usage: cvnt discover"},
+        {{"list", "NAME"}, "cvnt: a filter is TAG=VALUE", "usage: cvnt list"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScriptedPlatform platform;
+        const ProgramRun result = runProgram(platform, c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.usage), std::string::npos) << result.err;
+        EXPECT_TRUE(platform.script.log.empty());
+    }
+}
+
+TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
+    ScriptedPlatform platform;
+    const ProgramRun program = runProgram(platform, {"--help"});
+    EXPECT_EQ(program.status, 0);
+    EXPECT_EQ(program.err, "");
+    for (const Subcommand* command = SubcommandTable::begin(); command != SubcommandTable::end(); ++command) {
+        SCOPED_TRACE(command->name);
+        EXPECT_NE(program.out.find(std::string("  ") + command->name), std::string::npos) << program.out;
+        for (const Args& args : {Args{command->name, "--help"}, Args{"help", command->name}, Args{command->name, "-h"}}) {
+            const ProgramRun result = runProgram(platform, args);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out.rfind(std::string("usage: cvnt ") + command->name, 0), 0u) << result.out;
+            // The help names every option the subcommand takes.
+            std::vector<const char*> options = {"--dll", "--help"};
+            if (command->accepts & kDiscoveryOptions) {
+                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--params"});
+            }
+            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw"});
+            if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
+            for (const char* option : options) {
+                EXPECT_NE(result.out.find(option), std::string::npos) << option;
+            }
+        }
+    }
+    EXPECT_TRUE(platform.script.log.empty());
+}
+
+TEST(CliProgram, JsonHoldsExactlyTheRecordsOfRaw) {
+    ScriptedPlatform rawPlatform;
+    rawPlatform.script.records = kRecords;
+    const ProgramRun raw = runProgram(rawPlatform, {"discover", "--local", "off", "--raw"});
+    ASSERT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.out, kRecords[0] + "\n" + kRecords[1] + "\n");
+
+    ScriptedPlatform jsonPlatform;
+    jsonPlatform.script.records = kRecords;
+    const ProgramRun json = runProgram(jsonPlatform, {"discover", "--local", "off", "--json"});
+    ASSERT_EQ(json.status, 0);
+    JsonValue document;
+    std::string error;
+    ASSERT_TRUE(JsonReader::parse(json.out, document, error)) << error;
+    ASSERT_EQ(document.items.size(), kRecords.size());
+    // The records' elements by hand, the second NAME left out (the first wins).
+    const std::vector<std::vector<std::pair<std::u32string, std::u32string>>> expected = {
+        {{U"ADAPTERPORT", U"1"}, {U"NAME", U"Front desk"}, {U"MACUAA", U"000400a112c3"}, {U"IPADDRESS", U"10.1.2.3"},
+         {U"SUBNETADDRESS", U"10.1.2.0"}, {U"BROADCASTADDRESS", U"10.1.2.255"}},
+        {{U"ADAPTERPORT", U"2"}, {U"NAME", U"Back \"office\"\\\u00e9"}, {U"MACUAA", U"000400a112c3"},
+         {U"IPADDRESS", U"10.1.2.3"}, {U"SUBNETADDRESS", U"10.1.2.0"}, {U"BROADCASTADDRESS", U"10.1.2.255"}},
+    };
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        const JsonValue& object = document.items[index];
+        ASSERT_EQ(object.names.size(), expected[index].size());
+        for (std::size_t field = 0; field < expected[index].size(); ++field) {
+            EXPECT_TRUE(object.names[field] == expected[index][field].first);
+            EXPECT_TRUE(object.items[field].string == expected[index][field].second);
+        }
+    }
+}
+
+TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    const ProgramRun table = runProgram(platform, {"discover", "--local", "off"});
+    EXPECT_EQ(table.status, 0);
+    std::istringstream lines(table.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << table.out;
+    EXPECT_EQ(rows[0].rfind("MAC address   port  IP address  netmask  gateway  subnet    NAME", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[2].rfind("000400a112c3  1     10.1.2.3" + std::string(22, ' ') + "10.1.2.0  Front desk", 0), 0u) << rows[2];
+    EXPECT_EQ(rows[3].rfind("000400a112c3  2     10.1.2.3" + std::string(22, ' ') + "10.1.2.0  Back \"office\"\\x5c\xe9", 0), 0u)
+        << rows[3];
+
+    ScriptedPlatform empty;
+    for (const char* format : {"", "--json", "--raw"}) {
+        SCOPED_TRACE(format);
+        Args args = {"discover", "--local", "off"};
+        if (*format) args.emplace_back(format);
+        const ProgramRun result = runProgram(empty, args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, *format == '\0' ? "No adapter found.\n" : std::string(format) == "--json" ? "[]\n" : "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// A plug-in for running the whole program in a test: it keeps to the export's buffer protocol
+// over a list of records, answers with codes the test sets, and logs every call in order.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PluginApi.h"
+
+struct PluginScript {
+    std::vector<std::string> records;
+    std::uint32_t initializeCode = 0;
+    std::uint32_t discoverCode = 0;
+    std::uint32_t enumerateCode = 0;  // returned instead of the protocol's own codes when not 0
+    std::vector<std::string> log;
+};
+
+class ScriptedPlugin : public PluginApi {
+public:
+    explicit ScriptedPlugin(PluginScript& script) : script_(script) {}
+
+    std::uint32_t initialize() override {
+        script_.log.push_back("Initialize");
+        return script_.initializeCode;
+    }
+    std::uint32_t uninitialize() override {
+        script_.log.push_back("Uninitialize");
+        return 0;
+    }
+    std::uint32_t discover(const char* parameters) override {
+        script_.log.push_back(std::string("Discover ") + parameters);
+        return script_.discoverCode;
+    }
+    std::uint32_t enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize,
+                            const char* filter) override {
+        script_.log.push_back("Enumerate " + std::to_string(bufferSize) + " " + filter);
+        if (script_.enumerateCode != 0) return script_.enumerateCode;
+        std::uint32_t needed = 0;
+        for (const std::string& record : script_.records) needed += static_cast<std::uint32_t>(record.size() + 1);
+        *neededSize = needed;
+        if (bufferSize < needed) return 122;
+        for (const std::string& record : script_.records) {
+            std::memcpy(buffer, record.c_str(), record.size() + 1);
+            buffer += record.size() + 1;
+        }
+        return 0;
+    }
+    std::uint32_t configure(const char*, const char*) override { return unexpected("Configure"); }
+    std::uint32_t resolveHostName(const char*, char*, std::uint32_t, std::uint32_t*) override {
+        return unexpected("ResolveHostName");
+    }
+    std::uint32_t registerRemoteSubnets(const char*) override { return unexpected("RegisterRemoteSubnets"); }
+
+private:
+    std::uint32_t unexpected(const char* name) {
+        script_.log.push_back(std::string("unexpected ") + name);
+        return 1;
+    }
+    PluginScript& script_;
+};

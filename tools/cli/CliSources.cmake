@@ -1,0 +1,23 @@
+# Units of the console program that use no Windows header, relative to tools/cli/. They are
+# built into cvnt.exe and, with the tests in tests/cli/, natively and under Wine.
+set(CVNT_CLI_PORTABLE_SOURCES
+  BufferStrings.cpp
+  CallFailure.cpp
+  CliProgram.cpp
+  CommandLine.cpp
+  DiscoveryCommand.cpp
+  DiscoveryOptions.cpp
+  ErrorText.cpp
+  FilterText.cpp
+  Ipv4Text.cpp
+  JsonWriter.cpp
+  PluginSession.cpp
+  RecordFields.cpp
+  RecordOutput.cpp
+  RecordTable.cpp
+  SubcommandTable.cpp
+  TableWriter.cpp
+  UsageError.cpp
+)
+list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests/cli/*.cpp)

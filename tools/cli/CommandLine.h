@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Invocation.h"
+
+// Reads the arguments after the program name:
+//
+//   cvnt [--dll PATH] SUBCOMMAND [options] [operands]     cvnt help [SUBCOMMAND]
+//
+// The first operand names the subcommand; options may stand before or after it and take their
+// value as the next argument or after "=" (--timeout=500). "--" ends the options. --help or -h
+// anywhere before "--" asks for help and wins over every other mistake but an unknown
+// subcommand. Every option but --remote may be given once. Anything else the subcommand does
+// not take throws UsageError.
+class CommandLine {
+public:
+    static Invocation parse(const std::vector<std::string>& arguments);
+};

@@ -1,0 +1,83 @@
+#include "DiscoveryOptions.h"
+
+#include <cstdint>
+
+#include "Ipv4Text.h"
+#include "UsageError.h"
+
+namespace {
+
+const char* const kExclusive = "--params cannot be combined with --timeout, --local, --remote or --unicast";
+
+std::string element(const std::string& name, const std::string& value) {
+    return "<" + name + ">" + value + "</" + name + ">";
+}
+
+}  // namespace
+
+void DiscoveryOptions::composing() {
+    if (raw_) throw UsageError(kExclusive);
+    composed_ = true;
+}
+
+void DiscoveryOptions::setTimeout(const std::string& milliseconds) {
+    composing();
+    std::uint64_t value = 0;
+    bool valid = !milliseconds.empty() && milliseconds.size() <= 10;
+    for (char c : milliseconds) {
+        if (c < '0' || c > '9') valid = false;
+        if (valid) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!valid || value < 1 || value > 2147483647u) {
+        throw UsageError("--timeout takes a number of milliseconds from 1 to 2147483647, not '" + milliseconds + "'");
+    }
+    timeout_ = std::to_string(value);
+}
+
+void DiscoveryOptions::setLocal(const std::string& onOff) {
+    composing();
+    if (onOff == "on") {
+        local_ = true;
+    } else if (onOff == "off") {
+        local_ = false;
+    } else {
+        throw UsageError("--local takes on or off, not '" + onOff + "'");
+    }
+}
+
+void DiscoveryOptions::addRemote(const std::string& subnet) {
+    composing();
+    const std::size_t separator = subnet.find_first_of("/:");
+    const std::string addressText = subnet.substr(0, separator);
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0xFFFFFFFFu;
+    bool valid = Ipv4Text::parseAddress(addressText, address);
+    if (valid && separator != std::string::npos) {
+        valid = Ipv4Text::parseMask(subnet.substr(separator + 1), mask);
+    }
+    if (!valid) {
+        throw UsageError("--remote takes ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a "
+                         "prefix length 1 to 32, not '" + subnet + "'");
+    }
+    remote_ += Ipv4Text::format(address) + ":" + Ipv4Text::format(mask) + ";";
+}
+
+void DiscoveryOptions::setUnicast() {
+    composing();
+    unicast_ = true;
+}
+
+void DiscoveryOptions::setParameters(const std::string& text) {
+    if (composed_) throw UsageError(kExclusive);
+    raw_ = true;
+    rawText_ = text;
+}
+
+std::string DiscoveryOptions::parameterText() const {
+    if (raw_) return rawText_;
+    std::string text = element("LocalSubnets", local_ ? "1" : "0");
+    if (!remote_.empty()) text += element("RemoteSubnets", remote_);
+    if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
+    if (unicast_) text += element("UNICAST", "1");
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ElapsedLine.h"
+#include "PluginApi.h"
+
+// What the program needs of the operating system; main supplies the Windows one.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // The plug-in's path when no --dll is given: cvntncf.dll in the program's own folder.
+    virtual std::string defaultPluginPath() = 0;
+    // Loads the plug-in and binds its seven exports; throws CallFailure naming the failed call.
+    virtual std::unique_ptr<PluginApi> loadPlugin(const std::string& path) = 0;
+    // The system's message text for a Win32 code, as the system gives it (possibly empty).
+    virtual std::string systemText(std::uint32_t code) = 0;
+    // Starts a live elapsed-time line labelled `label`, or returns null when standard error is
+    // not a terminal.
+    virtual std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// The plug-in's seven exports as the program calls them. Every call returns the export's
+// Win32 code unchanged. The Windows side binds them by name in a loaded DLL; tests put a
+// scripted plug-in behind it.
+class PluginApi {
+public:
+    virtual ~PluginApi() = default;
+    virtual std::uint32_t initialize() = 0;
+    virtual std::uint32_t uninitialize() = 0;
+    virtual std::uint32_t discover(const char* parameters) = 0;
+    virtual std::uint32_t enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize,
+                                    const char* filter) = 0;
+    virtual std::uint32_t configure(const char* device, const char* parameters) = 0;
+    virtual std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
+                                          std::uint32_t* neededSize) = 0;
+    virtual std::uint32_t registerRemoteSubnets(const char* parameters) = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Platform.h"
+
+// The program's platform on Windows: the plug-in beside cvnt.exe, LoadLibraryA, FormatMessageA
+// and the console's live line.
+class WindowsPlatform : public Platform {
+public:
+    std::string defaultPluginPath() override;
+    std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
+    std::string systemText(std::uint32_t code) override;
+    std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override;
+};
