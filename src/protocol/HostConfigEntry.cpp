@@ -1,12 +1,7 @@
 #include "protocol/HostConfigEntry.h"
 
-#include <vector>
-
-#include "framework/ServiceMessage.h"
-#include "framework/ServiceRegistry.h"
 #include "os/LazySingleton.h"
 #include "protocol/DnsReply.h"
-#include "protocol/ServiceQuestion.h"
 
 namespace {
 
@@ -15,31 +10,15 @@ const std::string theServiceLabel("_host-config");
 const std::string theProtocolLabel("_udp");
 const std::string theDomainLabel("local");
 
-constexpr std::uint16_t kTypeService = 33;  // SRV
-constexpr std::uint16_t kClassInternet = 1;
-
 LazySingleton<HostConfigEntry> theEntry;
 
 }  // namespace
 
-HostConfigEntry::HostConfigEntry() {
-    if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->registerEntry(theServiceLabel, this);
-}
+HostConfigEntry::HostConfigEntry() : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel) {}
 
-HostConfigEntry::~HostConfigEntry() {
-    if (ServiceRegistry* registry = ServiceRegistry::existingInstance()) registry->unregisterEntry(theServiceLabel);
-}
+HostConfigEntry::~HostConfigEntry() = default;
 
-void HostConfigEntry::readAnswers(ServiceMessage& message) {
-    const std::vector<std::string> strings =
-        findTxtStrings(message.datagram(), message.recordsOffset(), theServiceLabel);
-    for (const std::string& line : hostConfigLines(strings)) message.addResult(line);
-}
-
-void HostConfigEntry::addQuery(ServiceMessage& message) {
-    message.addQuestion(
-        encodeServiceQuestion({theServiceLabel, theProtocolLabel, theDomainLabel}, kTypeService, kClassInternet));
-}
+std::vector<std::string> HostConfigEntry::linesOf(const std::vector<std::string>& strings) const { return hostConfigLines(strings); }
 
 const std::string& HostConfigEntry::serviceLabel() { return theServiceLabel; }
 

@@ -1,23 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "framework/ServiceEntry.h"
+#include "protocol/TxtServiceEntry.h"
 
 // The "_host-config" service: asks for "_host-config._udp.local" and reads every non-empty
-// string of its TXT answer as a line. A process-wide singleton that registers itself in the
-// ServiceRegistry under its label while it exists.
-class HostConfigEntry : public ServiceEntry {
+// string of its TXT answer as a line. A process-wide singleton.
+class HostConfigEntry : public TxtServiceEntry {
 public:
     HostConfigEntry();
     ~HostConfigEntry() override;
-
-    void readAnswers(ServiceMessage& message) override;
-    void addQuery(ServiceMessage& message) override;
 
     static const std::string& serviceLabel();
 
     static HostConfigEntry* getInstance();
     static bool exists();
     static void destroyInstance();
+
+protected:
+    std::vector<std::string> linesOf(const std::vector<std::string>& strings) const override;
 };

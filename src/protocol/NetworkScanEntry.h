@@ -1,24 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "framework/ServiceEntry.h"
+#include "protocol/TxtServiceEntry.h"
 
 // The "_network-scan" service: asks for "_network-scan._tcp.local" and reads every string of
-// its TXT answer as a line, empty ones too, with the first "=" turned into a blank. A
-// process-wide singleton that registers itself in the ServiceRegistry under its label while
-// it exists.
-class NetworkScanEntry : public ServiceEntry {
+// its TXT answer as a line, its first "=" turned into a blank (an empty string gives an empty
+// line). A process-wide singleton.
+class NetworkScanEntry : public TxtServiceEntry {
 public:
     NetworkScanEntry();
     ~NetworkScanEntry() override;
-
-    void readAnswers(ServiceMessage& message) override;
-    void addQuery(ServiceMessage& message) override;
 
     static const std::string& serviceLabel();
 
     static NetworkScanEntry* getInstance();
     static bool exists();
     static void destroyInstance();
+
+protected:
+    std::vector<std::string> linesOf(const std::vector<std::string>& strings) const override;
 };
