@@ -4,14 +4,18 @@
 
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 
+#include "client/PcmClient.h"
 #include "configure/ConfigureEngine.h"
 #include "configure/HostNames.h"
 #include "discovery/DiscoveryEngine.h"
 #include "entry/ExportGuard.h"
 #include "entry/Singletons.h"
 #include "os/CriticalSectionLock.h"
+#include "settings/Localize.h"
+#include "settings/SettingsStore.h"
 #include "text/TaggedText.h"
 
 extern "C" {
@@ -91,7 +95,16 @@ std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters) {
             return std::uint32_t{ERROR_INVALID_PARAMETER};
         }
         CriticalSectionLock guard(apiLock());
-        return std::uint32_t{ERROR_CALL_NOT_IMPLEMENTED};
+        // Stored in the form of a Discover text, so that the service's next discovery over the
+        // network transport searches the local subnets and the caller's remote ones.
+        const std::string search = "<LocalSubnets>1</LocalSubnets>" + text;
+        Localize::createInstance(moduleHandle());
+        SettingsStore store;
+        if (!store.setText("Nlt3\\Settings\\Ncf\\", "Search", search, SettingsStore::kSharedArea)) {
+            return static_cast<std::uint32_t>(::GetLastError());
+        }
+        auto client = std::make_unique<PcmClient>(moduleHandle(), std::string(), false);
+        return client->PcmDiscovery("NETWORK_TRANSPORT", "");
     });
 }
 

@@ -62,7 +62,7 @@ TEST(ApiLock, SerialisesTheFourLockedExportsButNotResolveHostName) {
         // An invalid new address is refused before any search.
         {"Configure", [] { return Configure("", "<IPADDRESS>0.0.0.0</IPADDRESS>"); }, ERROR_INVALID_ADDRESS},
         {"RegisterRemoteSubnets", [] { return RegisterRemoteSubnets("<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets>"); },
-         ERROR_CALL_NOT_IMPLEMENTED},
+         ERROR_MOD_NOT_FOUND},  // no client library that answers (see tests/standins)
     };
     for (const LockedCall& locked : lockedCalls) {
         SCOPED_TRACE(locked.name);
