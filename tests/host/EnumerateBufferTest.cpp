@@ -74,3 +74,30 @@ TEST_F(EnumerateBuffer, UninitializeDropsTheRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscoverBeforeInitialize, BuildsNoChainSoNothingIsSentOrFound) {
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.loaded());
+    LoopbackAdapter adapter{{LoopbackAdapter::Datagram(std::begin(replyvectors::kHostConfigFullName),
+                                                       std::end(replyvectors::kHostConfigFullName))}};
+    ASSERT_TRUE(adapter.bound()) << "127.0.0.1:5353 is taken";
+    EXPECT_EQ(plugin.Discover(kSearchLoopback), 0u);
+    ::Sleep(300);  // a query, had one been sent, would have arrived by now
+    EXPECT_EQ(adapter.queries(), 0);
+    std::string buffer(64, 'x');
+    std::uint32_t needed = 99;
+    EXPECT_EQ(plugin.Enumerate(&buffer[0], 64, &needed, ""), 0u);
+    EXPECT_EQ(needed, 0u);
+
+    // After Initialize the same text searches the adapter.
+    ASSERT_EQ(plugin.Initialize(), 0u);
+    EXPECT_EQ(plugin.Discover(kSearchLoopback), 0u);
+    EXPECT_EQ(adapter.queries(), 1);
+    EXPECT_EQ(plugin.Enumerate(&buffer[0], 64, &needed, ""), kInsufficientBuffer);
+    EXPECT_EQ(needed, kPort1.size() + 1 + kPort2.size() + 1);
+    plugin.Uninitialize();
+}
+
+}  // namespace
