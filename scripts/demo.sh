@@ -5,5 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+mkdir -p "$root/build"
+echo "Building the plug-in and cvnt.exe (log: build/build.log) ..."
+if ! bash "$root/scripts/build.sh" >"$root/build/build.log" 2>&1; then
+  tail -n 40 "$root/build/build.log" >&2
+  exit 1
+fi
 exec /usr/bin/python3 "$root/lab/demo.py" --cli "$root/build/win/tools/cli/cvnt.exe" --dll "$root/build/win/src/cvntncf.dll"
