@@ -21,6 +21,7 @@ REPO = os.path.dirname(LAB_HOME)
 PY = "/usr/bin/python3"
 DEFAULT_DLL = os.path.join(REPO, "build", "win", "src", "cvntncf.dll")
 DEFAULT_HOST_EXE = os.path.join(REPO, "build", "win", "tools", "host", "cvnthost.exe")
+DEFAULT_CLI = os.path.join(REPO, "build", "win", "tools", "cli", "cvnt.exe")
 
 
 class LabError(Exception):
@@ -149,6 +150,7 @@ class Lab:
         self.emulators = {n: Emulator(self, n, s) for n, s in self.info["emulators"].items()}
         self.dll = os.environ.get("CVNT_DLL", DEFAULT_DLL)
         self.host_exe = os.environ.get("CVNT_HOST_EXE", DEFAULT_HOST_EXE)
+        self.cli = os.environ.get("CVNT_CLI", DEFAULT_CLI)
 
     def ns(self, node):
         return self.info["namespaces"][node]
@@ -244,8 +246,8 @@ def lab_leftovers(run_id):
 
 def run_in_new_lab(script, args, dll=None, host_exe=None, run_id=None):
     """Runs `script args` (with CVNT_LAB_INSIDE=1) inside a new lab and returns its exit status.
-    The script sees copies of the plug-in and the host program, so that a rebuild meanwhile does
-    not change what it works with. Afterwards checks that the lab left nothing behind."""
+    The script sees copies of the plug-in, the host program and cvnt.exe, so that a rebuild
+    meanwhile does not change what it works with. Afterwards checks that the lab left nothing behind."""
     if os.geteuid() != 0:
         sys.exit(f"{os.path.basename(script)}: must run as root")
     run_id = run_id or os.urandom(3).hex()
@@ -265,8 +267,14 @@ def run_in_new_lab(script, args, dll=None, host_exe=None, run_id=None):
         run_host = os.path.join(workdir, "host", "cvnthost.exe")
         os.makedirs(os.path.dirname(run_host))
         shutil.copy2(host_exe, run_host)
+        # The console program ($CVNT_CLI), when built; its tests skip without it (and name it).
+        run_cli = os.path.abspath(os.environ.get("CVNT_CLI", DEFAULT_CLI))
+        if os.path.exists(run_cli):
+            cli, run_cli = run_cli, os.path.join(workdir, "cli", "cvnt.exe")
+            os.makedirs(os.path.dirname(run_cli))
+            shutil.copy2(cli, run_cli)
         env = dict(os.environ, CVNT_LAB_INSIDE="1", CVNT_HOST_EXE=run_host, CVNT_DLL=run_dll,
-                   PYTHONDONTWRITEBYTECODE="1")
+                   CVNT_CLI=run_cli, PYTHONDONTWRITEBYTECODE="1")
         cmd = [os.path.join(LAB_HOME, "lab.sh"), "run", "--id", run_id, "--",
                PY, os.path.abspath(script)] + list(args)
         status = subprocess.call(cmd, env=env, stdin=subprocess.DEVNULL)

@@ -156,10 +156,18 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             // The help names every option the subcommand takes.
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
-                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--params"});
+                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast"});
+            }
+            if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
+                options.push_back("--params");
             }
             if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw"});
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
+            if (command->accepts & kConfigureOptions) {
+                options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
+            }
+            if (command->accepts & kRegisterOptions) options.push_back("--remote");
+            if (command->accepts & kHostOperand) options.push_back("NAME");
             for (const char* option : options) {
                 EXPECT_NE(result.out.find(option), std::string::npos) << option;
             }

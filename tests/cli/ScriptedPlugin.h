@@ -1,6 +1,7 @@
 #pragma once
-// A plug-in for running the whole program in a test: it keeps to the export's buffer protocol
-// over a list of records, answers with codes the test sets, and logs every call in order.
+// A plug-in for running the whole program in a test: it keeps to the exports' buffer protocol
+// (Enumerate over a list of records, ResolveHostName over one text), answers with codes the
+// test sets, and logs every call in order with what it was given.
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,10 @@ struct PluginScript {
     std::uint32_t initializeCode = 0;
     std::uint32_t discoverCode = 0;
     std::uint32_t enumerateCode = 0;  // returned instead of the protocol's own codes when not 0
+    std::uint32_t configureCode = 0;
+    std::string resolved;             // ResolveHostName's answer; empty: the name does not resolve
+    std::uint32_t resolveCode = 0;    // returned instead of the protocol's own codes when not 0
+    std::uint32_t registerCode = 0;
     std::vector<std::string> log;
 };
 
@@ -47,16 +52,25 @@ public:
         }
         return 0;
     }
-    std::uint32_t configure(const char*, const char*) override { return unexpected("Configure"); }
-    std::uint32_t resolveHostName(const char*, char*, std::uint32_t, std::uint32_t*) override {
-        return unexpected("ResolveHostName");
+    std::uint32_t configure(const char* device, const char* parameters) override {
+        script_.log.push_back(std::string("Configure ") + device + " | " + parameters);
+        return script_.configureCode;
     }
-    std::uint32_t registerRemoteSubnets(const char*) override { return unexpected("RegisterRemoteSubnets"); }
+    std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
+                                  std::uint32_t* neededSize) override {
+        script_.log.push_back(std::string("ResolveHostName ") + hostName + " " + std::to_string(bufferSize));
+        if (script_.resolveCode != 0) return script_.resolveCode;
+        const std::string& result = script_.resolved;
+        *neededSize = static_cast<std::uint32_t>(result.size() + 1);
+        if (bufferSize < *neededSize) return 122;
+        std::memcpy(buffer, result.c_str(), result.size() + 1);
+        return 0;
+    }
+    std::uint32_t registerRemoteSubnets(const char* parameters) override {
+        script_.log.push_back(std::string("RegisterRemoteSubnets ") + parameters);
+        return script_.registerCode;
+    }
 
 private:
-    std::uint32_t unexpected(const char* name) {
-        script_.log.push_back(std::string("unexpected ") + name);
-        return 1;
-    }
     PluginScript& script_;
 };

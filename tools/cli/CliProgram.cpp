@@ -29,6 +29,7 @@ int CliProgram::run(const std::vector<std::string>& arguments, Platform& platfor
         return invocation.command->run(invocation, context);
     } catch (const CallFailure& failure) {
         err << ErrorText::compose(failure.what(), failure.code(), platform.systemText(failure.code())) << "\n";
+        if (!failure.explanation().empty()) err << "cvnt: " << failure.explanation() << "\n";
     } catch (const std::exception& error) {
         err << "cvnt: " << error.what() << "\n";
     }

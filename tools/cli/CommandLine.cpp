@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "ConfigureOptions.h"
 #include "DiscoveryOptions.h"
 #include "FilterText.h"
+#include "RegisterOptions.h"
 #include "Subcommand.h"
 #include "SubcommandTable.h"
 #include "UsageError.h"
@@ -15,17 +17,28 @@ constexpr unsigned kEverywhere = 0;
 
 struct OptionSpec {
     const char* name;
-    unsigned group;  // OptionGroup bit, or kEverywhere
+    unsigned groups;  // OptionGroup bits of the subcommands that take it, or kEverywhere
     bool takesValue;
     bool repeatable;
 };
 
 const OptionSpec kOptions[] = {
-    {"--dll", kEverywhere, true, false},         {"--help", kEverywhere, false, false},
-    {"-h", kEverywhere, false, false},           {"--timeout", kDiscoveryOptions, true, false},
-    {"--local", kDiscoveryOptions, true, false}, {"--remote", kDiscoveryOptions, true, true},
-    {"--unicast", kDiscoveryOptions, false, false}, {"--params", kDiscoveryOptions, true, false},
-    {"--json", kOutputOptions, false, false},    {"--raw", kOutputOptions, false, false},
+    {"--dll", kEverywhere, true, false},
+    {"--help", kEverywhere, false, false},
+    {"-h", kEverywhere, false, false},
+    {"--timeout", kDiscoveryOptions, true, false},
+    {"--local", kDiscoveryOptions, true, false},
+    {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
+    {"--unicast", kDiscoveryOptions, false, false},
+    {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
+    {"--json", kOutputOptions, false, false},
+    {"--raw", kOutputOptions, false, false},
+    {"--mac", kConfigureOptions, true, false},
+    {"--port", kConfigureOptions, true, false},
+    {"--dhcp", kConfigureOptions, false, false},
+    {"--address", kConfigureOptions, true, false},
+    {"--mask", kConfigureOptions, true, false},
+    {"--gateway", kConfigureOptions, true, false},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -115,51 +128,99 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     if (command == nullptr) throw UsageError("no subcommand given");
 
     DiscoveryOptions discovery;
+    ConfigureOptions configure;
+    RegisterOptions registration;
     FilterText filter;
     std::vector<const OptionSpec*> seen;
     bool formatGiven = false;
+    const unsigned accepts = command->accepts;
+    // A usage error of a value names this subcommand's usage.
+    auto forCommand = [command](const auto& step) {
+        try {
+            step();
+        } catch (const UsageError& error) {
+            throw UsageError(error.what(), command);
+        }
+    };
     for (const Token& token : tokens.options) {
         const OptionSpec& option = *token.option;
         const std::string name = option.name;
-        if (option.group != kEverywhere && (command->accepts & option.group) == 0) {
+        if (option.groups != kEverywhere && (accepts & option.groups) == 0) {
             throw UsageError(std::string(command->name) + " does not take " + name, command);
         }
         if (!option.repeatable && std::find(seen.begin(), seen.end(), &option) != seen.end()) {
             throw UsageError(name + " is given twice", command);
         }
         seen.push_back(&option);
-        try {
+        const std::string& value = token.text;
+        forCommand([&] {
             if (name == "--dll") {
-                if (token.text.empty()) throw UsageError("--dll needs a path");
-                invocation.dllPath = token.text;
+                if (value.empty()) throw UsageError("--dll needs a path");
+                invocation.dllPath = value;
             } else if (name == "--timeout") {
-                discovery.setTimeout(token.text);
+                discovery.setTimeout(value);
             } else if (name == "--local") {
-                discovery.setLocal(token.text);
+                discovery.setLocal(value);
             } else if (name == "--remote") {
-                discovery.addRemote(token.text);
+                if (accepts & kDiscoveryOptions) {
+                    discovery.addRemote(value);
+                } else {
+                    registration.addRemote(value);
+                }
             } else if (name == "--unicast") {
                 discovery.setUnicast();
             } else if (name == "--params") {
-                discovery.setParameters(token.text);
+                if (accepts & kDiscoveryParameters) {
+                    discovery.setParameters(value);
+                } else if (accepts & kConfigureOptions) {
+                    configure.setParameters(value);
+                } else {
+                    registration.setParameters(value);
+                }
             } else if (name == "--json" || name == "--raw") {
                 if (formatGiven) throw UsageError("--json and --raw exclude each other");
                 formatGiven = true;
                 invocation.format = name == "--json" ? OutputFormat::Json : OutputFormat::Raw;
+            } else if (name == "--mac") {
+                configure.setMac(value);
+            } else if (name == "--port") {
+                configure.setPort(value);
+            } else if (name == "--dhcp") {
+                configure.setDhcp();
+            } else if (name == "--address") {
+                configure.setAddress(value);
+            } else if (name == "--mask") {
+                configure.setMask(value);
+            } else if (name == "--gateway") {
+                configure.setGateway(value);
             }
-        } catch (const UsageError& error) {
-            throw UsageError(error.what(), command);
+        });
+    }
+    if (accepts & kHostOperand) {
+        if (operands.empty() || operands.front().empty()) {
+            throw UsageError(std::string(command->name) + " needs a host name", command);
+        }
+        if (operands.size() > 1) {
+            throw UsageError(std::string(command->name) + " takes one host name, not also '" + operands[1] + "'",
+                             command);
+        }
+        invocation.hostName = operands.front();
+    } else {
+        for (const std::string& operand : operands) {
+            if ((accepts & kFilterPairs) == 0) {
+                throw UsageError(std::string(command->name) + " takes no operand '" + operand + "'", command);
+            }
+            forCommand([&] { filter.add(operand); });
         }
     }
-    for (const std::string& operand : operands) {
-        if ((command->accepts & kFilterPairs) == 0) {
-            throw UsageError(std::string(command->name) + " takes no operand '" + operand + "'", command);
-        }
-        try {
-            filter.add(operand);
-        } catch (const UsageError& error) {
-            throw UsageError(error.what(), command);
-        }
+    if (accepts & kConfigureOptions) {
+        forCommand([&] { configure.check(); });
+        invocation.mac = configure.mac();
+        invocation.port = configure.port();
+        invocation.configuration = configure.parameterText();
+    }
+    if (accepts & kRegisterOptions) {
+        forCommand([&] { invocation.registration = registration.parameterText(); });
     }
     invocation.parameters = discovery.parameterText();
     invocation.filter = filter.text();

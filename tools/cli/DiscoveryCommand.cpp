@@ -4,35 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "BufferStrings.h"
-#include "CallFailure.h"
+#include "AdapterSearch.h"
 #include "CommandContext.h"
 #include "Invocation.h"
-#include "Platform.h"
+#include "PluginLoader.h"
 #include "PluginSession.h"
 #include "RecordOutput.h"
 
 int DiscoveryCommand::run(const Invocation& invocation, CommandContext& context) {
-    const std::string path =
-        invocation.dllPath.empty() ? context.platform.defaultPluginPath() : invocation.dllPath;
-    const std::unique_ptr<PluginApi> plugin = context.platform.loadPlugin(path);
+    const std::unique_ptr<PluginApi> plugin = PluginLoader::load(invocation, context.platform);
     PluginSession session(*plugin);
-
-    std::uint32_t code = 0;
-    {
-        const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine("discovering");
-        code = plugin->discover(invocation.parameters.c_str());
-    }
-    if (code != 0) throw CallFailure("Discover", code);
-
-    std::vector<std::string> records;
-    const char* filter = invocation.filter.c_str();
-    code = BufferStrings::read(
-        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
-            return plugin->enumerate(buffer, size, needed, filter);
-        },
-        records);
-    if (code != 0) throw CallFailure("Enumerate", code);
+    const std::vector<std::string> records =
+        AdapterSearch::run(*plugin, context.platform, invocation.parameters, invocation.filter);
     session.finish();
 
     context.out << RecordOutput::render(invocation.format, records);

@@ -6,7 +6,8 @@ struct Subcommand;
 
 enum class OutputFormat { Table, Json, Raw };
 
-// What one command line asks for, as CommandLine reads it.
+// What one command line asks for, as CommandLine reads it. Each subcommand reads the fields
+// of the groups it accepts.
 struct Invocation {
     const Subcommand* command = nullptr;  // null: the program itself (only with help)
     bool help = false;                    // print the help of `command` and do nothing else
@@ -14,4 +15,9 @@ struct Invocation {
     OutputFormat format = OutputFormat::Table;
     std::string parameters;               // Discover's parameter text
     std::string filter;                   // Enumerate's filter text; empty selects every record
+    std::string mac;                      // configure: the adapter's MACUAA, twelve lower-case hex digits
+    std::string port;                     // configure: its ADAPTERPORT; empty: the first record of the MAC
+    std::string configuration;            // configure: Configure's parameter text
+    std::string registration;             // register: RegisterRemoteSubnets' parameter text
+    std::string hostName;                 // resolve: the name to look up
 };

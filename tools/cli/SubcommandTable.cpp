@@ -3,22 +3,65 @@
 #include <cstring>
 #include <iterator>
 
+#include "ConfigureCommand.h"
 #include "DiscoveryCommand.h"
+#include "RegisterCommand.h"
+#include "ResolveCommand.h"
 
 namespace {
 
 const Subcommand kSubcommands[] = {
-    {"discover", "", "search for print-server adapters and print every adapter port found",
+    {"discover", "", "", "search for print-server adapters and print every adapter port found",
      "Searches the subnets chosen by the discovery options (by default the computer's own\n"
      "subnets) and prints every adapter port that answered.\n",
-     kDiscoveryOptions | kOutputOptions, &DiscoveryCommand::run},
-    {"list", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
+     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &DiscoveryCommand::run},
+    {"list", "", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
      "Every run of cvnt is a process of its own with a fresh plug-in, so list first runs the same\n"
      "discovery as discover (it takes the same discovery options) and then asks Enumerate for the\n"
      "records that hold every TAG=VALUE pair given. Tags are case-sensitive and values are compared\n"
      "byte for byte; TAG= also matches a record without TAG. Without pairs every record is listed.\n"
      "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=000400a112c3\n",
-     kDiscoveryOptions | kOutputOptions | kFilterPairs, &DiscoveryCommand::run},
+     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &DiscoveryCommand::run},
+    {"configure", "--mac MACUAA [--port P] SETTINGS", "",
+     "find one adapter, then change its IPv4 settings to DHCP or a static address",
+     "Searches as discover does (the same discovery options) for the adapter with the MAC address\n"
+     "given, takes its record (of --port P, or its first), and calls Configure with that record\n"
+     "and the new settings. The plug-in checks the addresses, refuses a new address that already\n"
+     "answers a ping, finds the adapter once more, sends it one configuration packet, and then\n"
+     "searches for it until it answers again: up to 31 searches over about two and a half\n"
+     "minutes, each as long as --timeout. No adapter with that MAC: nothing is sent, exit status 1.\n"
+     "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
+     "configure options:\n"
+     "  --mac MACUAA      the adapter's MAC address: twelve hexadecimal digits, bare or as pairs\n"
+     "                    joined by ':' or '-' (required)\n"
+     "  --port P          configure through the record of port P (default: the MAC's first record)\n"
+     "SETTINGS, one of:\n"
+     "  --dhcp            let the adapter take its address from a DHCP server\n"
+     "  --address A       the static address A, dotted decimal\n"
+     "  --mask M          the static netmask: dotted, or a prefix length 1 to 31\n"
+     "  --gateway G       the static gateway G; it cannot be empty (the plug-in refuses an empty\n"
+     "                    gateway, so it cannot clear one)\n"
+     "                    --address, --mask and --gateway go together or alone: a setting left out\n"
+     "                    keeps the adapter's current value\n"
+     "  --params TEXT     pass TEXT to Configure as it is, instead of the options above\n"
+     "                    (<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)\n",
+     kDiscoveryOptions | kConfigureOptions, &ConfigureCommand::run},
+    {"resolve", "", "NAME", "print the IPv4 address of a host name, as the plug-in resolves it",
+     "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
+     "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
+     "", kHostOperand, &ResolveCommand::run},
+    {"register", "(--remote SUBNET ... | --params TEXT)", "",
+     "store remote subnets for the service's own searches",
+     "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
+     "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
+     "Settings\\Ncf (which needs an administrator), then asks the service, through its client\n"
+     "library cvntpcmc.dll beside the plug-in, for a discovery.\n"
+     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
+     "register options:\n"
+     "  --remote SUBNET   a subnet for the service's searches, as discover reads it; repeatable\n"
+     "  --params TEXT     pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
+     "                    plug-in refuses a text without a RemoteSubnets value)\n",
+     kRegisterOptions, &RegisterCommand::run},
 };
 
 const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]\n";
@@ -31,7 +74,9 @@ const char* const kDiscoveryHelp =
     "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
     "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
     "                    repeatable\n"
-    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
+    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n";
+
+const char* const kDiscoveryParametersHelp =
     "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
     "                    text searches the computer's own subnets)\n";
 
@@ -50,11 +95,13 @@ const char* const kCommonHelp =
     "  --help, -h        print this help\n";
 
 const char* const kExitHelp =
-    "exit status: 0 done; 1 the plug-in could not be loaded or an export returned an error (its\n"
-    "code and text are printed); 2 bad usage\n";
+    "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
+    "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
+    "address, a name that does not resolve); 2 bad usage\n";
 
 std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
+    if (*command.required != '\0') text += std::string(" ") + command.required;
     if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
     if (command.accepts & kOutputOptions) text += " [--json | --raw]";
     text += " [--dll PATH]";
@@ -93,7 +140,7 @@ std::string SubcommandTable::help(const Subcommand* command) {
             "and drives its exports as the printer communication service does.\n\nsubcommands:\n";
         for (const Subcommand* c = begin(); c != end(); ++c) {
             std::string name = c->name;
-            name.resize(10, ' ');
+            name.resize(11, ' ');
             text += "  " + name + c->summary + "\n";
         }
         text += "\noptions:\n";
@@ -102,7 +149,12 @@ std::string SubcommandTable::help(const Subcommand* command) {
         return text + kExitHelp;
     }
     std::string text = synopsis(*command) + "\n" + command->description + "\n";
-    if (command->accepts & kDiscoveryOptions) text += std::string(kDiscoveryHelp) + "\n";
+    if (*command->options != '\0') text += std::string(command->options) + "\n";
+    if (command->accepts & kDiscoveryOptions) {
+        text += kDiscoveryHelp;
+        if (command->accepts & kDiscoveryParameters) text += kDiscoveryParametersHelp;
+        text += "\n";
+    }
     if (command->accepts & kOutputOptions) text += std::string(kOutputHelp) + "\n";
     text += std::string("other options:\n") + kCommonHelp + "\n";
     return text + kExitHelp;

@@ -1,0 +1,233 @@
+// The command lines of configure, resolve and register: the texts they build for the plug-in
+// and the mistakes they refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Subcommand.h"
+#include "UsageError.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string joined(const Args& args) {
+    std::string text;
+    for (const std::string& arg : args) text += "[" + arg + "]";
+    return text;
+}
+
+const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets>";
+
+struct ConfigureCase {
+    Args args;
+    const char* mac;
+    const char* port;
+    const char* configuration;  // Configure's parameter text
+    const char* parameters;     // the text of the Discover that finds the adapter
+};
+
+TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
+    const char* const M = "0004001a2b3c";
+    const ConfigureCase cases[] = {
+        {{"configure", "--mac", M, "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        // MAC forms: bare or paired with ":" or "-", any case; kept lower-case as records hold it.
+        {{"configure", "--mac", "00:04:00:1A:2B:3C", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        {{"configure", "--mac=00-04-00-1a-2b-3c", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        {{"configure", "--mac", "0004001A2B3C", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        // Static: IPADDRSOURCE 0 first, then the settings given, always in the same order.
+        {{"configure", "--mac", M, "--address", "10.231.1.61"}, M, "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>", kOwnSubnets},
+        {{"configure", "--gateway", "10.231.1.1", "--mask", "255.255.0.0", "--address", "10.231.1.61", "--mac", M}, M,
+         "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS><IPNETMASK>255.255.0.0</IPNETMASK>"
+         "<IPGATEWAY>10.231.1.1</IPGATEWAY>",
+         kOwnSubnets},
+        // Written without leading zeros (the plug-in would take 010 as a different text); a
+        // prefix length becomes a dotted mask.
+        {{"configure", "--mac", M, "--address", "010.231.001.061", "--mask", "24"}, M, "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS><IPNETMASK>255.255.255.0</IPNETMASK>",
+         kOwnSubnets},
+        // A mask or a gateway alone keeps the adapter's address.
+        {{"configure", "--mac", M, "--mask", "255.255.255.128"}, M, "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPNETMASK>255.255.255.128</IPNETMASK>", kOwnSubnets},
+        {{"configure", "--mac", M, "--gateway=10.231.1.254"}, M, "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPGATEWAY>10.231.1.254</IPGATEWAY>", kOwnSubnets},
+        {{"configure", "--mac", M, "--mask", "31"}, M, "",
+         "<IPADDRSOURCE>0</IPADDRSOURCE><IPNETMASK>255.255.255.254</IPNETMASK>", kOwnSubnets},
+        // --params is Configure's text here, passed as it is.
+        {{"configure", "--mac", M, "--params", "<IPADDRESS>010.0.0.5</IPADDRESS>"}, M, "",
+         "<IPADDRESS>010.0.0.5</IPADDRESS>", kOwnSubnets},
+        {{"configure", "--mac", M, "--params", ""}, M, "", "", kOwnSubnets},
+        {{"configure", "--mac", M, "--port", "2", "--dhcp"}, M, "2", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        {{"configure", "--mac", M, "--port=A", "--dhcp"}, M, "A", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        // The discovery options choose the search that finds the adapter.
+        {{"configure", "--timeout", "500", "--local", "off", "--remote", "10.231.1.0:255.255.255.0", "--mac", M,
+          "--address", "10.231.1.61"},
+         M, "", "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>",
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT>"},
+        {{"configure", "--unicast", "--remote", "10.9.8.7", "--mac", M, "--dhcp"}, M, "",
+         "<IPADDRSOURCE>1</IPADDRSOURCE>",
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"},
+    };
+    for (const ConfigureCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = CommandLine::parse(c.args);
+            ASSERT_NE(invocation.command, nullptr);
+            EXPECT_STREQ(invocation.command->name, "configure");
+            EXPECT_EQ(invocation.mac, c.mac);
+            EXPECT_EQ(invocation.port, c.port);
+            EXPECT_EQ(invocation.configuration, c.configuration);
+            EXPECT_EQ(invocation.parameters, c.parameters);
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+}
+
+struct TextCase {
+    Args args;
+    const char* command;
+    const char* registration;
+    const char* hostName;
+};
+
+TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
+    const TextCase cases[] = {
+        {{"register", "--remote", "10.20.0.0/16", "--remote", "192.168.007.15"}, "register",
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:255.255.255.255;</RemoteSubnets>", ""},
+        {{"register", "--remote=10.20.3.0:255.255.255.0"}, "register",
+         "<RemoteSubnets>10.20.3.0:255.255.255.0;</RemoteSubnets>", ""},
+        // --params as it is: the plug-in itself judges a text without RemoteSubnets.
+        {{"register", "--params", "<LocalSubnets>1</LocalSubnets>"}, "register", "<LocalSubnets>1</LocalSubnets>", ""},
+        {{"register", "--params", ""}, "register", "", ""},
+        {{"resolve", "127.0.0.1"}, "resolve", "", "127.0.0.1"},
+        {{"--dll", "p.dll", "resolve", "localhost"}, "resolve", "", "localhost"},
+        {{"resolve", "--", "-odd-name"}, "resolve", "", "-odd-name"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = CommandLine::parse(c.args);
+            ASSERT_NE(invocation.command, nullptr);
+            EXPECT_STREQ(invocation.command->name, c.command);
+            EXPECT_EQ(invocation.registration, c.registration);
+            EXPECT_EQ(invocation.hostName, c.hostName);
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+}
+
+struct ErrorCase {
+    Args args;
+    const char* message;  // a part of the message
+};
+
+TEST(CliChangeCommandLines, RefuseBadUsage) {
+    const char* const M = "0004001a2b3c";
+    const ErrorCase cases[] = {
+        {{"configure"}, "configure needs --mac MACUAA"},
+        {{"configure", "--dhcp"}, "configure needs --mac MACUAA"},
+        {{"configure", "--mac", M}, "configure needs the new settings"},
+        {{"configure", "--mac", M, "--port", "1"}, "configure needs the new settings"},
+        {{"configure", "--mac", "0004001a2b3", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004001a2b3c0", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004001a2b3g", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "00:04:00:1a:2b-3c", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "00.04.00.1a.2b.3c", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "0:04:00:1a:2b:3c:", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", M, "--mac", M, "--dhcp"}, "--mac is given twice"},
+        {{"configure", "--mac", M, "--dhcp", "--port", ""}, "--port takes"},
+        {{"configure", "--mac", M, "--dhcp", "--port", "12"}, "--port takes"},
+        {{"configure", "--mac", M, "--dhcp", "--port", " "}, "--port takes"},
+        {{"configure", "--mac", M, "--dhcp", "--port", "<"}, "--port takes"},
+        // The three ways to give the settings exclude each other, in either order.
+        {{"configure", "--mac", M, "--dhcp", "--address", "10.1.1.1"}, "--dhcp cannot be combined"},
+        {{"configure", "--mac", M, "--address", "10.1.1.1", "--dhcp"}, "--dhcp cannot be combined"},
+        {{"configure", "--mac", M, "--mask", "24", "--dhcp"}, "--dhcp cannot be combined"},
+        {{"configure", "--mac", M, "--dhcp", "--gateway", "10.1.1.1"}, "--dhcp cannot be combined"},
+        {{"configure", "--mac", M, "--params", "x", "--dhcp"}, "--params cannot be combined"},
+        {{"configure", "--mac", M, "--address", "10.1.1.1", "--params", "x"}, "--params cannot be combined"},
+        {{"configure", "--mac", M, "--params", "x", "--gateway", "10.1.1.1"}, "--params cannot be combined"},
+        {{"configure", "--mac", M, "--dhcp=1"}, "--dhcp takes no value"},
+        {{"configure", "--mac", M, "--dhcp", "--dhcp"}, "--dhcp is given twice"},
+        {{"configure", "--mac", M, "--address", "10.1.1.1", "--address", "10.1.1.2"}, "--address is given twice"},
+        {{"configure", "--mac", M, "--address", "10.231.1"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", "10.231.1.256"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", "0.0.0.0"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", "255.255.255.255"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", "printer7"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", " 10.1.1.1"}, "--address takes"},
+        {{"configure", "--mac", M, "--address", ""}, "--address takes"},
+        {{"configure", "--mac", M, "--mask", "32"}, "--mask takes"},
+        {{"configure", "--mac", M, "--mask", "255.255.255.255"}, "--mask takes"},
+        {{"configure", "--mac", M, "--mask", "0"}, "--mask takes"},
+        {{"configure", "--mac", M, "--mask", "255.0.255.0"}, "--mask takes"},
+        {{"configure", "--mac", M, "--mask", ""}, "--mask takes"},
+        {{"configure", "--mac", M, "--gateway", ""}, "--gateway cannot be empty"},
+        {{"configure", "--mac", M, "--gateway="}, "--gateway cannot be empty"},
+        {{"configure", "--mac", M, "--gateway", "0.0.0.0"}, "--gateway takes"},
+        {{"configure", "--mac", M, "--dhcp", "--json"}, "configure does not take --json"},
+        {{"configure", "--mac", M, "--dhcp", "MACUAA=1"}, "configure takes no operand 'MACUAA=1'"},
+        {{"configure", "--mac", M, "--dhcp", "--timeout", "0"}, "--timeout takes"},
+        {{"configure", "--mac", M, "--dhcp", "--remote", "10.1.2.0/33"}, "--remote takes"},
+        {{"discover", "--mac", M}, "discover does not take --mac"},
+        {{"list", "--dhcp"}, "list does not take --dhcp"},
+        {{"resolve"}, "resolve needs a host name"},
+        {{"resolve", ""}, "resolve needs a host name"},
+        {{"resolve", "a", "b"}, "resolve takes one host name, not also 'b'"},
+        {{"resolve", "--timeout", "500", "localhost"}, "resolve does not take --timeout"},
+        {{"resolve", "--params", "x", "localhost"}, "resolve does not take --params"},
+        {{"resolve", "--json", "localhost"}, "resolve does not take --json"},
+        {{"register"}, "register needs --remote SUBNET or --params TEXT"},
+        {{"register", "--remote", "10.1.2.0/33"}, "--remote takes"},
+        {{"register", "--remote", "10.1.2.0/24", "--params", "x"}, "--params cannot be combined with --remote"},
+        {{"register", "--params", "x", "--remote", "10.1.2.0/24"}, "--params cannot be combined with --remote"},
+        {{"register", "--params", "x", "--params", "y"}, "--params is given twice"},
+        {{"register", "--local", "off", "--remote", "10.1.2.0/24"}, "register does not take --local"},
+        {{"register", "--unicast", "--remote", "10.1.2.0/24"}, "register does not take --unicast"},
+        {{"register", "--remote", "10.1.2.0/24", "extra"}, "register takes no operand 'extra'"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = CommandLine::parse(c.args);
+            ADD_FAILURE() << "parsed, configuration " << invocation.configuration << ", registration "
+                          << invocation.registration;
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            // The usage printed after the message is the subcommand's.
+            ASSERT_NE(error.command(), nullptr);
+            EXPECT_EQ(error.command()->name, c.args[0]);
+        }
+    }
+}
+
+TEST(CliChangeCommandLines, HelpWinsOverMissingAndBadOptions) {
+    const Args cases[] = {
+        {"configure", "--help"},
+        {"configure", "--dhcp", "--address", "x", "-h"},
+        {"resolve", "--help"},
+        {"resolve", "a", "b", "--help"},
+        {"register", "--help"},
+        {"register", "--remote", "bogus", "--help"},
+    };
+    for (const Args& args : cases) {
+        SCOPED_TRACE(joined(args));
+        try {
+            const Invocation invocation = CommandLine::parse(args);
+            EXPECT_TRUE(invocation.help);
+            ASSERT_NE(invocation.command, nullptr);
+            EXPECT_EQ(invocation.command->name, args[0]);
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+}
+
+}  // namespace

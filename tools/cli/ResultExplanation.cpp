@@ -1,0 +1,40 @@
+#include "ResultExplanation.h"
+
+namespace {
+
+struct Explanation {
+    std::uint32_t code;
+    const char* text;
+};
+
+const Explanation kConfigure[] = {
+    {487, "an address is invalid: IPADDRESS, IPNETMASK or IPGATEWAY of the new settings, or of the adapter's "
+          "record where the settings keep it (an adapter without a gateway needs --gateway); nothing was sent"},
+    {1227, "the new address already answers a ping: another host uses it; nothing was sent"},
+    {1167, "the plug-in did not find the adapter again: either before the change (nothing was sent) or in its "
+           "searches for about two and a half minutes after it (the adapter accepted the change)"},
+    {1325, "the adapter refused the change"},
+    {1117, "the adapter reported that the change failed"},
+    {1460, "the adapter did not reply to the configuration packet within 4 seconds"},
+};
+
+const Explanation kRegister[] = {
+    {87, "the text holds no non-empty RemoteSubnets value; nothing was stored"},
+    {126, "the search was stored, but the service's client library cvntpcmc.dll is not beside the plug-in, so the "
+          "service was not asked to run it"},
+    {5, "storing the search under HKEY_LOCAL_MACHINE needs an administrator"},
+};
+
+template <std::size_t N>
+std::string find(const Explanation (&table)[N], std::uint32_t code) {
+    for (const Explanation& entry : table) {
+        if (entry.code == code) return entry.text;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string ResultExplanation::ofConfigure(std::uint32_t code) { return find(kConfigure, code); }
+
+std::string ResultExplanation::ofRegister(std::uint32_t code) { return find(kRegister, code); }
