@@ -194,23 +194,13 @@ PcmClient::Status PcmClient::networkResourceStatus(const std::string& remoteName
 
 template <class Function, class... Args>
 PcmClient::Status PcmClient::callWithId(const char* name, Args... args) {
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
-    Id id = 0;
-    const Status acquired = acquireClientId(id);
-    if (acquired != 0) {
-        uninitialize();
-        return acquired;
-    }
+    const LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
+    const ClientIdHold client(*this);
+    if (client.status() != 0) return client.status();
     const Lookup found = lookUp(name);
-    if (found.address == nullptr) {
-        releaseClientId();
-        uninitialize();
-        return ERROR_PROC_NOT_FOUND;
-    }
-    const Status status = as<Function>(found.address)(id, args...);
-    releaseClientId();
-    uninitialize();
-    return status;
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
+    return as<Function>(found.address)(client.id(), args...);
 }
 
 // The open that returned the handle holds the library and the client id; this call takes a
@@ -219,52 +209,36 @@ template <class Function, class... Args>
 PcmClient::Status PcmClient::callOnHandle(const char* name, Handle handle, Args... args) {
     Id id = 0;
     if (!recordedId(handle, id)) return kUnknownHandle;
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
+    const LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
     const Lookup found = lookUp(name);
-    if (found.address == nullptr) {
-        uninitialize();
-        return ERROR_PROC_NOT_FOUND;
-    }
-    const Status status = as<Function>(found.address)(id, handle, args...);
-    uninitialize();
-    return status;
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
+    return as<Function>(found.address)(id, handle, args...);
 }
 
 template <class Function, class... Args>
 PcmClient::Status PcmClient::callPlain(const char* name, Args... args) {
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
+    const LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
     const Lookup found = lookUp(name);
-    if (found.address == nullptr) {
-        uninitialize();
-        return ERROR_PROC_NOT_FOUND;
-    }
-    const Status status = as<Function>(found.address)(args...);
-    uninitialize();
-    return status;
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
+    return as<Function>(found.address)(args...);
 }
 
 // On success the holds on the library and the client id stay with the handle until it is closed.
 PcmClient::Status PcmClient::openDevice(const char* function, const char* name, Handle* handle) {
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
-    Id id = 0;
-    const Status acquired = acquireClientId(id);
-    if (acquired != 0) {
-        uninitialize();
-        return acquired;
-    }
+    LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
+    ClientIdHold client(*this);
+    if (client.status() != 0) return client.status();
     const Lookup found = lookUp(function);
-    if (found.address == nullptr) {
-        releaseClientId();
-        uninitialize();
-        return ERROR_PROC_NOT_FOUND;
-    }
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
+    const Id id = client.id();
     Handle opened = 0;
     const Status status = as<pcm::IdOpenFn>(found.address)(id, name, &opened);
-    if (status != 0) {
-        releaseClientId();
-        uninitialize();
-        return status;
-    }
+    if (status != 0) return status;
+    library.keep();
+    client.keep();
     {
         PlainCriticalSectionGuard guard(handlesLock_);
         OpenHandle& record = openHandles_[opened];
@@ -279,12 +253,10 @@ PcmClient::Status PcmClient::openDevice(const char* function, const char* name, 
 PcmClient::Status PcmClient::closeDevice(const char* function, Handle handle) {
     Id id = 0;
     if (!recordedId(handle, id)) return kUnknownHandle;
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
+    const LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
     const Lookup found = lookUp(function);
-    if (found.address == nullptr) {
-        uninitialize();
-        return ERROR_PROC_NOT_FOUND;
-    }
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
     const Status status = as<pcm::HandleFn>(found.address)(id, handle);
     bool held = false;
     {
@@ -295,11 +267,10 @@ PcmClient::Status PcmClient::closeDevice(const char* function, Handle handle) {
             if (--record->second.count == 0) openHandles_.erase(record);
         }
     }
-    if (held) {
+    if (held) {  // the holds that the open kept
         releaseClientId();
         uninitialize();
     }
-    uninitialize();
     return status;
 }
 
@@ -326,11 +297,13 @@ PcmClient::Status PcmClient::closePrinters() { return closeAll("PcmClosePrinter"
 PcmClient::Status PcmClient::closeHids() { return closeAll("PcmCloseHid"); }
 
 PcmClient::Status PcmClient::attach() {
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
-    Id id = 0;
-    const Status acquired = acquireClientId(id);
-    if (acquired != 0) uninitialize();
-    return acquired;
+    LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
+    ClientIdHold client(*this);
+    if (client.status() != 0) return client.status();
+    library.keep();
+    client.keep();
+    return 0;
 }
 
 PcmClient::Status PcmClient::detach() {
@@ -347,21 +320,17 @@ PcmClient::Status PcmClient::PcmInstall(const char* text) {
 }
 
 PcmClient::Status PcmClient::PcmRegisterForSystemNotifications(pcm::Callback callback, void* context) {
-    if (initialize() != 0) return ERROR_MOD_NOT_FOUND;
-    Id id = 0;
-    const Status acquired = acquireClientId(id);
-    if (acquired != 0) {
-        uninitialize();
-        return acquired;
-    }
+    LibraryHold library(*this);
+    if (!library.held()) return ERROR_MOD_NOT_FOUND;
+    ClientIdHold client(*this);
+    if (client.status() != 0) return client.status();
     const Lookup found = lookUp("PcmRegisterForSystemNotifications");
-    const Status status =
-        found.address == nullptr ? ERROR_PROC_NOT_FOUND : as<pcm::IdRegisterFn>(found.address)(id, callback, context);
-    if (status != 0) {
-        releaseClientId();
-        uninitialize();
-        return status;
-    }
+    if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
+    const Status status = as<pcm::IdRegisterFn>(found.address)(client.id(), callback, context);
+    if (status != 0) return status;
+    // The registration keeps both holds until it is undone.
+    library.keep();
+    client.keep();
     PlainCriticalSectionGuard guard(handlesLock_);
     ++systemRegistrations_;
     return 0;

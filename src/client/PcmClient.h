@@ -172,6 +172,44 @@ private:
     Status uninitialize();
     Status acquireClientId(Id& id);
     Status releaseClientId();
+
+    // One use of the loaded library (initialize), given back when the hold ends (uninitialize)
+    // unless it was kept for an open handle or a registration.
+    class LibraryHold {
+    public:
+        explicit LibraryHold(PcmClient& client) : client_(client), held_(client.initialize() == 0) {}
+        ~LibraryHold() {
+            if (held_) client_.uninitialize();
+        }
+        LibraryHold(const LibraryHold&) = delete;
+        LibraryHold& operator=(const LibraryHold&) = delete;
+        bool held() const { return held_; }
+        void keep() { held_ = false; }
+
+    private:
+        PcmClient& client_;
+        bool held_;
+    };
+
+    // One use of the client id (acquireClientId), given back when the hold ends unless kept.
+    class ClientIdHold {
+    public:
+        explicit ClientIdHold(PcmClient& client) : client_(client), id_(0), status_(client.acquireClientId(id_)) {}
+        ~ClientIdHold() {
+            if (status_ == 0 && !kept_) client_.releaseClientId();
+        }
+        ClientIdHold(const ClientIdHold&) = delete;
+        ClientIdHold& operator=(const ClientIdHold&) = delete;
+        Status status() const { return status_; }
+        Id id() const { return id_; }
+        void keep() { kept_ = true; }
+
+    private:
+        PcmClient& client_;
+        Id id_;
+        Status status_;
+        bool kept_ = false;
+    };
     Status hostCheck();
     Lookup lookUp(const char* name);
     bool recordedId(Handle handle, Id& id);
