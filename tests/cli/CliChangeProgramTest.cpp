@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "CliProgram.h"
+#include "ProgramRun.h"
 #include "ScriptedPlatform.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 using Log = std::vector<std::string>;
-
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun runProgram(ScriptedPlatform& platform, const Args& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = CliProgram::run(args, platform, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::string joined(const Args& args) {
     std::string text;

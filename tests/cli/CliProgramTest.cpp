@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CliProgram.h"
+#include "ProgramRun.h"
 #include "JsonReader.h"
 #include "ScriptedPlatform.h"
 #include "SubcommandTable.h"
@@ -13,19 +14,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 using Log = std::vector<std::string>;
-
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun runProgram(ScriptedPlatform& platform, const Args& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = CliProgram::run(args, platform, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::vector<std::string> kRecords = {
     "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME><MACUAA>000400a112c3</MACUAA><IPADDRESS>10.1.2.3</IPADDRESS>"
