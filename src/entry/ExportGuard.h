@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
-#include "net/Exception.h"
+#include "os/CaughtExceptionCode.h"
 
-// The exception boundary of an export: runs the work and turns an Exception of the plug-in's
-// family into its code. Locks taken inside the work are scoped, so unwinding releases them.
+// The exception boundary of an export: runs the work and turns whatever it raises into a code
+// (caughtExceptionCode), so that no unwinding reaches the host. Locks taken inside the work are
+// scoped, so unwinding releases them.
 template <class Work>
-std::uint32_t runGuarded(Work&& work) {
+std::uint32_t runGuarded(Work&& work) noexcept {
     try {
         return work();
-    } catch (const Exception& error) {
-        return error.getCode();
+    } catch (...) {
+        return caughtExceptionCode();
     }
 }

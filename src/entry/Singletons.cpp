@@ -1,5 +1,7 @@
 #include "entry/Singletons.h"
 
+#include <new>
+
 #include "configure/ConfigureEngine.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryFactory.h"
@@ -22,9 +24,26 @@ LazySingleton<ModuleObject> theModuleObject;
 
 }  // namespace
 
-ModuleObject* moduleObject() { return theModuleObject.get(); }
-DiscoveryEngine* discoveryEngine() { return DiscoveryEngine::getInstance(); }
-ConfigureEngine* configureEngine() { return ConfigureEngine::getInstance(); }
+namespace {
+
+// A singleton whose memory could not be had is stored as created but null; it is forgotten
+// again, so that the next call tries anew, and the call that met it ends as out of memory.
+template <class T>
+T* madeOrForgotten(T* instance, void (*forget)()) {
+    if (instance != nullptr) return instance;
+    forget();
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+ModuleObject* moduleObject() { return madeOrForgotten(theModuleObject.get(), [] { theModuleObject.destroy(); }); }
+DiscoveryEngine* discoveryEngine() {
+    return madeOrForgotten(DiscoveryEngine::getInstance(), &DiscoveryEngine::destroyInstance);
+}
+ConfigureEngine* configureEngine() {
+    return madeOrForgotten(ConfigureEngine::getInstance(), &ConfigureEngine::destroyInstance);
+}
 
 void destroyModuleObject() { theModuleObject.destroy(); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Accessors of the process-wide objects. Each creates its object on first use.
+// Accessors of the process-wide objects. Each creates its object on first use; one that cannot
+// be created raises std::bad_alloc and stays uncreated.
 
 #include <windows.h>
 

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include "net/Win32Exception.h"
+#include "os/CaughtExceptionCode.h"
 #include "os/Event.h"
 #include "os/Runnable.h"
 
@@ -13,11 +14,16 @@ Thread::~Thread() {
     if (handle_) ::WaitForSingleObject(handle_.get(), INFINITE);
 }
 
+// The thread's wall: whatever run() raises ends the thread with its code instead of the process.
 unsigned __stdcall Thread::threadProcedure(void* argument) {
     StartRecord* record = static_cast<StartRecord*>(argument);
-    record->started->set();
-    // From here on the start event belongs to start() again; only the record is used.
-    return record->runnable->run();
+    try {
+        record->started->set();
+        // From here on the start event belongs to start() again; only the record is used.
+        return record->runnable->run();
+    } catch (...) {
+        return caughtExceptionCode();
+    }
 }
 
 void Thread::start() {
@@ -35,4 +41,11 @@ void Thread::start() {
 bool Thread::wait(std::uint32_t milliseconds) {
     const DWORD result = ::WaitForSingleObject(handle_.get(), milliseconds);
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+bool Thread::getExitCode(std::uint32_t& code) const {
+    DWORD exitCode = 0;
+    if (!handle_ || !::GetExitCodeThread(handle_.get(), &exitCode) || exitCode == STILL_ACTIVE) return false;
+    code = exitCode;
+    return true;
 }

@@ -22,6 +22,8 @@ public:
     void start();
     // True when the thread has ended within the time; never raises.
     bool wait(std::uint32_t milliseconds);
+    // The code the thread ended with; false while it runs or when it was never started.
+    bool getExitCode(std::uint32_t& code) const;
     std::uint32_t getThreadId() const { return threadId_; }
 
     struct StartRecord {

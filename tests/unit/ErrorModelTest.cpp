@@ -64,8 +64,8 @@ TEST(ErrorModel, BoundaryReturnsTheCarriedCode) {
     EXPECT_EQ(runGuarded([] { return std::uint32_t{7}; }), 7u);
 }
 
-TEST(ErrorModel, BoundaryLetsForeignExceptionsThrough) {
-    EXPECT_THROW(runGuarded([]() -> std::uint32_t { throw 1; }), int);
+TEST(ErrorModel, BoundaryTurnsForeignExceptionsIntoAnInternalError) {
+    EXPECT_EQ(runGuarded([]() -> std::uint32_t { throw 1; }), 1359u);
 }
 
 TEST(ErrorModel, ThrowLastErrorTakesTheThreadsLastError) {
