@@ -29,6 +29,10 @@ std::uint32_t CVNT_API Initialize() {
 
 std::uint32_t CVNT_API Uninitialize() {
     return runGuarded([] {
+        // A host that stops while a Discover or a Configure still runs must not destroy the
+        // engines under it: the API lock waits for that call first. It is taken before the
+        // module lock and the creation locks, in the order the locked exports follow.
+        CriticalSectionLock guard(apiLock());
         destroyModuleObject();
         return std::uint32_t{0};
     });
