@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/PlainCriticalSectionGuard.h"
+#include "export/common/LibraryLoader.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ PcmClient::Status PcmClient::hostCheck() {
 }
 
 PcmClient::Status PcmClient::networkResourceStatus(const std::string& remoteName) {
-    LoadedLibrary networking(::LoadLibraryA("mpr.dll"));
+    LoadedLibrary networking(LibraryLoader::loadSystemLibrary("mpr.dll"));
     if (!networking) return ::GetLastError();
     FARPROC address = ::GetProcAddress(networking.get(), "WNetGetResourceInformationA");
     if (address == nullptr) return ::GetLastError();

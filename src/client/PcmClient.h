@@ -149,7 +149,7 @@ public:
 
 protected:
     // Asks the network whether `remoteName` ("\\host") is reachable as a resource
-    // (WNetGetResourceInformationA of "mpr.dll", loaded for this call only).
+    // (WNetGetResourceInformationA of "mpr.dll" of the system folder, loaded for this call only).
     virtual Status networkResourceStatus(const std::string& remoteName);
 
 private:

@@ -12,7 +12,8 @@
 template <class Handler>
 class BasicDll;
 
-// The process's one table of Windows Sockets functions, looked up in "ws2_32.dll". Created with
+// The process's one table of Windows Sockets functions, looked up in "ws2_32.dll" of the system
+// folder (never one of another folder that happens to bear the name). Created with
 // WSAStartup 2.0 on first use and kept, with the library loaded and the sockets started, until
 // the process ends. Every Windows Sockets call of the plug-in goes through it:
 //     IpLibrary::getInstance()->sendto(...)

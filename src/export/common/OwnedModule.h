@@ -4,7 +4,7 @@
 
 #include <utility>
 
-// A reference to a loaded library, taken by LoadLibraryA, that frees itself.
+// A reference to a loaded library, taken by a load of LibraryLoader, that frees itself.
 class OwnedModule {
 public:
     explicit OwnedModule(HMODULE module = nullptr) noexcept : module_(module) {}

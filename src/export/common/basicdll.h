@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "export/common/DefaultDllHandler.h"
+#include "export/common/LibraryLoader.h"
 #include "export/common/ModuleUseTable.h"
 #include "export/common/OwnedModule.h"
 #include "net/Win32Exception.h"
@@ -28,8 +29,9 @@ public:
     BasicDll(const BasicDll&) = delete;
     BasicDll& operator=(const BasicDll&) = delete;
 
-    // Binds the library `name` (a binding held before is released first). Raises Win32Exception
-    // when the library cannot be loaded.
+    // Binds the library `name` (a binding held before is released first): a bare name is a
+    // library of the system and is loaded from the system folder only, a name with a folder is
+    // that file. Raises Win32Exception when the library cannot be loaded.
     void init(const std::string& name) {
         release();
         CriticalSectionLock guard(ModuleUseTable::process().lock());
@@ -40,7 +42,8 @@ public:
             module_ = found;
             return;
         }
-        HMODULE loaded = ::LoadLibraryA(name_.c_str());
+        HMODULE loaded = name_.find('\\') == std::string::npos ? LibraryLoader::loadSystemLibrary(name_)
+                                                                : LibraryLoader::loadFromPath(name_);
         if (loaded == nullptr) {
             const DWORD code = ::GetLastError();
             throw Win32Exception("BasicDll<Handler>::init() Unable to load DLL=" + name_, code, kFile, __LINE__);
