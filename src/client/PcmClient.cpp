@@ -35,13 +35,6 @@ bool startsWithBackslash(const std::string& host, std::size_t position) {
     return host.size() > position && host[position] == '\\';
 }
 
-// A full path also lets the library's own dependencies be found in its folder; a bare name (the
-// plug-in's own name could not be read) follows the system's search order.
-HMODULE loadLibrary(const std::string& path) {
-    if (path.find('\\') == std::string::npos) return ::LoadLibraryA(path.c_str());
-    return ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 }  // namespace
 
 PcmClient::PcmClient(HMODULE module, const std::string& host, bool keepLoaded)
@@ -54,9 +47,8 @@ PcmClient::PcmClient(HMODULE module, const std::string& host, bool keepLoaded)
     char path[kModuleNameBuffer] = {};
     const DWORD length = ::GetModuleFileNameA(module, path, kModuleNameBuffer - 1);
     if (length == 0) {
-        // Without the plug-in's own name the library is looked for by the system's search order.
+        // Without the plug-in's own name there is no folder of its own to look in.
         libraryName_ = kLibrarySuffix;
-        libraryPath_ = libraryName_;
         return;
     }
     const std::string full(path, length);
@@ -77,12 +69,20 @@ PcmClient::~PcmClient() {
     openHandles_.clear();
 }
 
+HMODULE PcmClient::loadLibrary() const {
+    if (!libraryPath_.empty()) {
+        if (HMODULE besidePlugin = LibraryLoader::loadFromPath(libraryPath_)) return besidePlugin;
+    }
+    if (HMODULE besideHost = LibraryLoader::loadBesideHostProgram(libraryName_)) return besideHost;
+    return LibraryLoader::loadSystemLibrary(libraryName_);
+}
+
 // --- counting --------------------------------------------------------------------------------
 
 PcmClient::Status PcmClient::initialize() {
     PlainCriticalSectionGuard guard(libraryLock_);
     if (libraryUsers_ == 0 && !library_) {
-        LoadedLibrary loaded(loadLibrary(libraryPath_));
+        LoadedLibrary loaded(loadLibrary());
         if (!loaded) return ::GetLastError();
         FARPROC address = ::GetProcAddress(loaded.get(), "PcmInitialize");
         if (address == nullptr) {
@@ -313,7 +313,7 @@ PcmClient::Status PcmClient::detach() {
 }
 
 PcmClient::Status PcmClient::PcmInstall(const char* text) {
-    LoadedLibrary own(loadLibrary(libraryPath_));
+    LoadedLibrary own(loadLibrary());
     if (!own) return ERROR_MOD_NOT_FOUND;
     FARPROC address = ::GetProcAddress(own.get(), "PcmInstall");
     if (address == nullptr) return ERROR_PROC_NOT_FOUND;

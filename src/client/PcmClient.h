@@ -13,8 +13,11 @@
 
 // The binding to the communication service's client library. The library's file name is the
 // first four characters of the plug-in's own file name followed by "pcmc.dll" ("cvntncf.dll"
-// gives "cvntpcmc.dll"); it is loaded from the plug-in's own folder, at the first call that
-// needs it, and freed after the last one unless keepLoaded is set.
+// gives "cvntpcmc.dll"). It is loaded at the first call that needs it, and freed after the last
+// one unless keepLoaded is set, from the first of these folders that holds it: the plug-in's own,
+// the host program's (where a service keeps it beside its own program and its plug-ins apart),
+// the system folder. Never from the current folder or along PATH: the service runs with high
+// rights and may have been started from any folder.
 //
 // Each slot named after a library function calls the function of that name, when the library
 // exports it, with the signature of PcmFunctions.h; the held client id goes in front of the
@@ -138,6 +141,7 @@ public:
     PcmClient& operator=(const PcmClient&) = delete;
 
     const std::string& getLibraryName() const { return libraryName_; }
+    // The library's path in the plug-in's folder; empty when the plug-in's file name is unknown.
     const std::string& getLibraryPath() const { return libraryPath_; }
     // The state that the counting keeps, for diagnostics and tests.
     bool isLibraryLoaded();
@@ -168,6 +172,8 @@ private:
     // A loaded library that frees itself.
     using LoadedLibrary = std::unique_ptr<std::remove_pointer<HMODULE>::type, FreeLibraryOnce>;
 
+    // The library from the first folder that holds it; null with the last error set otherwise.
+    HMODULE loadLibrary() const;
     Status initialize();
     Status uninitialize();
     Status acquireClientId(Id& id);

@@ -21,13 +21,6 @@ constexpr const char* kNlt3 = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3";
 const std::string kDiscovery = "PcmDiscovery id=4711 transport=NETWORK_TRANSPORT parameters=";
 const Calls kServiceAsked = {"PcmInitialize", "PcmGetClientId id=0 host=", kDiscovery, "PcmUninitialize"};
 
-std::string folderOf(HMODULE module) {
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(module, path, MAX_PATH);
-    const std::string full(path, length);
-    return full.substr(0, full.find_last_of('\\') + 1);
-}
-
 bool keyExists(const char* path) {
     HKEY key = nullptr;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -190,32 +183,6 @@ TEST_F(RegisterRemoteSubnets, AFailedWriteReturnsTheRegistryCodeAndAsksNoService
     EXPECT_FALSE(storedSearch().found);
     EXPECT_TRUE(calls().empty());
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kNlt3);
-}
-
-// A copy of the plug-in alone in a folder of its own, with no client library beside it.
-TEST_F(RegisterRemoteSubnets, WithoutTheClientLibraryBesideThePluginTheResultIs126) {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "cvnt-alone-" + std::to_string(::GetCurrentProcessId()) + "\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string copy = folder + "cvntncf.dll";
-    ASSERT_TRUE(::CopyFileA((folderOf(nullptr) + "cvntncf.dll").c_str(), copy.c_str(), FALSE));
-    ASSERT_NE(::GetFileAttributesA((folderOf(nullptr) + "cvntpcmc.dll").c_str()), INVALID_FILE_ATTRIBUTES)
-        << "the stand-in should sit beside the test's own plug-in";
-    {
-        HMODULE alone = ::LoadLibraryA(copy.c_str());
-        ASSERT_NE(alone, nullptr);
-        const auto registerRemoteSubnets =
-            reinterpret_cast<PluginLibrary::DiscoverFn>(reinterpret_cast<void*>(::GetProcAddress(alone, "RegisterRemoteSubnets")));
-        ASSERT_NE(registerRemoteSubnets, nullptr);
-        const std::string text = "<RemoteSubnets>10.4.0.0:255.255.0.0;</RemoteSubnets>";
-        EXPECT_EQ(registerRemoteSubnets(text.c_str()), 126u);
-        EXPECT_EQ(storedSearch().bytes, "<LocalSubnets>1</LocalSubnets>" + text + std::string(1, '\0'));  // written first
-        ::FreeLibrary(alone);
-    }
-    EXPECT_TRUE(calls().empty());
-    ::DeleteFileA(copy.c_str());
-    ::RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

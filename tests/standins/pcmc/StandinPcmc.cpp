@@ -3,6 +3,8 @@
 // function with the status that CVNT_PCMC_STATUS gives it ("PcmDiscovery=1460;PcmInitialize=5",
 // 0 for a function not named). Without CVNT_PCMC_LOG no test has set it up, and PcmInitialize
 // refuses (21, ERROR_NOT_READY), so a process that finds it by accident sees no client library.
+// With CVNT_PCMC_LOG_FILE set, the line of PcmInitialize also names the file that runs
+// ("PcmInitialize file=Z:\\...\\cvntpcmc.dll"), so that a test sees which copy was loaded.
 // Built a second time with CVNT_STANDIN_WITHOUT_DISCOVERY, without PcmDiscovery.
 
 #include <windows.h>
@@ -67,11 +69,23 @@ pcm::Status answer(const char* function, const std::string& arguments) {
 
 }  // namespace
 
+// This library's own file, as the loader names it.
+std::string ownFile() {
+    HMODULE self = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCSTR>(&ownFile), &self);
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(self, path, MAX_PATH);
+    return std::string(path, length);
+}
+
 STANDIN_EXPORT pcm::Status WINAPI PcmInitialize() {
     bool configured = false;
     environment("CVNT_PCMC_LOG", configured);
     if (!configured) return ERROR_NOT_READY;
-    return answer("PcmInitialize", "");
+    bool named = false;
+    environment("CVNT_PCMC_LOG_FILE", named);
+    return answer("PcmInitialize", named ? "file=" + ownFile() : std::string());
 }
 
 STANDIN_EXPORT pcm::Status WINAPI PcmUninitialize() { return answer("PcmUninitialize", ""); }
