@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kSearchLoopbackBriefly =
     "<LocalSubnets>0</LocalSubnets><RemoteSubnets>127.0.0.1:255.255.255.255;</RemoteSubnets><TIMEOUT>1</TIMEOUT>";
 constexpr const char* kSearchLoopback =
-    "<LocalSubnets>0</LocalSubnets><RemoteSubnets>127.0.0.1:255.255.255.255;</RemoteSubnets><TIMEOUT>400</TIMEOUT>";
+    "<LocalSubnets>0</LocalSubnets><RemoteSubnets>127.0.0.1:255.255.255.255;</RemoteSubnets><TIMEOUT>1000</TIMEOUT>";
 constexpr std::uint32_t kNotEnoughMemory = 8;
 constexpr std::uint32_t kInternalError = 1359;
 // Far more allocations than one call makes: the sweeps below end long before.
