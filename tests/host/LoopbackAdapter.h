@@ -21,7 +21,13 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(5353);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // Test runs of other checkouts on this computer answer on 127.0.0.1:5353 too, each for a
+        // few seconds: a port they hold is waited for, within a generous bound.
+        for (int waited = 0; !bound_ && waited < kPortWaitMs; waited += 100) {
+            bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (!bound_ && ::WSAGetLastError() != WSAEADDRINUSE) break;
+            if (!bound_) ::Sleep(100);
+        }
         if (bound_) thread_ = std::thread([this] { answerQueries(); });
     }
     ~LoopbackAdapter() {
@@ -37,6 +43,8 @@ public:
     int queries() const { return queries_; }
 
 private:
+    static constexpr int kPortWaitMs = 60000;
+
     void answerQueries() {
         while (!closed_) {
             char request[1024];
