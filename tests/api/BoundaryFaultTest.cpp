@@ -27,6 +27,7 @@ constexpr const char* kSearchLoopback =
     "<LocalSubnets>0</LocalSubnets><RemoteSubnets>127.0.0.1:255.255.255.255;</RemoteSubnets><TIMEOUT>1000</TIMEOUT>";
 constexpr std::uint32_t kNotEnoughMemory = 8;
 constexpr std::uint32_t kInternalError = 1359;
+constexpr std::uint32_t kDeviceNotConnected = 1167;
 // Far more allocations than one call makes: the sweeps below end long before.
 constexpr std::uint32_t kMostAllocations = 20000;
 
@@ -79,22 +80,43 @@ protected:
     LoopbackAdapter adapter{{answer()}};
 };
 
-TEST_F(BoundaryFaults, EveryAllocationOfDiscoverThatFailsGives8AndTheNextCallsWork) {
-    std::uint32_t failedCalls = 0;
-    bool completed = false;
-    for (std::uint32_t failing = 1; failing < kMostAllocations && !completed; ++failing) {
-        SCOPED_TRACE("allocation " + std::to_string(failing));
-        allocationFaults::failOnThisThread(failing);
-        const std::uint32_t result = Discover(kSearchLoopbackBriefly);
-        const std::uint32_t failed = allocationFaults::disarm();
-        completed = failed == 0;
-        EXPECT_EQ(result, completed ? 0u : kNotEnoughMemory);
-        EXPECT_EQ(apiLock().depth(), 0u);
-        if (!completed) ++failedCalls;
-        if (::testing::Test::HasFailure()) break;
+TEST_F(BoundaryFaults, EveryAllocationOfDiscoverOrConfigureThatFailsGives8AndTheNextCallsWork) {
+    struct SweptCall {
+        const char* what;
+        std::uint32_t (*call)();
+        std::uint32_t result;  // when no allocation fails
+    };
+    const SweptCall calls[] = {
+        {"Discover", [] { return Discover(kSearchLoopbackBriefly); }, 0},
+        // A DHCP change for an adapter that the search of 127.0.0.1 does not find: it ends
+        // after that search, before anything is sent to an adapter.
+        {"Configure",
+         [] {
+             return Configure("<MACUAA>000400ffffff</MACUAA><ADAPTERPORT>1</ADAPTERPORT><IPNETMASK>255.255.255.255"
+                              "</IPNETMASK><BROADCASTADDRESS>127.0.0.1</BROADCASTADDRESS>",
+                              "<IPADDRSOURCE>1</IPADDRSOURCE>");
+         },
+         kDeviceNotConnected},
+    };
+    ASSERT_EQ(Discover(kSearchLoopbackBriefly), 0u);  // every later search as short as can be
+    for (const SweptCall& swept : calls) {
+        SCOPED_TRACE(swept.what);
+        std::uint32_t failedCalls = 0;
+        bool completed = false;
+        for (std::uint32_t failing = 1; failing < kMostAllocations && !completed; ++failing) {
+            SCOPED_TRACE("allocation " + std::to_string(failing));
+            allocationFaults::failOnThisThread(failing);
+            const std::uint32_t result = swept.call();
+            const std::uint32_t failed = allocationFaults::disarm();
+            completed = failed == 0;
+            EXPECT_EQ(result, completed ? swept.result : kNotEnoughMemory);
+            EXPECT_EQ(apiLock().depth(), 0u);
+            if (!completed) ++failedCalls;
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(failedCalls, 0u);
     }
-    EXPECT_TRUE(completed);
-    EXPECT_GT(failedCalls, 0u);
     expectDiscoverAndEnumerateWork();
 }
 
