@@ -11,7 +11,9 @@ class Event;
 class Runnable;
 
 // A thread that runs a Runnable. start() returns once the new thread runs; destroying a
-// started Thread waits for it to end, so the owner must first make run() return.
+// started Thread waits for it to end, so the owner must first make run() return. The thread's
+// exit code is what run() returns; when run() raises, the thread ends with the code of what it
+// raised (caughtExceptionCode) and the process goes on.
 class Thread {
 public:
     explicit Thread(Runnable* runnable);

@@ -25,7 +25,7 @@ public:
 
     CriticalSection& lock() { return lock_; }
 
-    // Counts one more binding of `module`. `reference` is the binding's own LoadLibraryA
+    // Counts one more binding of `module`. `reference` is the binding's own load
     // reference, or empty when it found the module already loaded.
     void addUse(HMODULE module, OwnedModule reference);
     // Counts one binding less. At the last one the entry goes, and the reference that the table
@@ -37,7 +37,7 @@ public:
 private:
     struct Entry {
         std::uint32_t uses = 0;
-        // The table holds one LoadLibraryA reference of this module.
+        // The table holds one load reference of this module.
         bool holdsReference = false;
     };
 
