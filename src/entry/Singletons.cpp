@@ -1,12 +1,11 @@
 #include "entry/Singletons.h"
 
-#include <new>
-
 #include "configure/ConfigureEngine.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryFactory.h"
 #include "os/LazySingleton.h"
 #include "entry/ModuleObject.h"
+#include "entry/RequireMade.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/ServiceRegistry.h"
 #include "os/CriticalSection.h"
@@ -24,25 +23,12 @@ LazySingleton<ModuleObject> theModuleObject;
 
 }  // namespace
 
-namespace {
-
-// A singleton whose memory could not be had is stored as created but null; it is forgotten
-// again, so that the next call tries anew, and the call that met it ends as out of memory.
-template <class T>
-T* madeOrForgotten(T* instance, void (*forget)()) {
-    if (instance != nullptr) return instance;
-    forget();
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-ModuleObject* moduleObject() { return madeOrForgotten(theModuleObject.get(), [] { theModuleObject.destroy(); }); }
+ModuleObject* moduleObject() { return requireMade(theModuleObject.get(), [] { theModuleObject.destroy(); }); }
 DiscoveryEngine* discoveryEngine() {
-    return madeOrForgotten(DiscoveryEngine::getInstance(), &DiscoveryEngine::destroyInstance);
+    return requireMade(DiscoveryEngine::getInstance(), &DiscoveryEngine::destroyInstance);
 }
 ConfigureEngine* configureEngine() {
-    return madeOrForgotten(ConfigureEngine::getInstance(), &ConfigureEngine::destroyInstance);
+    return requireMade(ConfigureEngine::getInstance(), &ConfigureEngine::destroyInstance);
 }
 
 void destroyModuleObject() { theModuleObject.destroy(); }

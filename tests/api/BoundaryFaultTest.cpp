@@ -120,6 +120,28 @@ TEST_F(BoundaryFaults, EveryAllocationOfDiscoverOrConfigureThatFailsGives8AndThe
     expectDiscoverAndEnumerateWork();
 }
 
+// Singletons that an Initialize made before its failure stay, as ones made on first use do; the
+// next Initialize makes the rest.
+TEST_F(BoundaryFaults, EveryAllocationOfInitializeThatFailsGives8AndTheNextInitializeWorks) {
+    std::uint32_t failedCalls = 0;
+    bool completed = false;
+    for (std::uint32_t failing = 1; failing < kMostAllocations && !completed; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing));
+        ASSERT_EQ(Uninitialize(), 0u);
+        allocationFaults::failOnThisThread(failing);
+        const std::uint32_t result = Initialize();
+        const std::uint32_t failed = allocationFaults::disarm();
+        completed = failed == 0;
+        EXPECT_EQ(result, completed ? 0u : kNotEnoughMemory);
+        if (!completed) ++failedCalls;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(failedCalls, 0u);
+    ASSERT_EQ(Initialize(), 0u);
+    expectDiscoverAndEnumerateWork();
+}
+
 TEST_F(BoundaryFaults, EveryAllocationOfEnumerateThatFailsGives8WithNothingWritten) {
     expectDiscoverAndEnumerateWork();
     std::uint32_t failedCalls = 0;
