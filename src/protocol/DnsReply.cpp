@@ -9,6 +9,8 @@ const std::uint16_t kTypeTxt = 16;
 const std::uint8_t kPointerBits = 0xC0;  // either top bit set: a compression pointer
 const std::uint8_t kPointerHighMask = 0x3F;
 const std::size_t kHeaderSize = 12;
+// Pointers followed for one name: a DNS-SD instance name needs three or four.
+const int kMaxPointerJumps = 8;
 
 // The received bytes as the reader sees them. `bytes` starts `hidden` bytes into the
 // datagram; compression pointers count from the datagram's first byte, so the first `hidden`
@@ -24,18 +26,65 @@ bool appendLimited(std::string& name, const std::string& part) {
     return true;
 }
 
-// The raw run that a compression pointer to `target` stands for: the bytes from target + 1 up
-// to the next zero byte. No zero byte before the end means the run reaches past the datagram.
+// Inside a pointer's run only the pointer form of RFC 1035, 4.1.4 (both top bits) counts as a
+// nested pointer, so that a run which starts amid a label copies its ASCII text as it is.
+bool isNestedPointer(std::uint8_t byte) { return (byte & kPointerBits) == kPointerBits; }
+
+std::size_t pointerTarget(std::uint8_t high, std::uint8_t low) {
+    return (static_cast<std::size_t>(high & kPointerHighMask) << 8) | low;
+}
+
+// The run that a compression pointer to `target` stands for: the bytes from target + 1 up to
+// the next zero byte, length bytes of later labels included. Where a label length is due and a
+// pointer stands instead (the pointed-at name itself ends in a pointer, RFC 1035, 4.1.4), that
+// pointer is followed the same way. A followed pointer must point before the run that holds
+// it, so the runs move strictly backwards and cannot loop; besides, at most kMaxPointerJumps
+// runs make one name. Where no pointer is nested the bytes are exactly the raw run.
 bool appendPointerRun(const ReplyBytes& reply, std::size_t target, std::string& name) {
-    if (target + 1 < reply.hidden) return false;
-    ReplyCursor run = reply.bytes.at(target + 1 - reply.hidden);
-    std::uint8_t byte = 0;
-    while (run.readU8(byte)) {
-        if (byte == 0) return true;
-        if (name.size() == kNameLimit) return false;
-        name.push_back(static_cast<char>(byte));
+    for (int jumps = 1;; ++jumps) {
+        // Where the first label length after the target is due; the byte at the target is the
+        // length of the label whose characters the run starts with.
+        std::size_t boundary = target + 1;
+        if (target >= reply.hidden) {
+            ReplyCursor head = reply.bytes.at(target - reply.hidden);
+            std::uint8_t length = 0;
+            if (!head.readU8(length)) return false;
+            if (isNestedPointer(length)) {
+                std::uint8_t low = 0;
+                if (!head.readU8(low)) return false;
+                const std::size_t next = pointerTarget(length, low);
+                if (next >= target || jumps == kMaxPointerJumps) return false;
+                target = next;
+                continue;
+            }
+            boundary += length;
+        } else if (target + 1 < reply.hidden) {
+            return false;
+        }
+
+        ReplyCursor run = reply.bytes.at(target + 1 - reply.hidden);
+        std::size_t position = target + 1;
+        std::size_t next = 0;
+        for (;;) {
+            std::uint8_t byte = 0;
+            if (!run.readU8(byte)) return false;
+            if (byte == 0) return true;
+            if (position == boundary) {
+                if (isNestedPointer(byte)) {
+                    std::uint8_t low = 0;
+                    if (!run.readU8(low)) return false;
+                    next = pointerTarget(byte, low);
+                    break;
+                }
+                boundary = position + 1 + byte;
+            }
+            if (name.size() == kNameLimit) return false;
+            name.push_back(static_cast<char>(byte));
+            ++position;
+        }
+        if (next >= target || jumps == kMaxPointerJumps) return false;
+        target = next;
     }
-    return false;
 }
 
 // One owner name at the cursor. False when it is malformed; an empty name is not malformed.
@@ -48,9 +97,8 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, std::string& na
         if (length & kPointerBits) {
             std::uint8_t low = 0;
             if (!cursor.readU8(low)) return false;
-            const std::size_t target = (static_cast<std::size_t>(length & kPointerHighMask) << 8) | low;
-            // A pointer ends the name; its run is copied, never followed further.
-            return appendPointerRun(reply, target, name);
+            // A pointer ends the name.
+            return appendPointerRun(reply, pointerTarget(length, low), name);
         }
         std::string label;
         if (!cursor.readBytes(length, label) || !appendLimited(name, label)) return false;
@@ -80,7 +128,12 @@ std::vector<std::string> readCharacterStrings(ReplyCursor data) {
     std::vector<std::string> strings;
     std::uint8_t length = 0;
     std::string text;
-    while (data.readU8(length) && data.readBytes(length, text)) strings.push_back(text);
+    while (data.readU8(length) && data.readBytes(length, text)) {
+        // A string ends at its first NUL: what follows it never becomes text of a record.
+        const std::size_t nul = text.find('\0');
+        if (nul != std::string::npos) text.resize(nul);
+        strings.push_back(text);
+    }
     return strings;
 }
 
