@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary datagrams through everything that reads a received datagram.
 //
 // Each input is taken as a discovery reply (the message header, both services' TXT answers
-// through either form of the reader, the lines turned into adapter records) and as a
-// configuration reply. Built only by the native clang build, with libFuzzer, AddressSanitizer
+// through either form of the reader, owner names with nested compression pointers among them,
+// the lines turned into adapter records as a pass keeps them) and as a configuration reply. Built only by the native clang build, with libFuzzer, AddressSanitizer
 // and UBSan; ctest runs a short bounded pass from the seed corpus written from the test
 // vectors. A long run, from the native build directory:
 //
@@ -45,12 +45,23 @@ void readDiscoveryReply(const ByteBuffer& received) {
 
     std::list<std::string> lines;
     message.copyResults(lines);
-    // The lines the discovery agent adds after the reply's own.
-    lines.push_back("SUBNETADDRESS 10.1.2.0");
-    lines.push_back("BROADCASTADDRESS 10.1.2.255");
     std::list<std::string> records;
-    buildAdapterRecords(lines, records);
-    if (!lines.empty()) std::abort();
+    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    if (!lines.empty() || records.size() > kMaxRecordsPerReply) std::abort();
+    // Whatever the datagram holds, each record is one whole string that ends with the pass's
+    // SUBNETADDRESS and BROADCASTADDRESS, their only occurrences.
+    const std::string tail = "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
+    std::size_t bytes = 0;
+    for (const std::string& record : records) {
+        bytes += record.size();
+        if (record.find('\0') != std::string::npos) std::abort();
+        if (record.size() < tail.size() || record.compare(record.size() - tail.size(), tail.size(), tail) != 0)
+            std::abort();
+        if (record.find("<SUBNETADDRESS>") != record.size() - tail.size()) std::abort();
+        if (record.find("<BROADCASTADDRESS>") != record.size() - tail.size() + tail.find("<BROADCASTADDRESS>"))
+            std::abort();
+    }
+    if (bytes > kMaxRecordBytesPerReply) std::abort();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "discovery/FoundAdapterTable.h"
 
+#include <utility>
+
 #include "text/TaggedText.h"
 
 std::string makeRecordKey(const std::string& record) {
@@ -24,7 +26,27 @@ bool matchesFilter(const std::string& record, const std::string& filter) {
     return true;
 }
 
-void FoundAdapterTable::store(const std::string& record) { records_[makeRecordKey(record)] = record; }
+FoundAdapterTable::FoundAdapterTable(std::size_t maxRecords, std::size_t maxBytes)
+    : maxRecords_(maxRecords), maxBytes_(maxBytes), bytes_(0) {}
+
+void FoundAdapterTable::clear() {
+    records_.clear();
+    bytes_ = 0;
+}
+
+void FoundAdapterTable::store(const std::string& record) {
+    std::string key = makeRecordKey(record);
+    const auto found = records_.find(key);
+    const std::size_t freed = found == records_.end() ? 0 : found->second.size();
+    if (found == records_.end() && records_.size() >= maxRecords_) return;
+    if (record.size() > maxBytes_ - (bytes_ - freed)) return;
+    bytes_ = bytes_ - freed + record.size();
+    if (found == records_.end()) {
+        records_.emplace(std::move(key), record);
+    } else {
+        found->second = record;
+    }
+}
 
 void FoundAdapterTable::enumerate(std::list<std::string>& records, const std::string& filter) const {
     records.clear();

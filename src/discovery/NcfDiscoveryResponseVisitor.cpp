@@ -3,7 +3,6 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/NcfComponent.h"
-#include "text/NumberText.h"
 
 NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet, std::uint32_t broadcast)
     : subnet_(subnet), broadcast_(broadcast) {
@@ -17,9 +16,7 @@ void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link
     NcfComponent* protocol = static_cast<NcfComponent*>(component);
     if (ByteBuffer* datagram = getData()) protocol->decodeReply(*datagram, lines_);
     setData(nullptr);
-    lines_.push_back("SUBNETADDRESS " + addressToText(subnet_));
-    lines_.push_back("BROADCASTADDRESS " + addressToText(broadcast_));
-    buildAdapterRecords(lines_, texts());
+    buildReplyRecords(lines_, subnet_, broadcast_, texts());
     lines_.clear();
     visit1(component, link0);
 }

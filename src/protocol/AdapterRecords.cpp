@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "protocol/NcfPacket.h"
 #include "text/NumberText.h"
@@ -20,6 +21,16 @@ std::string withoutQuotes(std::string value) {
 std::string macuaaForm(const std::string& wireDigits) {
     const std::array<std::uint8_t, 6> bytes = macWireBytes(wireDigits);
     return hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
+}
+
+// The rule that keeps a record's elements the plug-in's own: a reply line holding an angle
+// bracket anywhere (key, port or value) could open, close or hide an element, and the tags of
+// the pass's subnet are written by the pass alone, so such lines are left out whole. Every
+// other line, and so every ordinary value, is kept byte for byte.
+bool admitsReplyLine(const std::string& line) {
+    if (line.find_first_of("<>") != std::string::npos) return false;
+    const std::string key = line.substr(0, line.find(' '));
+    return line.find(' ') == std::string::npos || (key != "SUBNETADDRESS" && key != "BROADCASTADDRESS");
 }
 
 }  // namespace
@@ -50,4 +61,21 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
     }
 
     for (const auto& port : ports) records.push_back(port.second + common);
+}
+
+void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
+                       std::list<std::string>& records) {
+    replyLines.remove_if([](const std::string& line) { return !admitsReplyLine(line); });
+    replyLines.push_back("SUBNETADDRESS " + addressToText(subnet));
+    replyLines.push_back("BROADCASTADDRESS " + addressToText(broadcast));
+    std::list<std::string> built;
+    buildAdapterRecords(replyLines, built);
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (std::string& record : built) {
+        if (count == kMaxRecordsPerReply || record.size() > kMaxRecordBytesPerReply - bytes) break;
+        ++count;
+        bytes += record.size();
+        records.push_back(std::move(record));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -12,3 +14,15 @@
 // port in ascending byte order the port's record followed by the whole common record is
 // appended to `records`; without any port line nothing is appended. `lines` is left empty.
 void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& records);
+
+// The most records, and the most bytes of record text, that one reply yields: far more than an
+// adapter describes (a few ports of a few hundred bytes), far less than a crafted datagram of
+// one-character ports could make the common part's copies add up to.
+constexpr std::size_t kMaxRecordsPerReply = 64;
+constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
+
+// The records of one reply as a discovery pass stores them: the reply's lines, then the lines
+// SUBNETADDRESS and BROADCASTADDRESS of the pass (addresses in host order), built into records
+// by buildAdapterRecords and appended to `records`. `replyLines` is left empty.
+void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
+                       std::list<std::string>& records);

@@ -74,3 +74,97 @@ TEST(AdapterRecords, RecordsAlreadyInTheListStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of one reply as a pass keeps them, for the pass of 10.1.2.0/24.
+Texts replyRecords(const Texts& replyLines) {
+    Texts lines = replyLines;
+    Texts records;
+    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    EXPECT_TRUE(lines.empty());
+    return records;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string kPassTail =
+    "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
+
+// No text from the network may create, end or hide an element: a line holding "<" or ">"
+// anywhere, and a line keyed with one of the pass's own tags, is left out.
+TEST(AdapterRecords, ReplyTextCannotMakeElements) {
+    const RecordCase cases[] = {
+        {"an ordinary reply", {"MACUAA 0020008548c3", "NAME 1 Front", "MODEL NCF-200"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL>" +
+          kPassTail}},
+        {"tag text in a port value",
+         {"MACUAA 0020008548c3", "PORTNAME 1 <BROADCASTADDRESS>10.66.0.255</BROADCASTADDRESS>", "NAME 1 Front"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><MACUAA>000400a112c3</MACUAA>" + kPassTail}},
+        {"tag text in a common value",
+         {"NAME 1 Front", "MODEL <SUBNETADDRESS>10.66.0.0</SUBNETADDRESS>", "SERIAL 42"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><SERIAL>42</SERIAL>" + kPassTail}},
+        {"a lone angle bracket in a value", {"NAME 1 a>b", "NOTE x<y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"an angle bracket in a key", {"<MODEL 1 x", "MO>DEL y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"an angle bracket as the port", {"NAME < x", "NAME > y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"a port line keyed BROADCASTADDRESS", {"BROADCASTADDRESS 1 10.66.0.255", "NAME 1 Front"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a port line keyed SUBNETADDRESS", {"NAME 1 Front", "SUBNETADDRESS 1 10.66.0.0"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"common lines keyed with the pass's tags",
+         {"NAME 1 Front", "SUBNETADDRESS 10.66.0.0", "BROADCASTADDRESS 10.66.0.255"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a tag only as part of a longer key is an ordinary key", {"NAME 1 Front", "XBROADCASTADDRESS 1 v"},
+         {"<NAME>Front</NAME><ADAPTERPORT>1</ADAPTERPORT><XBROADCASTADDRESS>v</XBROADCASTADDRESS>" + kPassTail}},
+        {"ordinary values keep every byte", {"NAME 1 a/b &amp; \"c\" =d", "NOTE 10.66.0.255 /x"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a/b &amp; c =d</NAME><NOTE>10.66.0.255 /x</NOTE>" + kPassTail}},
+        {"only hostile port lines: no record", {"NAME 1 <x>", "MODEL NCF-200"}, {}},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Texts records = replyRecords(c.lines);
+        EXPECT_EQ(records, c.records);
+        for (const std::string& record : records) {
+            EXPECT_EQ(occurrences(record, "<SUBNETADDRESS>"), 1u);
+            EXPECT_EQ(occurrences(record, "<BROADCASTADDRESS>"), 1u);
+            EXPECT_EQ(record.substr(record.size() - kPassTail.size()), kPassTail);
+        }
+    }
+}
+
+// One crafted reply of 8 KB with 254 one-character ports would copy its common part into 254
+// records; what one reply yields is bounded, and what it yields is whole records.
+TEST(AdapterRecords, WhatOneReplyYieldsIsBounded) {
+    Texts lines;
+    for (int port = 1; port < 256; ++port)
+        if (port != ' ') lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    for (int key = 0; key < 300; ++key) lines.push_back("K" + std::to_string(key) + " value");
+    const Texts records = replyRecords(lines);
+    std::size_t bytes = 0;
+    for (const std::string& record : records) {
+        bytes += record.size();
+        EXPECT_EQ(record.substr(record.size() - kPassTail.size()), kPassTail);
+    }
+    EXPECT_GE(records.size(), 1u);
+    EXPECT_LE(records.size(), kMaxRecordsPerReply);
+    EXPECT_LE(bytes, kMaxRecordBytesPerReply);
+    // The ports that sort first are the ones kept.
+    if (!records.empty()) {
+        EXPECT_EQ(records.front().rfind("<ADAPTERPORT>\x01</ADAPTERPORT><P>v</P>", 0), 0u);
+    }
+
+    // A reply far larger than any adapter's but within the bounds loses nothing.
+    Texts ordinary;
+    for (const char port : {'1', '2', '3', '4', '5', '6', '7', '8'}) ordinary.push_back("NAME " + std::string(1, port) + " n");
+    for (int key = 0; key < 40; ++key) ordinary.push_back("K" + std::to_string(key) + " value of some length");
+    EXPECT_EQ(replyRecords(ordinary).size(), 8u);
+}
+
+}  // namespace

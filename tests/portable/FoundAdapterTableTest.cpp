@@ -61,3 +61,61 @@ TEST(FoundAdapterTable, SameKeyKeepsTheLaterRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string recordOf(int adapter, std::size_t padding) {
+    return "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>" + std::to_string(100000 + adapter) + "</MACUAA><X>" +
+           std::string(padding, 'x') + "</X>";
+}
+
+// What one run may store is bounded by records and by bytes; a record that does not fit is
+// dropped and the records stored before it stay.
+TEST(FoundAdapterTable, WhatOneRunStoresIsBounded) {
+    struct BoundCase {
+        const char* what;
+        std::size_t maxRecords;
+        std::size_t maxBytes;
+        int adapters;
+        std::size_t padding;
+        std::size_t kept;
+    };
+    const std::size_t size = recordOf(0, 10).size();
+    const BoundCase cases[] = {
+        {"within both bounds", 10, 10 * size, 10, 10, 10},
+        {"the record count bounds", 3, 100 * size, 10, 10, 3},
+        {"the bytes bound", 100, 4 * size + size / 2, 10, 10, 4},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FoundAdapterTable table(c.maxRecords, c.maxBytes);
+        for (int adapter = 0; adapter < c.adapters; ++adapter) table.store(recordOf(adapter, c.padding));
+        std::list<std::string> records;
+        table.enumerate(records, "");
+        ASSERT_EQ(records.size(), c.kept);
+        EXPECT_EQ(records.front(), recordOf(0, c.padding));
+        EXPECT_EQ(records.back(), recordOf(static_cast<int>(c.kept) - 1, c.padding));
+    }
+
+    // A full table still takes a later reply of a port it holds, and after clear() a new run.
+    FoundAdapterTable table(2, 1000);
+    table.store(recordOf(0, 10));
+    table.store(recordOf(1, 10));
+    table.store(recordOf(2, 10));
+    table.store(recordOf(0, 20));
+    std::list<std::string> records;
+    table.enumerate(records, "");
+    EXPECT_EQ(records, (std::list<std::string>{recordOf(0, 20), recordOf(1, 10)}));
+    table.clear();
+    table.store(recordOf(2, 10));
+    table.store(recordOf(3, 10));
+    table.enumerate(records, "");
+    EXPECT_EQ(records, (std::list<std::string>{recordOf(2, 10), recordOf(3, 10)}));
+}
+
+TEST(FoundAdapterTable, DefaultBoundsHoldManyAdapters) {
+    EXPECT_GE(FoundAdapterTable::kMaxRecords, 100000u);
+    EXPECT_GE(FoundAdapterTable::kMaxBytes, FoundAdapterTable::kMaxRecords * 256);
+}
+
+}  // namespace
