@@ -31,7 +31,7 @@ HOSTILE = [
                    host_extra=["COMMENT x" + NUL + "<ADAPTERPORT>9</ADAPTERPORT>" + FOREIGN])),
     ("tag text in a common value",
      fleet.adapter("000400d00003", "10.231.1.43", "255.255.255.0",
-                   props=[["MODEL", FOREIGN], ["LOCATION", "Room </LOCATION>7"]])),
+                   props=[["MODEL", FOREIGN], ["LOCATION", "Room </LOCATION>7"], ["/MACUAA", "x"]])),
     ("tag text in a port value",
      fleet.adapter("000400d00004", "10.231.1.44", "255.255.255.0",
                    ports={"1": [["PORTNAME", FOREIGN], ["PORTSTATUS", "Ready"]],
@@ -51,14 +51,15 @@ NESTED = dict(copy.deepcopy(TWIN), mac="000400d00007", ip="10.231.1.47", faults=
 
 def sound_lines(adapter_state):
     """The lines a reply yields under the rules that keep records whole: a string ends at its
-    first NUL, and a line holding "<" or ">", or keyed SUBNETADDRESS or BROADCASTADDRESS, is
-    left out."""
+    first NUL, and a line holding "<" or ">", or whose key begins with "/" or is SUBNETADDRESS
+    or BROADCASTADDRESS, is left out."""
     host = [s.split(NUL)[0] for s in adapter_state["txt_host"]]
     scan = [s.split(NUL)[0] for s in adapter_state["txt_scan"]]
     lines = oracle.reply_lines(host, scan)
     return [line for line in lines
             if "<" not in line and ">" not in line
-            and (" " not in line or line.split(" ")[0] not in ("SUBNETADDRESS", "BROADCASTADDRESS"))]
+            and (" " not in line or (not line.startswith("/") and
+                                     line.split(" ")[0] not in ("SUBNETADDRESS", "BROADCASTADDRESS")))]
 
 
 def sound_records(adapter_state, subnet, broadcast):

@@ -23,16 +23,6 @@ std::string macuaaForm(const std::string& wireDigits) {
     return hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
 }
 
-// The rule that keeps a record's elements the plug-in's own: a reply line holding an angle
-// bracket anywhere (key, port or value) could open, close or hide an element, and the tags of
-// the pass's subnet are written by the pass alone, so such lines are left out whole. Every
-// other line, and so every ordinary value, is kept byte for byte.
-bool admitsReplyLine(const std::string& line) {
-    if (line.find_first_of("<>") != std::string::npos) return false;
-    const std::string key = line.substr(0, line.find(' '));
-    return line.find(' ') == std::string::npos || (key != "SUBNETADDRESS" && key != "BROADCASTADDRESS");
-}
-
 }  // namespace
 
 void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& records) {
@@ -61,6 +51,14 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
     }
 
     for (const auto& port : ports) records.push_back(port.second + common);
+}
+
+bool admitsReplyLine(std::string_view line) {
+    if (line.find_first_of("<>") != std::string_view::npos) return false;
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return true;  // no key: the line stores nothing
+    const std::string_view key = line.substr(0, blank);
+    return (key.empty() || key.front() != '/') && key != "SUBNETADDRESS" && key != "BROADCASTADDRESS";
 }
 
 void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,

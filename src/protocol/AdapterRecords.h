@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 
 // Turns the text lines of one discovery reply into one tagged-text record per adapter port.
 //
@@ -21,8 +22,17 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
 constexpr std::size_t kMaxRecordsPerReply = 64;
 constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
 
-// The records of one reply as a discovery pass stores them: the reply's lines, then the lines
+// The rule that keeps a record's elements the plug-in's own. A reply line holding an angle
+// bracket anywhere (key, port or value) could open, close or hide an element; a key that
+// begins with "/" makes a tag that reads as the closing tag of another element; the tags of the
+// pass's subnet are written by the pass alone. Such lines are left out whole; every other line,
+// and so every ordinary value, is kept byte for byte. Within admitted lines every opening and
+// closing tag of a record is one of its own elements' tags.
+bool admitsReplyLine(std::string_view line);
+
+// The records of one reply as a discovery pass stores them: the reply's admitted lines, then the lines
 // SUBNETADDRESS and BROADCASTADDRESS of the pass (addresses in host order), built into records
-// by buildAdapterRecords and appended to `records`. `replyLines` is left empty.
+// by buildAdapterRecords; the records of the ports that sort first, as many as the bounds above
+// allow, are appended to `records`. `replyLines` is left empty.
 void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
                        std::list<std::string>& records);

@@ -96,7 +96,8 @@ const std::string kPassTail =
     "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
 
 // No text from the network may create, end or hide an element: a line holding "<" or ">"
-// anywhere, and a line keyed with one of the pass's own tags, is left out.
+// anywhere, a line whose key begins with "/", and a line keyed with one of the pass's own
+// tags, is left out.
 TEST(AdapterRecords, ReplyTextCannotMakeElements) {
     const RecordCase cases[] = {
         {"an ordinary reply", {"MACUAA 0020008548c3", "NAME 1 Front", "MODEL NCF-200"},
@@ -114,6 +115,12 @@ TEST(AdapterRecords, ReplyTextCannotMakeElements) {
          {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
         {"an angle bracket as the port", {"NAME < x", "NAME > y", "P 1 q"},
          {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        // "</MACUAA>x<//MACUAA>" ahead of the common part would end the MACUAA element early.
+        {"a key that begins with a slash", {"/MACUAA 1 x", "/ y", "MACUAA 0020008548c3", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P><MACUAA>000400a112c3</MACUAA>" + kPassTail}},
+        {"a line without a key", {" 1 v", "P 1 q"}, {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"a slash elsewhere in a key is ordinary", {"A/B 1 x"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><A/B>x</A/B>" + kPassTail}},
         {"a port line keyed BROADCASTADDRESS", {"BROADCASTADDRESS 1 10.66.0.255", "NAME 1 Front"},
          {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
         {"a port line keyed SUBNETADDRESS", {"NAME 1 Front", "SUBNETADDRESS 1 10.66.0.0"},
