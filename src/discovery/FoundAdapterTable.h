@@ -27,6 +27,7 @@ public:
     // record texts beyond maxBytes) is dropped: a run that crafted replies fill keeps what it
     // stored first.
     void store(const std::string& record);
+    void store(std::string&& record);
     void clear();
     std::size_t size() const { return records_.size(); }
     // The records that match the filter, in ascending key order.

@@ -1,5 +1,9 @@
 #include "protocol/DnsReply.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #include "protocol/ReplyCursor.h"
 
 namespace {
@@ -20,11 +24,28 @@ struct ReplyBytes {
     std::size_t hidden;
 };
 
-bool appendLimited(std::string& name, const std::string& part) {
-    if (part.size() > kNameLimit - name.size()) return false;
-    name += part;
-    return true;
-}
+// The owner name being assembled, in a fixed area of the name limit's size.
+class NameText {
+public:
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    bool full() const { return size_ == kNameLimit; }
+    void push(std::uint8_t byte) { bytes_[size_++] = static_cast<char>(byte); }
+    bool append(const std::uint8_t* bytes, std::size_t count) {
+        if (count > kNameLimit - size_) return false;
+        std::memcpy(bytes_.data() + size_, bytes, count);
+        size_ += count;
+        return true;
+    }
+    bool contains(std::string_view label) const {
+        return std::string_view(bytes_.data(), size_).find(label) != std::string_view::npos;
+    }
+
+private:
+    std::array<char, kNameLimit> bytes_{};
+    std::size_t size_ = 0;
+};
 
 // Inside a pointer's run only the pointer form of RFC 1035, 4.1.4 (both top bits) counts as a
 // nested pointer, so that a run which starts amid a label copies its ASCII text as it is.
@@ -40,7 +61,7 @@ std::size_t pointerTarget(std::uint8_t high, std::uint8_t low) {
 // pointer is followed the same way. A followed pointer must point before the run that holds
 // it, so the runs move strictly backwards and cannot loop; besides, at most kMaxPointerJumps
 // runs make one name. Where no pointer is nested the bytes are exactly the raw run.
-bool appendPointerRun(const ReplyBytes& reply, std::size_t target, std::string& name) {
+bool appendPointerRun(const ReplyBytes& reply, std::size_t target, NameText& name) {
     for (int jumps = 1;; ++jumps) {
         // Where the first label length after the target is due; the byte at the target is the
         // length of the label whose characters the run starts with.
@@ -78,8 +99,8 @@ bool appendPointerRun(const ReplyBytes& reply, std::size_t target, std::string& 
                 }
                 boundary = position + 1 + byte;
             }
-            if (name.size() == kNameLimit) return false;
-            name.push_back(static_cast<char>(byte));
+            if (name.full()) return false;
+            name.push(byte);
             ++position;
         }
         if (next >= target || jumps == kMaxPointerJumps) return false;
@@ -88,7 +109,7 @@ bool appendPointerRun(const ReplyBytes& reply, std::size_t target, std::string& 
 }
 
 // One owner name at the cursor. False when it is malformed; an empty name is not malformed.
-bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, std::string& name) {
+bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name) {
     name.clear();
     std::uint8_t length = 0;
     for (;;) {
@@ -100,14 +121,14 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, std::string& na
             // A pointer ends the name.
             return appendPointerRun(reply, pointerTarget(length, low), name);
         }
-        std::string label;
-        if (!cursor.readBytes(length, label) || !appendLimited(name, label)) return false;
+        const std::uint8_t* label = nullptr;
+        if (!cursor.readSpan(length, label) || !name.append(label, length)) return false;
     }
 }
 
 // The data of the first TXT record whose owner name holds the label, or false.
-bool findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string& label, ReplyCursor& data) {
-    std::string name;
+bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view label, ReplyCursor& data) {
+    NameText name;
     while (records.remaining() > 0) {
         if (!readOwnerName(reply, records, name) || name.empty()) return false;
         std::uint16_t type = 0;
@@ -116,7 +137,7 @@ bool findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string
         if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
             !records.slice(dataLength, recordData))
             return false;
-        if (type == kTypeTxt && name.find(label) != std::string::npos) {
+        if (type == kTypeTxt && name.contains(label)) {
             data = recordData;
             return true;
         }
@@ -144,6 +165,15 @@ std::vector<std::string> txtStrings(const ReplyBytes& reply, ReplyCursor records
 }
 
 }  // namespace
+
+bool findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 std::string_view serviceLabel, const std::uint8_t*& data, std::size_t& length) {
+    const ReplyBytes reply{ReplyCursor(datagram, size), 0};
+    ReplyCursor found(nullptr, 0);
+    if (!findTxtData(reply, reply.bytes.at(recordsOffset), serviceLabel, found)) return false;
+    length = found.remaining();
+    return found.readSpan(length, data);
+}
 
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                         std::uint32_t recordsOffset, const std::string& serviceLabel) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/ByteBuffer.h"
@@ -24,6 +26,10 @@
 // datagram was too short to hold one). This is the exact form: pointers see the whole datagram.
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                         std::uint32_t recordsOffset, const std::string& serviceLabel);
+// The data (RDATA) of the TXT record that findTxtStrings reads its strings from, as a range of
+// the datagram; false when there is no such record.
+bool findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 std::string_view serviceLabel, const std::uint8_t*& data, std::size_t& length);
 // The same over a buffer that holds the whole datagram as its content.
 std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_t recordsOffset,
                                         const std::string& serviceLabel);

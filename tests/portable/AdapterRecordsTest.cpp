@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <string>
 
+#include <string_view>
+#include <vector>
+
 #include "protocol/AdapterRecords.h"
+#include "protocol/ReplyRecordBuilder.h"
 
 namespace {
 
@@ -15,8 +20,8 @@ struct RecordCase {
     Texts records;
 };
 
-TEST(AdapterRecords, LinesToRecords) {
-    const RecordCase cases[] = {
+std::vector<RecordCase> recordCases() {
+    return {
         {"no port line, no record", {"MACUAA 0020008548c3", "MODEL NCF-200", "KEY "}, {}},
         {"no line, no record", {}, {}},
         {"one record per port, in port order, each followed by the common elements",
@@ -56,7 +61,10 @@ TEST(AdapterRecords, LinesToRecords) {
          {"<ADAPTERPORT>1</ADAPTERPORT><P>1</P>", "<ADAPTERPORT>B</ADAPTERPORT><P>B</P>",
           "<ADAPTERPORT>b</ADAPTERPORT><P>b</P>", "<ADAPTERPORT>\xe9</ADAPTERPORT><P>e</P>"}},
     };
-    for (const RecordCase& c : cases) {
+}
+
+TEST(AdapterRecords, LinesToRecords) {
+    for (const RecordCase& c : recordCases()) {
         SCOPED_TRACE(c.what);
         Texts lines = c.lines;
         Texts records;
@@ -66,11 +74,55 @@ TEST(AdapterRecords, LinesToRecords) {
     }
 }
 
+std::vector<std::string_view> viewsOf(const Texts& lines) { return std::vector<std::string_view>(lines.begin(), lines.end()); }
+
+// The linear builder makes the same records, byte for byte, from the same lines.
+TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
+    std::vector<RecordCase> cases = recordCases();
+    cases.push_back({"a key set again in a port and in the common part, in turns",
+                     {"A 1 x", "C z", "B 1 y", "A 1 w", "C v", "D u", "C t", "ADAPTERPORT 1 9", "E 2 s"}, {}});
+    cases.push_back({"every one-character port and the empty one", {}, {}});
+    for (int port = 0; port < 256; ++port)
+        if (port != ' ') cases.back().lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    cases.back().lines.push_back("P  empty");
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texts lines = c.lines;
+        Texts reference;
+        buildAdapterRecords(lines, reference);
+        if (reference.size() > kMaxRecordsPerReply) reference.resize(kMaxRecordsPerReply);
+        Texts built;
+        ReplyRecordBuilder().build(viewsOf(c.lines), built);
+        EXPECT_EQ(built, reference);
+    }
+}
+
+// Bounded the same way: the crafted reply of one-character ports and many common keys.
+TEST(AdapterRecords, LinearBuilderKeepsTheBounds) {
+    Texts lines;
+    for (int port = 1; port < 256; ++port)
+        if (port != ' ') lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    for (int key = 0; key < 1100; ++key) lines.push_back("K" + std::to_string(key) + " v");
+    lines.push_back("SUBNETADDRESS 10.1.2.0");
+    lines.push_back("BROADCASTADDRESS 10.1.2.255");
+    Texts built;
+    ReplyRecordBuilder().build(viewsOf(lines), built);
+    Texts reference;
+    Texts replyLines(lines.begin(), std::prev(lines.end(), 2));
+    buildReplyRecords(replyLines, 0x0A010200u, 0x0A0102FFu, reference);
+    EXPECT_EQ(built, reference);
+    EXPECT_FALSE(built.empty());
+}
+
 TEST(AdapterRecords, RecordsAlreadyInTheListStay) {
     Texts lines = {"P 1 q", "Q r"};
     Texts records = {"earlier"};
+    Texts again = lines;
     buildAdapterRecords(lines, records);
     EXPECT_EQ(records, (Texts{"earlier", "<ADAPTERPORT>1</ADAPTERPORT><P>q</P><Q>r</Q>"}));
+    Texts built = {"earlier"};
+    ReplyRecordBuilder().build(viewsOf(again), built);
+    EXPECT_EQ(built, records);
 }
 
 }  // namespace

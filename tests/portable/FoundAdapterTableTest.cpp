@@ -119,3 +119,49 @@ TEST(FoundAdapterTable, DefaultBoundsHoldManyAdapters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enumerate reads the filter once; whatever the filter's shape, it selects exactly the records
+// that matchesFilter selects, in key order.
+TEST(FoundAdapterTable, EnumerateSelectsWhatMatchesFilterSelects) {
+    const std::vector<std::string> stored = {
+        kPort1, kPort2, kOther,
+        "<ADAPTERPORT>1</ADAPTERPORT><NAME><A>x</A></NAME><MACUAA>000400a112c3__9</MACUAA>",
+        "<ADAPTERPORT>2</ADAPTERPORT><MACUAA></MACUAA><A>y</A>",
+        "<ADAPTERPORT>3</ADAPTERPORT><A>z</A>",
+        "</MACUAA><ADAPTERPORT>4</ADAPTERPORT><MACUAA>000400a112c3</MACUAA>",
+    };
+    FoundAdapterTable table;
+    for (const std::string& record : stored) table.store(record);
+    const char* filters[] = {
+        "<MACUAA>000400a112c3</MACUAA>",
+        "<MACUAA>000400a112c3__9</MACUAA>",
+        "<MACUAA></MACUAA>",
+        "<MACUAA>000400a112c3</MACUAA><MACUAA>000400b00001</MACUAA>",
+        "<A>x</A>",
+        "<A></A>",
+        "<X><A>y</A></X><A>z</A>",                    // the first <A> lies inside X's value
+        "junk<B<A>x</A>",                            // a name that holds "<"
+        "<A>x</A>junk <A>y</A>",
+        "<A>z</A>a<b",                               // "<" between elements
+        "</A>q<//A><A>y</A>",                        // a name that begins with "/"
+        "<A>y</A><B>",                               // an unclosed element ends the conditions
+        "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>000400a112c3</MACUAA>",
+        "<IPADDRESS>10.1.2.3</IPADDRESS><MACUAA>000400a112c3</MACUAA>",
+        "plain",
+    };
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        std::list<std::string> expected;
+        std::list<std::string> all;
+        table.enumerate(all, "");
+        for (const std::string& record : all)
+            if (matchesFilter(record, filter)) expected.push_back(record);
+        std::list<std::string> records;
+        table.enumerate(records, filter);
+        EXPECT_EQ(records, expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "protocol/ReplyLines.h"
+
+#include <cstring>
+
+#include "protocol/AdapterRecords.h"
+#include "protocol/DnsReply.h"
+
+namespace {
+constexpr std::size_t kHeaderSize = 12;
+const std::string_view kHostConfig = "_host-config";
+const std::string_view kNetworkScan = "_network-scan";
+}  // namespace
+
+void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
+    text_.clear();
+    spans_.clear();
+    if (datagram == nullptr) return;
+    // The lines never hold more than the datagram's bytes; the pass adds two short ones.
+    text_.reserve(size + 64);
+    const std::size_t recordsOffset = size >= kHeaderSize ? kHeaderSize : 0;
+    readAnswer(datagram, size, recordsOffset, kHostConfig, false);
+    readAnswer(datagram, size, recordsOffset, kNetworkScan, true);
+}
+
+void ReplyLines::readAnswer(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                            std::string_view label, bool networkScan) {
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+    if (!findTxtData(datagram, size, recordsOffset, label, data, length)) return;
+    // RFC 1035, 3.3.14: TXT data is a run of character strings, each a length byte and its bytes.
+    std::size_t at = 0;
+    while (at < length && data[at] <= length - at - 1) {
+        const std::size_t count = data[at];
+        add(reinterpret_cast<const char*>(data + at + 1), count, networkScan);
+        at += count + 1;
+    }
+}
+
+void ReplyLines::add(const char* bytes, std::size_t count, bool networkScan) {
+    const void* nul = std::memchr(bytes, '\0', count);
+    if (nul != nullptr) count = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+    if (count == 0 && !networkScan) return;
+    const std::size_t offset = text_.size();
+    text_.append(bytes, count);
+    if (networkScan) {
+        const std::size_t equals = text_.find('=', offset);
+        if (equals != std::string::npos) text_[equals] = ' ';
+    }
+    if (!admitsReplyLine(std::string_view(text_).substr(offset))) {
+        text_.resize(offset);
+        return;
+    }
+    spans_.emplace_back(offset, count);
+}
+
+void ReplyLines::append(std::string_view line) {
+    spans_.emplace_back(text_.size(), line.size());
+    text_.append(line);
+}
+
+std::vector<std::string_view> ReplyLines::views() const {
+    std::vector<std::string_view> lines;
+    lines.reserve(spans_.size());
+    const std::string_view text(text_);
+    for (const auto& span : spans_) lines.push_back(text.substr(span.first, span.second));
+    return lines;
+}
