@@ -20,8 +20,8 @@ void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link
     ReplyLines lines;
     if (ByteBuffer* datagram = getData()) lines.read(datagram->data(), datagram->remaining());
     setData(nullptr);
-    lines.append("SUBNETADDRESS " + addressToText(subnet_));
-    lines.append("BROADCASTADDRESS " + addressToText(broadcast_));
+    lines.append("SUBNETADDRESS ", addressToText(subnet_));
+    lines.append("BROADCASTADDRESS ", addressToText(broadcast_));
     ReplyRecordBuilder().build(lines.views(), texts());
     visit1(component, link0);
 }

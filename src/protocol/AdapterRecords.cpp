@@ -54,7 +54,8 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
 }
 
 bool admitsReplyLine(std::string_view line) {
-    if (line.find_first_of("<>") != std::string_view::npos) return false;
+    for (const char c : line)
+        if (c == '<' || c == '>') return false;
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return true;  // no key: the line stores nothing
     const std::string_view key = line.substr(0, blank);

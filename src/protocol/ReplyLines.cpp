@@ -17,6 +17,7 @@ void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     if (datagram == nullptr) return;
     // The lines never hold more than the datagram's bytes; the pass adds two short ones.
     text_.reserve(size + 64);
+    spans_.reserve(64);
     const std::size_t recordsOffset = size >= kHeaderSize ? kHeaderSize : 0;
     readAnswer(datagram, size, recordsOffset, kHostConfig, false);
     readAnswer(datagram, size, recordsOffset, kNetworkScan, true);
@@ -53,9 +54,12 @@ void ReplyLines::add(const char* bytes, std::size_t count, bool networkScan) {
     spans_.emplace_back(offset, count);
 }
 
-void ReplyLines::append(std::string_view line) {
-    spans_.emplace_back(text_.size(), line.size());
-    text_.append(line);
+void ReplyLines::append(std::string_view line) { append(line, std::string_view()); }
+
+void ReplyLines::append(std::string_view head, std::string_view tail) {
+    spans_.emplace_back(text_.size(), head.size() + tail.size());
+    text_.append(head);
+    text_.append(tail);
 }
 
 std::vector<std::string_view> ReplyLines::views() const {

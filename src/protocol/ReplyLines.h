@@ -18,6 +18,8 @@ public:
     void read(const std::uint8_t* datagram, std::size_t size);
     // One more line after those read (the pass's own SUBNETADDRESS and BROADCASTADDRESS).
     void append(std::string_view line);
+    // The same for the line that is `head` followed by `tail`.
+    void append(std::string_view head, std::string_view tail);
     std::size_t size() const { return spans_.size(); }
     // The lines as views of this object's text, valid until it changes.
     std::vector<std::string_view> views() const;

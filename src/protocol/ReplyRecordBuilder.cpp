@@ -24,14 +24,17 @@ std::size_t hashOf(std::uint32_t part, std::string_view name) {
 // "<name>value</name>"
 std::size_t elementSize(std::string_view name, std::string_view value) { return 2 * name.size() + 5 + value.size(); }
 
-void appendElement(std::string& text, std::string_view name, std::string_view value) {
-    text += '<';
-    text.append(name);
-    text += '>';
-    text.append(value);
-    text += "</";
-    text.append(name);
-    text += '>';
+// Writes "<name>value</name>" at `out` and returns the position after it.
+char* writeElement(char* out, std::string_view name, std::string_view value) {
+    *out++ = '<';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    out = std::copy(value.begin(), value.end(), out);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    return out;
 }
 
 }  // namespace
@@ -108,24 +111,33 @@ void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::
         set(0, key, value);
     }
 
-    // The live elements grouped by part, each group in the order of setting (a counting sort).
-    std::vector<std::size_t> sizes(parts_, 0);
-    std::vector<std::uint32_t> starts(parts_ + 1, 0);
+    // The live elements grouped by part, each group in the order of setting (a counting sort):
+    // starts[part] .. starts[part + 1] in `order`; sizes[part] the length of the part's text.
+    std::vector<std::size_t> counts(3 * static_cast<std::size_t>(parts_) + 1, 0);
+    std::size_t* const sizes = counts.data();
+    std::size_t* const starts = sizes + parts_;
+    std::size_t* const next = starts + parts_ + 1;
     for (const Element& element : elements_) {
         if (!element.live) continue;
         sizes[element.part] += elementSize(element.name, element.value);
         ++starts[element.part + 1];
     }
-    for (std::uint32_t part = 0; part < parts_; ++part) starts[part + 1] += starts[part];
+    for (std::uint32_t part = 0; part < parts_; ++part) {
+        starts[part + 1] += starts[part];
+        next[part] = starts[part];
+    }
     std::vector<std::uint32_t> order(starts[parts_]);
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     for (std::uint32_t number = 0; number < elements_.size(); ++number)
         if (elements_[number].live) order[next[elements_[number].part]++] = number;
 
-    std::string common;
-    common.reserve(sizes[0]);
-    for (std::uint32_t at = starts[0]; at < starts[1]; ++at)
-        appendElement(common, elements_[order[at]].name, elements_[order[at]].value);
+    // Each record is written once, into a string of its final size.
+    const auto writePart = [this, &order, starts](std::size_t part, char* out) {
+        for (std::size_t at = starts[part]; at < starts[part + 1]; ++at)
+            out = writeElement(out, elements_[order[at]].name, elements_[order[at]].value);
+        return out;
+    };
+    std::string common(sizes[0], '\0');
+    writePart(0, &common[0]);
 
     std::size_t count = 0;
     std::size_t bytes = 0;
@@ -135,11 +147,9 @@ void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::
         if (count == kMaxRecordsPerReply || size > kMaxRecordBytesPerReply - bytes) break;
         ++count;
         bytes += size;
-        std::string record;
-        record.reserve(size);
-        for (std::uint32_t at = starts[part]; at < starts[part + 1]; ++at)
-            appendElement(record, elements_[order[at]].name, elements_[order[at]].value);
-        record += common;
+        std::string record(size, '\0');
+        char* const end = writePart(part, &record[0]);
+        std::copy(common.begin(), common.end(), end);
         records.push_back(std::move(record));
     }
 }
