@@ -228,8 +228,11 @@ void BM_WorstReply_Reference(benchmark::State& state) { worstReplyIntoTable<fals
 BENCHMARK(BM_WorstReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorstReply_Reference)->Unit(benchmark::kMicrosecond);
 
-// A MACUAA filter matching one adapter (two ports), or the empty filter.
-template <bool Linear, bool ByMacuaa>
+// A MACUAA filter matching one adapter (two ports), or the empty filter. "Copies" is the list
+// of record copies that the export fills today; the other form hands out the stored records.
+enum class EnumerateForm { kInPlace, kCopies, kReference };
+
+template <EnumerateForm Form, bool ByMacuaa>
 void enumerateTable(benchmark::State& state) {
     FoundAdapterTable table;
     fillTable(table, static_cast<std::size_t>(state.range(0)));
@@ -240,44 +243,56 @@ void enumerateTable(benchmark::State& state) {
     const std::string filter = ByMacuaa ? makeElement("MACUAA", macuaa) : std::string();
     std::size_t found = 0;
     for (auto _ : state) {
-        std::list<std::string> records;
-        if (Linear) {
+        if (Form == EnumerateForm::kInPlace) {
+            std::vector<const std::string*> records;
             table.enumerate(records, filter);
+            found = records.size();
+            benchmark::DoNotOptimize(records);
         } else {
-            for (const std::string& record : all)
-                if (matchesFilter(record, filter)) records.push_back(record);
+            std::list<std::string> records;
+            if (Form == EnumerateForm::kCopies) {
+                table.enumerate(records, filter);
+            } else {
+                for (const std::string& record : all)
+                    if (matchesFilter(record, filter)) records.push_back(record);
+            }
+            found = records.size();
+            benchmark::DoNotOptimize(records);
         }
-        found = records.size();
-        benchmark::DoNotOptimize(records);
     }
     state.counters["found"] = static_cast<double>(found);
 }
-void BM_EnumerateMacuaa(benchmark::State& state) { enumerateTable<true, true>(state); }
-void BM_EnumerateMacuaa_Reference(benchmark::State& state) { enumerateTable<false, true>(state); }
-void BM_EnumerateAll(benchmark::State& state) { enumerateTable<true, false>(state); }
-void BM_EnumerateAll_Reference(benchmark::State& state) { enumerateTable<false, false>(state); }
+void BM_EnumerateMacuaa(benchmark::State& state) { enumerateTable<EnumerateForm::kInPlace, true>(state); }
+void BM_EnumerateMacuaa_Copies(benchmark::State& state) { enumerateTable<EnumerateForm::kCopies, true>(state); }
+void BM_EnumerateMacuaa_Reference(benchmark::State& state) { enumerateTable<EnumerateForm::kReference, true>(state); }
+void BM_EnumerateAll(benchmark::State& state) { enumerateTable<EnumerateForm::kInPlace, false>(state); }
+void BM_EnumerateAll_Copies(benchmark::State& state) { enumerateTable<EnumerateForm::kCopies, false>(state); }
+void BM_EnumerateAll_Reference(benchmark::State& state) { enumerateTable<EnumerateForm::kReference, false>(state); }
 BENCHMARK(BM_EnumerateMacuaa)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumerateMacuaa_Copies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateMacuaa_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumerateAll_Copies)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateAll_Reference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// One record against a filter of n elements that it meets.
+// A typical record against a filter of n elements that it meets: conditions with an empty
+// value on tags the record does not have, then its MODEL.
 template <bool Linear>
 void longFilter(benchmark::State& state) {
-    std::string record;
-    std::string filter;
-    for (int i = 0; i < state.range(0); ++i) {
-        const std::string name = "T" + std::to_string(i);
-        record += makeElement(name, "v");
-        filter += makeElement(name, "v");
-    }
-    record = "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>000400a112c3</MACUAA>" + record;
     FoundAdapterTable table;
-    table.store(record);
+    fillTable(table, 1);
+    std::list<std::string> stored;
+    table.enumerate(stored, "");
+    const std::string record = stored.front();
+    std::string filter;
+    for (int i = 0; i < state.range(0); ++i) filter += makeElement("T" + std::to_string(i), "");
+    filter += makeElement("MODEL", "Net Adapter 3");
+    FoundAdapterTable one;
+    one.store(record);
     for (auto _ : state) {
         std::list<std::string> records;
         if (Linear) {
-            table.enumerate(records, filter);
+            one.enumerate(records, filter);
         } else if (matchesFilter(record, filter)) {
             records.push_back(record);
         }
@@ -287,7 +302,7 @@ void longFilter(benchmark::State& state) {
 void BM_LongFilter(benchmark::State& state) { longFilter<true>(state); }
 void BM_LongFilter_Reference(benchmark::State& state) { longFilter<false>(state); }
 BENCHMARK(BM_LongFilter)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongFilter_Reference)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongFilter_Reference)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RemoteSubnets(benchmark::State& state) {
     std::string value;

@@ -128,8 +128,16 @@ const std::string kKeySeparator = "__";
 
 void FoundAdapterTable::enumerate(std::list<std::string>& records, const std::string& filter) const {
     records.clear();
+    std::vector<const std::string*> matching;
+    enumerate(matching, filter);
+    for (const std::string* record : matching) records.push_back(*record);
+}
+
+void FoundAdapterTable::enumerate(std::vector<const std::string*>& records, const std::string& filter) const {
+    records.clear();
     if (filter.empty()) {
-        for (const auto& entry : records_) records.push_back(entry.second);
+        records.reserve(records_.size());
+        for (const auto& entry : records_) records.push_back(&entry.second);
         return;
     }
     const std::vector<Condition> conditions = readConditions(filter);
@@ -137,7 +145,7 @@ void FoundAdapterTable::enumerate(std::list<std::string>& records, const std::st
                                      [](const Condition& condition) { return condition.name == "MACUAA"; });
     if (macuaa == conditions.end()) {
         for (const auto& entry : records_)
-            if (meetsConditions(entry.second, conditions)) records.push_back(entry.second);
+            if (meetsConditions(entry.second, conditions)) records.push_back(&entry.second);
         return;
     }
     // A record whose MACUAA value is the wanted one has a key that begins with that value and
@@ -145,5 +153,5 @@ void FoundAdapterTable::enumerate(std::list<std::string>& records, const std::st
     const std::string prefix = macuaa->wanted + kKeySeparator;
     for (auto entry = records_.lower_bound(prefix);
          entry != records_.end() && entry->first.compare(0, prefix.size(), prefix) == 0; ++entry)
-        if (meetsConditions(entry->second, conditions)) records.push_back(entry->second);
+        if (meetsConditions(entry->second, conditions)) records.push_back(&entry->second);
 }

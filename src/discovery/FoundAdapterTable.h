@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 // The key of a found-adapter record: its MACUAA value, "__", its ADAPTERPORT value.
 std::string makeRecordKey(const std::string& record);
@@ -30,8 +31,10 @@ public:
     void store(std::string&& record);
     void clear();
     std::size_t size() const { return records_.size(); }
-    // The records that match the filter, in ascending key order.
+    // The records that match the filter, in ascending key order. The filter is read once.
     void enumerate(std::list<std::string>& records, const std::string& filter) const;
+    // The same without copies: the stored records themselves, valid until the table changes.
+    void enumerate(std::vector<const std::string*>& records, const std::string& filter) const;
 
 private:
     std::map<std::string, std::string> records_;
