@@ -7,12 +7,29 @@
 
 #include "text/TaggedText.h"
 
+namespace {
+
+// getTagValue of a fixed tag: the text between the first opening and the first closing tag,
+// empty when either is missing or the closing tag comes first.
+std::string_view fixedTagValue(std::string_view text, std::string_view opening, std::string_view closing) {
+    const std::size_t start = text.find(opening);
+    const std::size_t end = text.find(closing);
+    if (start == std::string_view::npos || end == std::string_view::npos) return {};
+    const std::size_t value = start + opening.size();
+    return end > value ? text.substr(value, end - value) : std::string_view();
+}
+
+}  // namespace
+
 std::string makeRecordKey(const std::string& record) {
-    std::string mac;
-    std::string port;
-    getTagValue(record, "MACUAA", mac);
-    getTagValue(record, "ADAPTERPORT", port);
-    return mac + "__" + port;
+    const std::string_view mac = fixedTagValue(record, "<MACUAA>", "</MACUAA>");
+    const std::string_view port = fixedTagValue(record, "<ADAPTERPORT>", "</ADAPTERPORT>");
+    std::string key;
+    key.reserve(mac.size() + 2 + port.size());
+    key.append(mac);
+    key.append("__");
+    key.append(port);
+    return key;
 }
 
 bool matchesFilter(const std::string& record, const std::string& filter) {

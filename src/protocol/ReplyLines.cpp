@@ -38,15 +38,23 @@ void ReplyLines::readAnswer(const std::uint8_t* datagram, std::size_t size, std:
 }
 
 void ReplyLines::add(const char* bytes, std::size_t count, bool networkScan) {
-    const void* nul = std::memchr(bytes, '\0', count);
-    if (nul != nullptr) count = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+    // One look at each byte: where the string ends (its first NUL), where its first "=" is,
+    // and whether it holds an angle bracket (then admitsReplyLine refuses it anyway).
+    std::size_t equals = count;
+    for (std::size_t at = 0; at < count; ++at) {
+        const char c = bytes[at];
+        if (c == '\0') {
+            count = at;
+            break;
+        }
+        if (c == '<' || c == '>') return;
+        if (c == '=' && equals > at) equals = at;
+    }
+    if (equals > count) equals = count;
     if (count == 0 && !networkScan) return;
     const std::size_t offset = text_.size();
     text_.append(bytes, count);
-    if (networkScan) {
-        const std::size_t equals = text_.find('=', offset);
-        if (equals != std::string::npos) text_[equals] = ' ';
-    }
+    if (networkScan && equals < count) text_[offset + equals] = ' ';
     if (!admitsReplyLine(std::string_view(text_).substr(offset))) {
         text_.resize(offset);
         return;
