@@ -43,6 +43,14 @@ HOSTILE = [
                    props=[["SUBNETADDRESS", "10.66.0.0"], ["BROADCASTADDRESS", "10.66.0.255"]],
                    scan=[["BROADCASTADDRESS", "10.66.0.255"]])),
 ]
+# Many one-character ports and many common keys: every port's record would copy the whole
+# common part. What one reply yields is bounded (64 records, 64 KiB of record text).
+CRAFTED_PORTS = [chr(c) for c in range(0x21, 0x7F) if chr(c) not in "<>"]
+CRAFTED = fleet.adapter("000400d00008", "10.231.1.48", "255.255.255.0",
+                        ports={p: [["P", "v"]] for p in CRAFTED_PORTS},
+                        props=[[f"K{i}", "v"] for i in range(500)])
+REPLY_RECORDS, REPLY_BYTES = 64, 64 * 1024
+
 TWIN = fleet.adapter("000400d00006", "10.231.1.46", "255.255.255.0",
                      ports={"1": fleet.TXT_PORT, "2": [["PORTNAME", "LPT2"]]},
                      props=[["MODEL", '"Net Adapter 3"']], scan=[["SERIAL", "TW-1"]])
@@ -72,7 +80,7 @@ class HostileReplyTests(LabTestCase):
     def setUpClass(cls):
         super().setUpClass()
         config = fleet.standard()
-        config["a"]["adapters"] += [a for _, a in HOSTILE] + [TWIN, NESTED]
+        config["a"]["adapters"] += [a for _, a in HOSTILE] + [TWIN, NESTED, CRAFTED]
         for name, emu in cls.lab.emulators.items():
             emu.load(config[name])
             emu.clear()
@@ -113,12 +121,23 @@ class HostileReplyTests(LabTestCase):
 
     def test_adapters_answering_normally_are_unaffected(self):
         hostile = {a["mac"] for _, a in HOSTILE}
-        plain = [a for a in self.state["adapters"] if a["mac"] not in hostile and a["mac"] != NESTED["mac"]]
+        plain = [a for a in self.state["adapters"]
+                 if a["mac"] not in hostile and a["mac"] not in (NESTED["mac"], CRAFTED["mac"])]
         expected = []
         for a in plain:
             expected += oracle.expected_records(a, *A)
         got = [r for r in self.records() if oracle.get_tag_value(r, "MACUAA")[1] in {a["mac"] for a in plain}]
         self.assertEqual(got, oracle.table(expected))
+
+    def test_what_one_crafted_reply_yields_is_bounded(self):
+        mine = [r for r in self.records() if oracle.get_tag_value(r, "MACUAA")[1] == CRAFTED["mac"]]
+        self.assertGreaterEqual(len(mine), 1)
+        self.assertLessEqual(len(mine), REPLY_RECORDS)
+        self.assertLessEqual(sum(len(r) for r in mine), REPLY_BYTES)
+        # The ports that sort first are kept, each record whole.
+        whole = sound_records(self.adapter_state(CRAFTED["mac"]), *A)
+        self.assertEqual(len(whole), len(CRAFTED_PORTS))
+        self.assertEqual(mine, whole[:len(mine)])
 
     def test_nested_compression_gives_the_record_of_the_plain_twin(self):
         records = self.records()
