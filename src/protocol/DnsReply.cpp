@@ -126,23 +126,36 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name)
     }
 }
 
-// The data of the first TXT record whose owner name holds the label, or false.
-bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view label, ReplyCursor& data) {
+// The data of the first TXT record whose owner name holds each label, in one walk: the walk
+// ends where a separate walk for any label would (a malformed record, an empty owner name, the
+// end of the records) or when every label has its record.
+void findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string_view* labels, std::size_t count,
+                 ReplyCursor* data, bool* found) {
+    std::size_t missing = count;
+    for (std::size_t i = 0; i < count; ++i) found[i] = false;
     NameText name;
-    while (records.remaining() > 0) {
-        if (!readOwnerName(reply, records, name) || name.empty()) return false;
+    while (missing > 0 && records.remaining() > 0) {
+        if (!readOwnerName(reply, records, name) || name.empty()) return;
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
         ReplyCursor recordData(nullptr, 0);
         if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
             !records.slice(dataLength, recordData))
-            return false;
-        if (type == kTypeTxt && name.contains(label)) {
-            data = recordData;
-            return true;
+            return;
+        if (type != kTypeTxt) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (found[i] || !name.contains(labels[i])) continue;
+            data[i] = recordData;
+            found[i] = true;
+            --missing;
         }
     }
-    return false;
+}
+
+bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view label, ReplyCursor& data) {
+    bool found = false;
+    findTxtData(reply, records, &label, 1, &data, &found);
+    return found;
 }
 
 std::vector<std::string> readCharacterStrings(ReplyCursor data) {
@@ -166,13 +179,25 @@ std::vector<std::string> txtStrings(const ReplyBytes& reply, ReplyCursor records
 
 }  // namespace
 
-bool findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
-                 std::string_view serviceLabel, const std::uint8_t*& data, std::size_t& length) {
+void findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 const std::string_view* serviceLabels, std::size_t count, TxtData* answers) {
     const ReplyBytes reply{ReplyCursor(datagram, size), 0};
-    ReplyCursor found(nullptr, 0);
-    if (!findTxtData(reply, reply.bytes.at(recordsOffset), serviceLabel, found)) return false;
-    length = found.remaining();
-    return found.readSpan(length, data);
+    // A few labels per walk, so that nothing is allocated; more labels take more walks.
+    constexpr std::size_t kLabelsPerWalk = 4;
+    for (std::size_t first = 0; first < count; first += kLabelsPerWalk) {
+        const std::size_t labels = count - first < kLabelsPerWalk ? count - first : kLabelsPerWalk;
+        ReplyCursor data[kLabelsPerWalk] = {ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0),
+                                            ReplyCursor(nullptr, 0)};
+        bool found[kLabelsPerWalk] = {};
+        findTxtData(reply, reply.bytes.at(recordsOffset), serviceLabels + first, labels, data, found);
+        for (std::size_t i = 0; i < labels; ++i) {
+            TxtData& answer = answers[first + i];
+            answer = TxtData{};
+            if (!found[i]) continue;
+            answer.length = data[i].remaining();
+            answer.found = data[i].readSpan(answer.length, answer.bytes);
+        }
+    }
 }
 
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,

@@ -27,9 +27,16 @@
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                         std::uint32_t recordsOffset, const std::string& serviceLabel);
 // The data (RDATA) of the TXT record that findTxtStrings reads its strings from, as a range of
-// the datagram; false when there is no such record.
-bool findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
-                 std::string_view serviceLabel, const std::uint8_t*& data, std::size_t& length);
+// the datagram; `found` false when there is no such record.
+struct TxtData {
+    bool found = false;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+// The answers of several services in one walk over the records: answers[i] is what
+// findTxtStrings would read for serviceLabels[i].
+void findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 const std::string_view* serviceLabels, std::size_t count, TxtData* answers);
 // The same over a buffer that holds the whole datagram as its content.
 std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_t recordsOffset,
                                         const std::string& serviceLabel);

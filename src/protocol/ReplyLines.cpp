@@ -19,15 +19,17 @@ void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     text_.reserve(size + 64);
     spans_.reserve(64);
     const std::size_t recordsOffset = size >= kHeaderSize ? kHeaderSize : 0;
-    readAnswer(datagram, size, recordsOffset, kHostConfig, false);
-    readAnswer(datagram, size, recordsOffset, kNetworkScan, true);
+    const std::string_view labels[] = {kHostConfig, kNetworkScan};
+    TxtData answers[2];
+    findTxtData(datagram, size, recordsOffset, labels, 2, answers);
+    readStrings(answers[0], false);
+    readStrings(answers[1], true);
 }
 
-void ReplyLines::readAnswer(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
-                            std::string_view label, bool networkScan) {
-    const std::uint8_t* data = nullptr;
-    std::size_t length = 0;
-    if (!findTxtData(datagram, size, recordsOffset, label, data, length)) return;
+void ReplyLines::readStrings(const TxtData& answer, bool networkScan) {
+    if (!answer.found) return;
+    const std::uint8_t* const data = answer.bytes;
+    const std::size_t length = answer.length;
     // RFC 1035, 3.3.14: TXT data is a run of character strings, each a length byte and its bytes.
     std::size_t at = 0;
     while (at < length && data[at] <= length - at - 1) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/DnsReply.h"
+
 // The admitted text lines of one discovery reply, read in one pass over the datagram into one
 // block of text: the "_host-config" answer's strings first (the non-empty ones, unchanged),
 // then every "_network-scan" string with its first "=" turned into a blank. Each string ends
@@ -25,8 +27,7 @@ public:
     std::vector<std::string_view> views() const;
 
 private:
-    void readAnswer(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
-                    std::string_view label, bool networkScan);
+    void readStrings(const TxtData& answer, bool networkScan);
     void add(const char* bytes, std::size_t count, bool networkScan);
 
     std::string text_;
