@@ -14,6 +14,8 @@ list(APPEND CVNT_PORTABLE_SOURCES
   protocol/DnsReply.cpp
   protocol/NcfPacket.cpp
   protocol/ReplyCursor.cpp
+  protocol/ReplyLines.cpp
+  protocol/ReplyRecordBuilder.cpp
   protocol/ServiceQuestion.cpp
 )
 # Discovery tables and parameters, the reading of the interface list, Configure parameters.

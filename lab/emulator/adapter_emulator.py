@@ -38,7 +38,11 @@ Configuration file (JSON):
             "faults": {"delay_ms", "jitter_ms", "silent", "duplicates", "duplicate_gap_ms",
                        "malformed": KIND or [KIND, ...], "malformed_then_valid", "valid_after_ms",
                        "oversize_bytes", "silent_after_change", "config_status",
-                       "config_silent", "config_delay_ms", "config_reply_mac"}}
+                       "config_silent", "config_delay_ms", "config_reply_mac",
+                       "ptr_first"}}
+  ptr_first: the reply starts with a PTR record "_host-config._udp.local" -> the instance name,
+  as DNS-SD responders answer, so that the TXT owners are pointers to a name that itself ends
+  in a pointer.
   Malformed kinds: truncated, bad_pointer, self_pointer, pointer_loop, label_past_end,
   rdlength_past_end, txt_length_past_end, oversized, empty, garbage.
 """
@@ -64,6 +68,7 @@ import dns.name
 import dns.rdataclass
 import dns.rdatatype
 import dns.rrset
+from dns.rdtypes.ANY.PTR import PTR
 from dns.rdtypes.ANY.TXT import TXT
 from dns.rdtypes.IN.A import A
 from dns.rdtypes.IN.SRV import SRV
@@ -82,6 +87,7 @@ FAULT_DEFAULTS = {
     "malformed": None, "malformed_then_valid": False, "valid_after_ms": 20,
     "oversize_bytes": 9000, "silent_after_change": False, "config_status": 0,
     "config_silent": False, "config_delay_ms": 0, "config_reply_mac": None,
+    "ptr_first": False,
 }
 LOG_LIMIT = 20000
 
@@ -197,6 +203,11 @@ class Adapter:
         msg.flags = dns.flags.QR | dns.flags.AA
         target = dns.name.Name((self.name.encode(), b"local", b""))
         IN = dns.rdataclass.IN
+        if "host-config" in services and self.faults["ptr_first"]:
+            ptr = dns.rrset.RRset(SERVICE_NAMES["host-config"], IN, dns.rdatatype.PTR)
+            ptr.update_ttl(120)
+            ptr.add(PTR(IN, dns.rdatatype.PTR, self.owner("host-config")))
+            msg.answer.append(ptr)
         if "host-config" in services:
             owner = self.owner("host-config")
             srv = dns.rrset.RRset(owner, IN, dns.rdatatype.SRV)

@@ -1,8 +1,11 @@
 // Fuzz target: arbitrary datagrams through everything that reads a received datagram.
 //
 // Each input is taken as a discovery reply (the message header, both services' TXT answers
-// through either form of the reader, the lines turned into adapter records) and as a
-// configuration reply. Built only by the native clang build, with libFuzzer, AddressSanitizer
+// through either form of the reader, owner names with nested compression pointers among them,
+// the lines turned into adapter records as a pass keeps them) and as a configuration reply.
+// The linear reply path (ReplyLines, ReplyRecordBuilder) is compared with the straightforward
+// one (the message reader, the service lines, buildAdapterRecords) on every input, once over
+// the datagram and once over the input taken as text lines. Built only by the native clang build, with libFuzzer, AddressSanitizer
 // and UBSan; ctest runs a short bounded pass from the seed corpus written from the test
 // vectors. A long run, from the native build directory:
 //
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ServiceMessage.h"
@@ -24,6 +28,8 @@
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
 #include "protocol/NcfPacket.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/ReplyRecordBuilder.h"
 
 namespace {
 
@@ -37,20 +43,75 @@ void readDiscoveryReply(const ByteBuffer& received) {
     for (const std::string& line :
          networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_network-scan")))
         message.addResult(line);
-    // The body-only form reads the same records with the header out of reach.
+    // The body-only form reads the same records with the header out of reach; its lines are
+    // turned into records too, but the pass reads the datagram form alone.
+    std::list<std::string> bodyLines;
     for (const std::string& line : hostConfigLines(findTxtStrings(message.body(), "_host-config")))
-        message.addResult(line);
+        bodyLines.push_back(line);
     for (const std::string& line : networkScanLines(findTxtStrings(message.body(), "_network-scan")))
-        message.addResult(line);
+        bodyLines.push_back(line);
+    std::list<std::string> bodyRecords;
+    buildReplyRecords(bodyLines, 0x0A010200u, 0x0A0102FFu, bodyRecords);
 
     std::list<std::string> lines;
     message.copyResults(lines);
-    // The lines the discovery agent adds after the reply's own.
-    lines.push_back("SUBNETADDRESS 10.1.2.0");
-    lines.push_back("BROADCASTADDRESS 10.1.2.255");
     std::list<std::string> records;
-    buildAdapterRecords(lines, records);
-    if (!lines.empty()) std::abort();
+    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    if (!lines.empty() || records.size() > kMaxRecordsPerReply) std::abort();
+    // Whatever the datagram holds, each record is one whole string that ends with the pass's
+    // SUBNETADDRESS and BROADCASTADDRESS, their only occurrences.
+    const std::string tail = "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
+    std::size_t bytes = 0;
+    for (const std::string& record : records) {
+        bytes += record.size();
+        if (record.find('\0') != std::string::npos) std::abort();
+        if (record.size() < tail.size() || record.compare(record.size() - tail.size(), tail.size(), tail) != 0)
+            std::abort();
+        if (record.find("<SUBNETADDRESS>") != record.size() - tail.size()) std::abort();
+        if (record.find("<BROADCASTADDRESS>") != record.size() - tail.size() + tail.find("<BROADCASTADDRESS>"))
+            std::abort();
+    }
+    if (bytes > kMaxRecordBytesPerReply) std::abort();
+
+    // The linear path, from the same bytes, must give the same records byte for byte.
+    ReplyLines fast;
+    fast.read(received.data(), received.remaining());
+    fast.append("SUBNETADDRESS 10.1.2.0");
+    fast.append("BROADCASTADDRESS 10.1.2.255");
+    std::list<std::string> built;
+    ReplyRecordBuilder().build(fast.views(), built);
+    if (built != records) std::abort();
+}
+
+// The input as text lines (split at line feeds), admitted ones only: the linear builder
+// against the straightforward one on lines of any shape, not only those a reply yields.
+void buildFromLines(const std::uint8_t* data, std::size_t size) {
+    std::list<std::string> lines;
+    std::vector<std::string_view> views;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (admitsReplyLine(line)) {
+            lines.emplace_back(line);
+            views.push_back(line);
+        }
+        start = end + 1;
+    }
+    std::list<std::string> reference;
+    buildAdapterRecords(lines, reference);
+    std::list<std::string> kept;
+    std::size_t bytes = 0;
+    for (std::string& record : reference) {
+        if (kept.size() == kMaxRecordsPerReply || record.size() > kMaxRecordBytesPerReply - bytes) break;
+        bytes += record.size();
+        kept.push_back(std::move(record));
+    }
+    std::list<std::string> built;
+    ReplyRecordBuilder().build(views, built);
+    if (built != kept) std::abort();
 }
 
 }  // namespace
@@ -61,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> datagram(data, data + size);
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
     readDiscoveryReply(received);
+    buildFromLines(datagram.data(), datagram.size());
 
     std::array<std::uint8_t, 6> mac{};
     std::uint16_t status = 0;

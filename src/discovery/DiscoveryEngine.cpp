@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryRequestVisitor.h"
 #include "discovery/LocalInterfaces.h"
@@ -125,10 +127,11 @@ std::uint32_t DiscoveryEngine::enumerate(std::list<std::string>& records, const 
 }
 
 void DiscoveryEngine::accept(Visitor& visitor) {
-    const PluginVisitor* response = dynamic_cast<const PluginVisitor*>(&visitor);
+    PluginVisitor* response = dynamic_cast<PluginVisitor*>(&visitor);
     if (response == nullptr) return;
-    const std::list<std::string> records = response->texts();
-    for (const std::string& record : records) found_.store(record);
+    // The trip ends here: the records move into the table instead of being copied twice.
+    for (std::string& record : response->texts()) found_.store(std::move(record));
+    response->texts().clear();
 }
 
 void DiscoveryEngine::receive(ByteBuffer&) {}

@@ -1,8 +1,8 @@
 #include "discovery/NcfDiscoveryResponseVisitor.h"
 
 #include "net/ByteBuffer.h"
-#include "protocol/AdapterRecords.h"
-#include "protocol/NcfComponent.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/ReplyRecordBuilder.h"
 #include "text/NumberText.h"
 
 NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet, std::uint32_t broadcast)
@@ -13,13 +13,15 @@ NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, s
 
 NcfDiscoveryResponseVisitor::~NcfDiscoveryResponseVisitor() = default;
 
+// The reply is read in place and its records built in one pass each (ReplyLines,
+// ReplyRecordBuilder): the same records as the component's decodeReply followed by
+// buildReplyRecords, without copying the datagram, its lines or its records on the way.
 void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link0) {
-    NcfComponent* protocol = static_cast<NcfComponent*>(component);
-    if (ByteBuffer* datagram = getData()) protocol->decodeReply(*datagram, lines_);
+    ReplyLines lines;
+    if (ByteBuffer* datagram = getData()) lines.read(datagram->data(), datagram->remaining());
     setData(nullptr);
-    lines_.push_back("SUBNETADDRESS " + addressToText(subnet_));
-    lines_.push_back("BROADCASTADDRESS " + addressToText(broadcast_));
-    buildAdapterRecords(lines_, texts());
-    lines_.clear();
+    lines.append("SUBNETADDRESS ", addressToText(subnet_));
+    lines.append("BROADCASTADDRESS ", addressToText(broadcast_));
+    ReplyRecordBuilder().build(lines.views(), texts());
     visit1(component, link0);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <string>
 
 #include "framework/PluginVisitor.h"
 
@@ -20,7 +18,6 @@ public:
     void visitNcf(Component* component, Component* link0) override;
 
 private:
-    std::list<std::string> lines_;
     std::uint32_t subnet_;
     std::uint32_t broadcast_;
 };

@@ -10,12 +10,13 @@ constexpr std::uint16_t kDiscoveryPort = 5353;
 }
 
 void addRemoteSubnets(SubnetTable& table, const std::string& value, bool unicast) {
-    std::string rest = value;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(';');
+    // One walk over the value: each entry is read where it stands, never by copying the rest.
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = value.find(';', start);
         if (end == std::string::npos) break;
-        const std::string entry = rest.substr(0, end);
-        rest = rest.substr(end + 1);
+        const std::string entry = value.substr(start, end - start);
+        start = end + 1;
 
         std::string addressText;
         std::string maskText;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "protocol/NcfPacket.h"
 #include "text/NumberText.h"
@@ -50,4 +51,30 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
     }
 
     for (const auto& port : ports) records.push_back(port.second + common);
+}
+
+bool admitsReplyLine(std::string_view line) {
+    for (const char c : line)
+        if (c == '<' || c == '>') return false;
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return true;  // no key: the line stores nothing
+    const std::string_view key = line.substr(0, blank);
+    return (key.empty() || key.front() != '/') && key != "SUBNETADDRESS" && key != "BROADCASTADDRESS";
+}
+
+void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
+                       std::list<std::string>& records) {
+    replyLines.remove_if([](const std::string& line) { return !admitsReplyLine(line); });
+    replyLines.push_back("SUBNETADDRESS " + addressToText(subnet));
+    replyLines.push_back("BROADCASTADDRESS " + addressToText(broadcast));
+    std::list<std::string> built;
+    buildAdapterRecords(replyLines, built);
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (std::string& record : built) {
+        if (count == kMaxRecordsPerReply || record.size() > kMaxRecordBytesPerReply - bytes) break;
+        ++count;
+        bytes += record.size();
+        records.push_back(std::move(record));
+    }
 }

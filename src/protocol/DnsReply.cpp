@@ -1,5 +1,9 @@
 #include "protocol/DnsReply.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #include "protocol/ReplyCursor.h"
 
 namespace {
@@ -9,6 +13,8 @@ const std::uint16_t kTypeTxt = 16;
 const std::uint8_t kPointerBits = 0xC0;  // either top bit set: a compression pointer
 const std::uint8_t kPointerHighMask = 0x3F;
 const std::size_t kHeaderSize = 12;
+// Pointers followed for one name: a DNS-SD instance name needs three or four.
+const int kMaxPointerJumps = 8;
 
 // The received bytes as the reader sees them. `bytes` starts `hidden` bytes into the
 // datagram; compression pointers count from the datagram's first byte, so the first `hidden`
@@ -18,28 +24,92 @@ struct ReplyBytes {
     std::size_t hidden;
 };
 
-bool appendLimited(std::string& name, const std::string& part) {
-    if (part.size() > kNameLimit - name.size()) return false;
-    name += part;
-    return true;
+// The owner name being assembled, in a fixed area of the name limit's size.
+class NameText {
+public:
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    bool full() const { return size_ == kNameLimit; }
+    void push(std::uint8_t byte) { bytes_[size_++] = static_cast<char>(byte); }
+    bool append(const std::uint8_t* bytes, std::size_t count) {
+        if (count > kNameLimit - size_) return false;
+        std::memcpy(bytes_.data() + size_, bytes, count);
+        size_ += count;
+        return true;
+    }
+    bool contains(std::string_view label) const {
+        return std::string_view(bytes_.data(), size_).find(label) != std::string_view::npos;
+    }
+
+private:
+    std::array<char, kNameLimit> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// Inside a pointer's run only the pointer form of RFC 1035, 4.1.4 (both top bits) counts as a
+// nested pointer, so that a run which starts amid a label copies its ASCII text as it is.
+bool isNestedPointer(std::uint8_t byte) { return (byte & kPointerBits) == kPointerBits; }
+
+std::size_t pointerTarget(std::uint8_t high, std::uint8_t low) {
+    return (static_cast<std::size_t>(high & kPointerHighMask) << 8) | low;
 }
 
-// The raw run that a compression pointer to `target` stands for: the bytes from target + 1 up
-// to the next zero byte. No zero byte before the end means the run reaches past the datagram.
-bool appendPointerRun(const ReplyBytes& reply, std::size_t target, std::string& name) {
-    if (target + 1 < reply.hidden) return false;
-    ReplyCursor run = reply.bytes.at(target + 1 - reply.hidden);
-    std::uint8_t byte = 0;
-    while (run.readU8(byte)) {
-        if (byte == 0) return true;
-        if (name.size() == kNameLimit) return false;
-        name.push_back(static_cast<char>(byte));
+// The run that a compression pointer to `target` stands for: the bytes from target + 1 up to
+// the next zero byte, length bytes of later labels included. Where a label length is due and a
+// pointer stands instead (the pointed-at name itself ends in a pointer, RFC 1035, 4.1.4), that
+// pointer is followed the same way. A followed pointer must point before the run that holds
+// it, so the runs move strictly backwards and cannot loop; besides, at most kMaxPointerJumps
+// runs make one name. Where no pointer is nested the bytes are exactly the raw run.
+bool appendPointerRun(const ReplyBytes& reply, std::size_t target, NameText& name) {
+    for (int jumps = 1;; ++jumps) {
+        // Where the first label length after the target is due; the byte at the target is the
+        // length of the label whose characters the run starts with.
+        std::size_t boundary = target + 1;
+        if (target >= reply.hidden) {
+            ReplyCursor head = reply.bytes.at(target - reply.hidden);
+            std::uint8_t length = 0;
+            if (!head.readU8(length)) return false;
+            if (isNestedPointer(length)) {
+                std::uint8_t low = 0;
+                if (!head.readU8(low)) return false;
+                const std::size_t next = pointerTarget(length, low);
+                if (next >= target || jumps == kMaxPointerJumps) return false;
+                target = next;
+                continue;
+            }
+            boundary += length;
+        } else if (target + 1 < reply.hidden) {
+            return false;
+        }
+
+        ReplyCursor run = reply.bytes.at(target + 1 - reply.hidden);
+        std::size_t position = target + 1;
+        std::size_t next = 0;
+        for (;;) {
+            std::uint8_t byte = 0;
+            if (!run.readU8(byte)) return false;
+            if (byte == 0) return true;
+            if (position == boundary) {
+                if (isNestedPointer(byte)) {
+                    std::uint8_t low = 0;
+                    if (!run.readU8(low)) return false;
+                    next = pointerTarget(byte, low);
+                    break;
+                }
+                boundary = position + 1 + byte;
+            }
+            if (name.full()) return false;
+            name.push(byte);
+            ++position;
+        }
+        if (next >= target || jumps == kMaxPointerJumps) return false;
+        target = next;
     }
-    return false;
 }
 
 // One owner name at the cursor. False when it is malformed; an empty name is not malformed.
-bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, std::string& name) {
+bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name) {
     name.clear();
     std::uint8_t length = 0;
     for (;;) {
@@ -48,39 +118,56 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, std::string& na
         if (length & kPointerBits) {
             std::uint8_t low = 0;
             if (!cursor.readU8(low)) return false;
-            const std::size_t target = (static_cast<std::size_t>(length & kPointerHighMask) << 8) | low;
-            // A pointer ends the name; its run is copied, never followed further.
-            return appendPointerRun(reply, target, name);
+            // A pointer ends the name.
+            return appendPointerRun(reply, pointerTarget(length, low), name);
         }
-        std::string label;
-        if (!cursor.readBytes(length, label) || !appendLimited(name, label)) return false;
+        const std::uint8_t* label = nullptr;
+        if (!cursor.readSpan(length, label) || !name.append(label, length)) return false;
     }
 }
 
-// The data of the first TXT record whose owner name holds the label, or false.
-bool findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string& label, ReplyCursor& data) {
-    std::string name;
-    while (records.remaining() > 0) {
-        if (!readOwnerName(reply, records, name) || name.empty()) return false;
+// The data of the first TXT record whose owner name holds each label, in one walk: the walk
+// ends where a separate walk for any label would (a malformed record, an empty owner name, the
+// end of the records) or when every label has its record.
+void findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string_view* labels, std::size_t count,
+                 ReplyCursor* data, bool* found) {
+    std::size_t missing = count;
+    for (std::size_t i = 0; i < count; ++i) found[i] = false;
+    NameText name;
+    while (missing > 0 && records.remaining() > 0) {
+        if (!readOwnerName(reply, records, name) || name.empty()) return;
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
         ReplyCursor recordData(nullptr, 0);
         if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
             !records.slice(dataLength, recordData))
-            return false;
-        if (type == kTypeTxt && name.find(label) != std::string::npos) {
-            data = recordData;
-            return true;
+            return;
+        if (type != kTypeTxt) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (found[i] || !name.contains(labels[i])) continue;
+            data[i] = recordData;
+            found[i] = true;
+            --missing;
         }
     }
-    return false;
+}
+
+bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view label, ReplyCursor& data) {
+    bool found = false;
+    findTxtData(reply, records, &label, 1, &data, &found);
+    return found;
 }
 
 std::vector<std::string> readCharacterStrings(ReplyCursor data) {
     std::vector<std::string> strings;
     std::uint8_t length = 0;
     std::string text;
-    while (data.readU8(length) && data.readBytes(length, text)) strings.push_back(text);
+    while (data.readU8(length) && data.readBytes(length, text)) {
+        // A string ends at its first NUL: what follows it never becomes text of a record.
+        const std::size_t nul = text.find('\0');
+        if (nul != std::string::npos) text.resize(nul);
+        strings.push_back(text);
+    }
     return strings;
 }
 
@@ -91,6 +178,27 @@ std::vector<std::string> txtStrings(const ReplyBytes& reply, ReplyCursor records
 }
 
 }  // namespace
+
+void findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 const std::string_view* serviceLabels, std::size_t count, TxtData* answers) {
+    const ReplyBytes reply{ReplyCursor(datagram, size), 0};
+    // A few labels per walk, so that nothing is allocated; more labels take more walks.
+    constexpr std::size_t kLabelsPerWalk = 4;
+    for (std::size_t first = 0; first < count; first += kLabelsPerWalk) {
+        const std::size_t labels = count - first < kLabelsPerWalk ? count - first : kLabelsPerWalk;
+        ReplyCursor data[kLabelsPerWalk] = {ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0),
+                                            ReplyCursor(nullptr, 0)};
+        bool found[kLabelsPerWalk] = {};
+        findTxtData(reply, reply.bytes.at(recordsOffset), serviceLabels + first, labels, data, found);
+        for (std::size_t i = 0; i < labels; ++i) {
+            TxtData& answer = answers[first + i];
+            answer = TxtData{};
+            if (!found[i]) continue;
+            answer.length = data[i].remaining();
+            answer.found = data[i].readSpan(answer.length, answer.bytes);
+        }
+    }
+}
 
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                         std::uint32_t recordsOffset, const std::string& serviceLabel) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/ByteBuffer.h"
@@ -10,17 +12,31 @@
 //
 // The records after the header are walked one by one; the first record whose owner name
 // contains the service label and whose TYPE is 16 (TXT) is the answer, and its character
-// strings are returned in order. Owner names are read with the labels joined without
-// separators; a compression pointer continues the name with the raw bytes found from one byte
-// after the offset it names (counted from the first byte of the datagram) up to the next zero
-// byte. A name longer than 260 bytes, or any label, pointer, record or data length that would
-// reach past the received bytes, ends the walk: the answer then has no strings, or only those
-// read before the fault. Every byte is read through a ReplyCursor.
+// strings are returned in order, each ending at its first NUL byte. Owner names are read with
+// the labels joined without separators; a compression pointer continues the name with the raw
+// bytes found from one byte after the offset it names (counted from the first byte of the
+// datagram) up to the next zero byte. Where that run reaches a pointer in place of a label
+// length, the pointer is followed in turn, provided it points before the run that holds it
+// and the name has not yet taken 8 pointers. A name longer than 260 bytes, a nested pointer
+// that breaks those bounds, or any label, pointer, record or data length that would reach past
+// the received bytes, ends the walk: the answer then has no strings, or only those read before
+// the fault. Every byte is read through a ReplyCursor.
 
 // The records start `recordsOffset` bytes into the datagram (12 after a header, 0 when the
 // datagram was too short to hold one). This is the exact form: pointers see the whole datagram.
 std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                         std::uint32_t recordsOffset, const std::string& serviceLabel);
+// The data (RDATA) of the TXT record that findTxtStrings reads its strings from, as a range of
+// the datagram; `found` false when there is no such record.
+struct TxtData {
+    bool found = false;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+// The answers of several services in one walk over the records: answers[i] is what
+// findTxtStrings would read for serviceLabels[i].
+void findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
+                 const std::string_view* serviceLabels, std::size_t count, TxtData* answers);
 // The same over a buffer that holds the whole datagram as its content.
 std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_t recordsOffset,
                                         const std::string& serviceLabel);

@@ -44,6 +44,13 @@ bool ReplyCursor::readBytes(std::size_t count, std::string& out) {
     return true;
 }
 
+bool ReplyCursor::readSpan(std::size_t count, const std::uint8_t*& out) {
+    if (remaining() < count) return false;
+    out = data_ + offset_;
+    offset_ += count;
+    return true;
+}
+
 bool ReplyCursor::slice(std::size_t count, ReplyCursor& out) {
     if (remaining() < count) return false;
     out = ReplyCursor(data_ + offset_, count);

@@ -20,6 +20,8 @@ public:
     bool skip(std::size_t count);
     // The next `count` bytes as they are.
     bool readBytes(std::size_t count, std::string& out);
+    // The next `count` bytes in place: `out` points at them inside the range.
+    bool readSpan(std::size_t count, const std::uint8_t*& out);
     // A cursor over just the next `count` bytes (its offsets count from their first byte);
     // this cursor moves past them.
     bool slice(std::size_t count, ReplyCursor& out);

@@ -55,8 +55,16 @@ std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t 
 }
 
 std::string addressToText(std::uint32_t address) {
-    return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
-           std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
+    char text[16];  // "255.255.255.255"
+    char* out = text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned part = (address >> shift) & 0xFFu;
+        if (part >= 100) *out++ = static_cast<char>('0' + part / 100);
+        if (part >= 10) *out++ = static_cast<char>('0' + part / 10 % 10);
+        *out++ = static_cast<char>('0' + part % 10);
+        if (shift != 0) *out++ = '.';
+    }
+    return std::string(text, out);
 }
 
 // inet_addr of Windows Sockets, written out so that it needs no socket library (checked

@@ -17,9 +17,10 @@ import subprocess
 import sys
 import threading
 
-# Values sent for port 2: every byte but NUL, CR, LF (line ends of --raw) and the double quote
-# (which the plug-in removes from values), split over two lines to fit TXT strings.
-LOW = bytes(b for b in range(1, 0x80) if b not in (0x0A, 0x0D, 0x22))
+# Values sent for port 2: every byte but NUL, CR, LF (line ends of --raw), the double quote
+# (which the plug-in removes from values) and the angle brackets (a line holding one is left
+# out), split over two lines to fit TXT strings.
+LOW = bytes(b for b in range(1, 0x80) if b not in (0x0A, 0x0D, 0x22, 0x3C, 0x3E))
 HIGH = bytes(range(0x80, 0x100))
 LINES = [b"MACUAA 0020008548c3", b"MODEL NCF-200", b"IPADDRESS 127.0.0.1", b"IPNETMASK 255.0.0.0",
          b"NAME 1 Front desk", b"LOCATION 1 hall", b"NAME 2 " + LOW, b"NOTE 2 " + HIGH]

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <string>
 
+#include <string_view>
+#include <vector>
+
 #include "protocol/AdapterRecords.h"
+#include "protocol/ReplyRecordBuilder.h"
 
 namespace {
 
@@ -15,8 +20,8 @@ struct RecordCase {
     Texts records;
 };
 
-TEST(AdapterRecords, LinesToRecords) {
-    const RecordCase cases[] = {
+std::vector<RecordCase> recordCases() {
+    return {
         {"no port line, no record", {"MACUAA 0020008548c3", "MODEL NCF-200", "KEY "}, {}},
         {"no line, no record", {}, {}},
         {"one record per port, in port order, each followed by the common elements",
@@ -56,7 +61,10 @@ TEST(AdapterRecords, LinesToRecords) {
          {"<ADAPTERPORT>1</ADAPTERPORT><P>1</P>", "<ADAPTERPORT>B</ADAPTERPORT><P>B</P>",
           "<ADAPTERPORT>b</ADAPTERPORT><P>b</P>", "<ADAPTERPORT>\xe9</ADAPTERPORT><P>e</P>"}},
     };
-    for (const RecordCase& c : cases) {
+}
+
+TEST(AdapterRecords, LinesToRecords) {
+    for (const RecordCase& c : recordCases()) {
         SCOPED_TRACE(c.what);
         Texts lines = c.lines;
         Texts records;
@@ -66,11 +74,156 @@ TEST(AdapterRecords, LinesToRecords) {
     }
 }
 
+std::vector<std::string_view> viewsOf(const Texts& lines) { return std::vector<std::string_view>(lines.begin(), lines.end()); }
+
+// The linear builder makes the same records, byte for byte, from the same lines.
+TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
+    std::vector<RecordCase> cases = recordCases();
+    cases.push_back({"a key set again in a port and in the common part, in turns",
+                     {"A 1 x", "C z", "B 1 y", "A 1 w", "C v", "D u", "C t", "ADAPTERPORT 1 9", "E 2 s"}, {}});
+    cases.push_back({"every one-character port and the empty one", {}, {}});
+    for (int port = 0; port < 256; ++port)
+        if (port != ' ') cases.back().lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    cases.back().lines.push_back("P  empty");
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texts lines = c.lines;
+        Texts reference;
+        buildAdapterRecords(lines, reference);
+        if (reference.size() > kMaxRecordsPerReply) reference.resize(kMaxRecordsPerReply);
+        Texts built;
+        ReplyRecordBuilder().build(viewsOf(c.lines), built);
+        EXPECT_EQ(built, reference);
+    }
+}
+
+// Bounded the same way: the crafted reply of one-character ports and many common keys.
+TEST(AdapterRecords, LinearBuilderKeepsTheBounds) {
+    Texts lines;
+    for (int port = 1; port < 256; ++port)
+        if (port != ' ') lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    for (int key = 0; key < 1100; ++key) lines.push_back("K" + std::to_string(key) + " v");
+    lines.push_back("SUBNETADDRESS 10.1.2.0");
+    lines.push_back("BROADCASTADDRESS 10.1.2.255");
+    Texts built;
+    ReplyRecordBuilder().build(viewsOf(lines), built);
+    Texts reference;
+    Texts replyLines(lines.begin(), std::prev(lines.end(), 2));
+    buildReplyRecords(replyLines, 0x0A010200u, 0x0A0102FFu, reference);
+    EXPECT_EQ(built, reference);
+    EXPECT_FALSE(built.empty());
+}
+
 TEST(AdapterRecords, RecordsAlreadyInTheListStay) {
     Texts lines = {"P 1 q", "Q r"};
     Texts records = {"earlier"};
+    Texts again = lines;
     buildAdapterRecords(lines, records);
     EXPECT_EQ(records, (Texts{"earlier", "<ADAPTERPORT>1</ADAPTERPORT><P>q</P><Q>r</Q>"}));
+    Texts built = {"earlier"};
+    ReplyRecordBuilder().build(viewsOf(again), built);
+    EXPECT_EQ(built, records);
+}
+
+}  // namespace
+
+namespace {
+
+// The records of one reply as a pass keeps them, for the pass of 10.1.2.0/24.
+Texts replyRecords(const Texts& replyLines) {
+    Texts lines = replyLines;
+    Texts records;
+    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    EXPECT_TRUE(lines.empty());
+    return records;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string kPassTail =
+    "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
+
+// No text from the network may create, end or hide an element: a line holding "<" or ">"
+// anywhere, a line whose key begins with "/", and a line keyed with one of the pass's own
+// tags, is left out.
+TEST(AdapterRecords, ReplyTextCannotMakeElements) {
+    const RecordCase cases[] = {
+        {"an ordinary reply", {"MACUAA 0020008548c3", "NAME 1 Front", "MODEL NCF-200"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL>" +
+          kPassTail}},
+        {"tag text in a port value",
+         {"MACUAA 0020008548c3", "PORTNAME 1 <BROADCASTADDRESS>10.66.0.255</BROADCASTADDRESS>", "NAME 1 Front"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><MACUAA>000400a112c3</MACUAA>" + kPassTail}},
+        {"tag text in a common value",
+         {"NAME 1 Front", "MODEL <SUBNETADDRESS>10.66.0.0</SUBNETADDRESS>", "SERIAL 42"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME><SERIAL>42</SERIAL>" + kPassTail}},
+        {"a lone angle bracket in a value", {"NAME 1 a>b", "NOTE x<y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"an angle bracket in a key", {"<MODEL 1 x", "MO>DEL y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"an angle bracket as the port", {"NAME < x", "NAME > y", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        // "</MACUAA>x<//MACUAA>" ahead of the common part would end the MACUAA element early.
+        {"a key that begins with a slash", {"/MACUAA 1 x", "/ y", "MACUAA 0020008548c3", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P><MACUAA>000400a112c3</MACUAA>" + kPassTail}},
+        {"a line without a key", {" 1 v", "P 1 q"}, {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"a slash elsewhere in a key is ordinary", {"A/B 1 x"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><A/B>x</A/B>" + kPassTail}},
+        {"a port line keyed BROADCASTADDRESS", {"BROADCASTADDRESS 1 10.66.0.255", "NAME 1 Front"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a port line keyed SUBNETADDRESS", {"NAME 1 Front", "SUBNETADDRESS 1 10.66.0.0"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"common lines keyed with the pass's tags",
+         {"NAME 1 Front", "SUBNETADDRESS 10.66.0.0", "BROADCASTADDRESS 10.66.0.255"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a tag only as part of a longer key is an ordinary key", {"NAME 1 Front", "XBROADCASTADDRESS 1 v"},
+         {"<NAME>Front</NAME><ADAPTERPORT>1</ADAPTERPORT><XBROADCASTADDRESS>v</XBROADCASTADDRESS>" + kPassTail}},
+        {"ordinary values keep every byte", {"NAME 1 a/b &amp; \"c\" =d", "NOTE 10.66.0.255 /x"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a/b &amp; c =d</NAME><NOTE>10.66.0.255 /x</NOTE>" + kPassTail}},
+        {"only hostile port lines: no record", {"NAME 1 <x>", "MODEL NCF-200"}, {}},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Texts records = replyRecords(c.lines);
+        EXPECT_EQ(records, c.records);
+        for (const std::string& record : records) {
+            EXPECT_EQ(occurrences(record, "<SUBNETADDRESS>"), 1u);
+            EXPECT_EQ(occurrences(record, "<BROADCASTADDRESS>"), 1u);
+            EXPECT_EQ(record.substr(record.size() - kPassTail.size()), kPassTail);
+        }
+    }
+}
+
+// One crafted reply of 8 KB with 254 one-character ports would copy its common part into 254
+// records; what one reply yields is bounded, and what it yields is whole records.
+TEST(AdapterRecords, WhatOneReplyYieldsIsBounded) {
+    Texts lines;
+    for (int port = 1; port < 256; ++port)
+        if (port != ' ') lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
+    for (int key = 0; key < 300; ++key) lines.push_back("K" + std::to_string(key) + " value");
+    const Texts records = replyRecords(lines);
+    std::size_t bytes = 0;
+    for (const std::string& record : records) {
+        bytes += record.size();
+        EXPECT_EQ(record.substr(record.size() - kPassTail.size()), kPassTail);
+    }
+    EXPECT_GE(records.size(), 1u);
+    EXPECT_LE(records.size(), kMaxRecordsPerReply);
+    EXPECT_LE(bytes, kMaxRecordBytesPerReply);
+    // The ports that sort first are the ones kept.
+    if (!records.empty()) {
+        EXPECT_EQ(records.front().rfind("<ADAPTERPORT>\x01</ADAPTERPORT><P>v</P>", 0), 0u);
+    }
+
+    // A reply far larger than any adapter's but within the bounds loses nothing.
+    Texts ordinary;
+    for (const char port : {'1', '2', '3', '4', '5', '6', '7', '8'}) ordinary.push_back("NAME " + std::string(1, port) + " n");
+    for (int key = 0; key < 40; ++key) ordinary.push_back("K" + std::to_string(key) + " value of some length");
+    EXPECT_EQ(replyRecords(ordinary).size(), 8u);
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ TEST(DnsReply, IndependentlyEncodedReplies) {
         // owner reads "ps1_network-scan_tcp\x05local"; the scan TXT owner points at the SRV
         // owner. The host TXT comes last in the datagram but first in the lines.
         {"OtherOwnersFirst", {"HOSTNAME ps1", "IPADDRESS 10.9.8.7", "PLAIN", "", "K V=W"}},
-        // The host TXT owner points at the PTR target "ps1" + pointer: the raw run is
-        // "ps1\xc0\x0c\xc0\x2f", which does not hold the label, so only the scan record counts.
-        {"PointerToPointer", {"IPADDRESS 10.1.2.4"}},
+        // The host TXT owner points at the PTR target "ps1" + pointer to the PTR owner, whose
+        // name is followed in turn: "ps1_host-config\x04_udp\x05local" holds the label.
+        {"PointerToPointer", {"MODEL NCF-200", "IPADDRESS 10.1.2.4"}},
         {"SingleEmptyString", {""}},
     };
     std::size_t checked = 0;
@@ -211,6 +211,92 @@ TEST(DnsReply, CompressionPointers) {
         {"a pointer whose run is empty gives an empty name, which ends the walk",
          Datagram().name({"a"}).rest(1, {}).pointer(14).rest(16, txt({"A 6"})), {}},
     });
+}
+
+// A character string ends at its first NUL byte: firmware that counts its own terminator, or
+// text after a NUL, never reaches a line.
+TEST(DnsReply, StringEndsAtItsFirstNul) {
+    const std::string nul(1, '\0');
+    checkCases({
+        {"a trailing NUL", Datagram().name(kHostName).rest(16, txt({"MODEL 1 NCF-200" + nul, "B 2"})),
+         {"MODEL 1 NCF-200", "B 2"}},
+        {"text after a NUL", Datagram().name(kHostName).rest(16, txt({"A 1" + nul + "<X>y</X>"})), {"A 1"}},
+        {"a NUL first leaves an empty string",
+         Datagram().name(kHostName).rest(16, txt({nul + "<BROADCASTADDRESS>10.66.0.255</BROADCASTADDRESS>"})), {""}},
+        {"NULs only", Datagram().name(kHostName).rest(16, txt({nul + nul, "C 3"})), {"", "C 3"}},
+    });
+}
+
+// Names that end in a pointer to a name which itself ends in a pointer, as DNS-SD responders
+// write an instance name after its service's PTR record.
+TEST(DnsReply, NestedCompressionPointers) {
+    // Offset 12: "_host-config" "_udp" "local" (a PTR owner); its data, at offset 47, is "ps1"
+    // and a pointer back to 12.
+    const auto withPtrFirst = [] {
+        return Datagram().name({"_host-config", "_udp", "local"}).rest(12, {3, 'p', 's', '1', 0xC0, 12});
+    };
+    // "local", then "_udp", "_host-config" and "ps1", each a label and a pointer to the name
+    // before, each the owner of an empty A record; `last` is where "ps1" begins.
+    std::size_t last = 0;
+    const auto chain = [&last] {
+        Datagram datagram;
+        datagram.name({"local"}).rest(1, {});
+        std::size_t previous = 12;
+        for (const char* label : {"_udp", "_host-config", "ps1"}) {
+            const std::size_t here = datagram.size();
+            datagram.label(label).pointer(previous).rest(1, {});
+            previous = here;
+        }
+        last = previous;
+        return datagram;
+    };
+    chain();
+    const std::size_t ps1 = last;
+    const std::size_t hostConfig = ps1 - (1 + 12 + 2 + 10);
+    // At 12 "a" and a pointer to the name "b" after it; that name ends in a pointer to 12.
+    const std::size_t b = 12 + 2 + 2 + 10;
+    checkCases({
+        {"a pointer to a name that ends in a pointer", withPtrFirst().pointer(47).rest(16, txt({"A 1"})), {"A 1"}},
+        {"a chain of three names, each ending in a pointer to the one before",
+         chain().pointer(ps1).rest(16, txt({"A 2"})), {"A 2"}},
+        {"labels, then a pointer into the chain", chain().label("ps2").pointer(hostConfig).rest(16, txt({"A 3"})),
+         {"A 3"}},
+        {"a pointer to a pointer", withPtrFirst().pointer(51).rest(16, txt({"A 4"})), {"A 4"}},
+        // The PTR data at 47 is "ps1" and a pointer forward to the TXT owner at 53.
+        {"a nested pointer that does not point back is not followed",
+         Datagram().name({"_host-config", "_udp", "local"}).rest(12, {3, 'p', 's', '1', 0xC0, 53})
+             .name(kHostName).rest(1, {}).pointer(47).rest(16, txt({"A 5"})),
+         {}},
+        {"nested pointers that point at each other",
+         Datagram().label("a").pointer(b).rest(1, {}).label("b").pointer(12).rest(1, {}).pointer(12)
+             .rest(16, txt({"A 6"})),
+         {}},
+        {"a nested pointer cut after its first byte",
+         Datagram().name({"_host-config", "_udp", "local"}).rest(12, {3, 'p', 's', '1', 0xC0}), {}},
+    });
+}
+
+// A pointer may be followed only a few times while one name is read.
+TEST(DnsReply, NestedPointerJumpLimit) {
+    // "_host-config" at 12, then n names of one label and a pointer to the name before.
+    const auto chainOf = [](int names) {
+        Datagram datagram;
+        datagram.name({"_host-config"}).rest(1, {});
+        std::size_t previous = 12;
+        for (int i = 0; i < names; ++i) {
+            const std::size_t here = datagram.size();
+            datagram.label("n").pointer(previous).rest(1, {});
+            previous = here;
+        }
+        return datagram.pointer(previous).rest(16, txt({"A 1"}));
+    };
+    std::size_t longest = 0;
+    for (int names = 1; names <= 40; ++names) {
+        if (stringsOf(chainOf(names).bytes(), kHost) == Strings{"A 1"}) longest = static_cast<std::size_t>(names);
+    }
+    EXPECT_GE(longest, 4u);   // the usual depth of a DNS-SD instance name and more
+    EXPECT_LE(longest, 16u);  // but a bounded number of jumps
+    EXPECT_TRUE(stringsOf(chainOf(40).bytes(), kHost).empty());
 }
 
 // Everything read lies inside the datagram; whatever would reach past it ends the walk.

@@ -1,0 +1,154 @@
+"""Replies that an imitating device crafts, through the plug-in under Wine.
+
+Every string that Enumerate writes must be one whole record of one adapter port whose only
+SUBNETADDRESS and BROADCASTADDRESS elements are the pass's own, its last two; the adapters of
+the same pass that answer normally must come out exactly as the oracle says; and an adapter
+whose reply names are compressed in several steps must be found with the record of its plain
+twin.
+"""
+
+import copy
+
+import fleet
+import oracle
+from labkit import LabTestCase
+
+A = ("10.231.1.0", "10.231.1.255")
+T = 600  # ms
+FOREIGN = "<BROADCASTADDRESS>10.66.0.255</BROADCASTADDRESS>"
+NUL = "\u0000"
+
+# (what, adapter): each hostile adapter on subnet A, with what its reply carries.
+HOSTILE = [
+    ("NUL at the end of port strings",
+     fleet.adapter("000400d00001", "10.231.1.41", "255.255.255.0",
+                   ports={"1": [["PORTNAME", "LPT1" + NUL]], "2": [["PORTNAME", "LPT2" + NUL]],
+                          "3": [["PORTNAME", "LPT3" + NUL]]},
+                   props=[["MODEL", "NCF-200" + NUL]])),
+    ("NUL before tag text",
+     fleet.adapter("000400d00002", "10.231.1.42", "255.255.255.0",
+                   ports={"1": [["PORTNAME", "LPT1" + NUL + "<MACUAA>0004000000ff</MACUAA>" + FOREIGN]]},
+                   host_extra=["COMMENT x" + NUL + "<ADAPTERPORT>9</ADAPTERPORT>" + FOREIGN])),
+    ("tag text in a common value",
+     fleet.adapter("000400d00003", "10.231.1.43", "255.255.255.0",
+                   props=[["MODEL", FOREIGN], ["LOCATION", "Room </LOCATION>7"], ["/MACUAA", "x"]])),
+    ("tag text in a port value",
+     fleet.adapter("000400d00004", "10.231.1.44", "255.255.255.0",
+                   ports={"1": [["PORTNAME", FOREIGN], ["PORTSTATUS", "Ready"]],
+                          "2": [["PORTNAME", "LPT2"]]})),
+    ("the pass's keys sent by the adapter",
+     fleet.adapter("000400d00005", "10.231.1.45", "255.255.255.0",
+                   ports={"1": [["PORTNAME", "LPT1"], ["BROADCASTADDRESS", "10.66.0.255"],
+                                ["SUBNETADDRESS", "10.66.0.0"]]},
+                   props=[["SUBNETADDRESS", "10.66.0.0"], ["BROADCASTADDRESS", "10.66.0.255"]],
+                   scan=[["BROADCASTADDRESS", "10.66.0.255"]])),
+]
+# Many one-character ports and many common keys: every port's record would copy the whole
+# common part. What one reply yields is bounded (64 records, 64 KiB of record text).
+CRAFTED_PORTS = [chr(c) for c in range(0x21, 0x7F) if chr(c) not in "<>"]
+CRAFTED = fleet.adapter("000400d00008", "10.231.1.48", "255.255.255.0",
+                        ports={p: [["P", "v"]] for p in CRAFTED_PORTS},
+                        props=[[f"K{i}", "v"] for i in range(500)])
+REPLY_RECORDS, REPLY_BYTES = 64, 64 * 1024
+
+TWIN = fleet.adapter("000400d00006", "10.231.1.46", "255.255.255.0",
+                     ports={"1": fleet.TXT_PORT, "2": [["PORTNAME", "LPT2"]]},
+                     props=[["MODEL", '"Net Adapter 3"']], scan=[["SERIAL", "TW-1"]])
+NESTED = dict(copy.deepcopy(TWIN), mac="000400d00007", ip="10.231.1.47", faults={"ptr_first": True})
+
+
+def sound_lines(adapter_state):
+    """The lines a reply yields under the rules that keep records whole: a string ends at its
+    first NUL, and a line holding "<" or ">", or whose key begins with "/" or is SUBNETADDRESS
+    or BROADCASTADDRESS, is left out."""
+    host = [s.split(NUL)[0] for s in adapter_state["txt_host"]]
+    scan = [s.split(NUL)[0] for s in adapter_state["txt_scan"]]
+    lines = oracle.reply_lines(host, scan)
+    return [line for line in lines
+            if "<" not in line and ">" not in line
+            and (" " not in line or (not line.startswith("/") and
+                                     line.split(" ")[0] not in ("SUBNETADDRESS", "BROADCASTADDRESS")))]
+
+
+def sound_records(adapter_state, subnet, broadcast):
+    lines = sound_lines(adapter_state) + [f"SUBNETADDRESS {subnet}", f"BROADCASTADDRESS {broadcast}"]
+    return oracle.build_records(lines)
+
+
+class HostileReplyTests(LabTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        config = fleet.standard()
+        config["a"]["adapters"] += [a for _, a in HOSTILE] + [TWIN, NESTED, CRAFTED]
+        for name, emu in cls.lab.emulators.items():
+            emu.load(config[name])
+            emu.clear()
+        cls.state = cls.lab.emu("a").state()
+        cls.run_ = None
+
+    def records(self):
+        if HostileReplyTests.run_ is None:
+            text = f"<TIMEOUT>{T}</TIMEOUT><LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets>"
+            run = self.host_ok("init", "discover", text, "enumerate", "")
+            self.assertEqual(run.of("discover")[0].code, 0, run.describe())
+            self.assertEqual(run.of("enumerate")[0].code, 0, run.describe())
+            HostileReplyTests.run_ = run
+        return HostileReplyTests.run_.of("enumerate")[0].records
+
+    def adapter_state(self, mac):
+        return self.lab.emu("a").adapter(mac, self.state)
+
+    def test_every_string_is_one_whole_record_with_the_pass_subnet(self):
+        tail = oracle.element("SUBNETADDRESS", A[0]) + oracle.element("BROADCASTADDRESS", A[1])
+        records = self.records()
+        self.assertTrue(records)
+        for record in records:
+            with self.subTest(record=record):
+                self.assertTrue(record.endswith(tail))
+                self.assertEqual(record.count("<SUBNETADDRESS>"), 1)
+                self.assertEqual(record.count("<BROADCASTADDRESS>"), 1)
+                mac = oracle.get_tag_value(record, "MACUAA")[1]
+                self.assertTrue(any(a["mac"] == mac for a in self.state["adapters"]), mac)
+
+    def test_one_string_per_port_of_each_hostile_adapter(self):
+        records = self.records()
+        for what, adapter in HOSTILE:
+            with self.subTest(what):
+                mine = [r for r in records if oracle.get_tag_value(r, "MACUAA")[1] == adapter["mac"]]
+                self.assertEqual(len(mine), len(adapter["ports"]), mine)
+                self.assertEqual(mine, sound_records(self.adapter_state(adapter["mac"]), *A))
+
+    def test_adapters_answering_normally_are_unaffected(self):
+        hostile = {a["mac"] for _, a in HOSTILE}
+        plain = [a for a in self.state["adapters"]
+                 if a["mac"] not in hostile and a["mac"] not in (NESTED["mac"], CRAFTED["mac"])]
+        expected = []
+        for a in plain:
+            expected += oracle.expected_records(a, *A)
+        got = [r for r in self.records() if oracle.get_tag_value(r, "MACUAA")[1] in {a["mac"] for a in plain}]
+        self.assertEqual(got, oracle.table(expected))
+
+    def test_what_one_crafted_reply_yields_is_bounded(self):
+        mine = [r for r in self.records() if oracle.get_tag_value(r, "MACUAA")[1] == CRAFTED["mac"]]
+        self.assertGreaterEqual(len(mine), 1)
+        self.assertLessEqual(len(mine), REPLY_RECORDS)
+        self.assertLessEqual(sum(len(r) for r in mine), REPLY_BYTES)
+        # The ports that sort first are kept, each record whole.
+        whole = sound_records(self.adapter_state(CRAFTED["mac"]), *A)
+        self.assertEqual(len(whole), len(CRAFTED_PORTS))
+        self.assertEqual(mine, whole[:len(mine)])
+
+    def test_nested_compression_gives_the_record_of_the_plain_twin(self):
+        records = self.records()
+        twin = [r for r in records if oracle.get_tag_value(r, "MACUAA")[1] == TWIN["mac"]]
+        nested = [r for r in records if oracle.get_tag_value(r, "MACUAA")[1] == NESTED["mac"]]
+        self.assertEqual(len(twin), 2)
+        as_twin = [r.replace(NESTED["mac"], TWIN["mac"]).replace(NESTED["ip"], TWIN["ip"]) for r in nested]
+        self.assertEqual(as_twin, twin)
+        self.assertEqual(nested, oracle.table(oracle.expected_records(self.adapter_state(NESTED["mac"]), *A)))
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

@@ -1,0 +1,155 @@
+#include "protocol/ReplyRecordBuilder.h"
+
+#include <algorithm>
+
+#include "protocol/AdapterRecords.h"
+#include "protocol/NcfPacket.h"
+#include "text/NumberText.h"
+
+namespace {
+
+const std::string_view kAdapterPort = "ADAPTERPORT";
+const std::string_view kMacuaa = "MACUAA";
+constexpr std::size_t kMacuaaDigits = 12;
+
+std::size_t hashOf(std::uint32_t part, std::string_view name) {
+    std::uint64_t hash = 1469598103934665603ull ^ part;  // FNV-1a
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+// "<name>value</name>"
+std::size_t elementSize(std::string_view name, std::string_view value) { return 2 * name.size() + 5 + value.size(); }
+
+// Writes "<name>value</name>" at `out` and returns the position after it.
+char* writeElement(char* out, std::string_view name, std::string_view value) {
+    *out++ = '<';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    out = std::copy(value.begin(), value.end(), out);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    return out;
+}
+
+}  // namespace
+
+void ReplyRecordBuilder::reset(std::size_t lineCount, std::size_t textBound) {
+    elements_.clear();
+    elements_.reserve(2 * lineCount);
+    std::size_t slots = 16;
+    while (slots < 4 * lineCount) slots *= 2;
+    index_.assign(slots, 0);
+    partOfPort_.fill(0);
+    parts_ = 1;
+    changed_.clear();
+    changed_.reserve(textBound);
+}
+
+std::uint32_t ReplyRecordBuilder::partOf(std::string_view port) {
+    const std::size_t slot = port.empty() ? 0 : 1 + static_cast<unsigned char>(port.front());
+    if (partOfPort_[slot] == 0) partOfPort_[slot] = parts_++;
+    return partOfPort_[slot];
+}
+
+void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::string_view value) {
+    if (name.empty()) return;
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = hashOf(part, name) & mask;
+    while (index_[slot] != 0) {
+        Element& existing = elements_[index_[slot] - 1];
+        if (existing.part == part && existing.name == name) {
+            existing.live = false;
+            break;
+        }
+        slot = (slot + 1) & mask;
+    }
+    elements_.push_back(Element{part, true, name, value});
+    index_[slot] = static_cast<std::uint32_t>(elements_.size());
+}
+
+std::string_view ReplyRecordBuilder::withoutQuotes(std::string_view value) {
+    if (value.find('"') == std::string_view::npos) return value;
+    const std::size_t start = changed_.size();
+    for (const char c : value)
+        if (c != '"') changed_ += c;
+    return std::string_view(changed_).substr(start);
+}
+
+std::string_view ReplyRecordBuilder::macuaaForm(std::string_view wireDigits) {
+    const std::array<std::uint8_t, 6> bytes = macWireBytes(std::string(wireDigits));
+    const std::size_t start = changed_.size();
+    changed_ += hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
+    return std::string_view(changed_).substr(start, kMacuaaDigits);
+}
+
+void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::list<std::string>& records) {
+    std::size_t textBound = 0;
+    for (const std::string_view line : lines) textBound += line.size() + kMacuaaDigits;
+    reset(lines.size(), textBound);
+
+    // The rules of buildAdapterRecords, line by line.
+    for (const std::string_view line : lines) {
+        const std::size_t first = line.find(' ');
+        const std::string_view key = first == std::string_view::npos ? std::string_view() : line.substr(0, first);
+        const std::size_t second = first == std::string_view::npos ? std::string_view::npos : line.find(' ', first + 1);
+        if (second != std::string_view::npos && second - first - 1 <= 1) {
+            const std::string_view port = line.substr(first + 1, second - first - 1);
+            const std::uint32_t part = partOf(port);
+            set(part, kAdapterPort, port);
+            set(part, key, withoutQuotes(line.substr(second + 1)));
+            continue;
+        }
+        if (key.empty()) continue;  // a line without a blank stores nothing
+        std::string_view value = withoutQuotes(line.substr(first + 1));
+        if (key == kMacuaa) value = macuaaForm(value);
+        set(0, key, value);
+    }
+
+    // The live elements grouped by part, each group in the order of setting (a counting sort):
+    // starts[part] .. starts[part + 1] in `order`; sizes[part] the length of the part's text.
+    std::vector<std::size_t> counts(3 * static_cast<std::size_t>(parts_) + 1, 0);
+    std::size_t* const sizes = counts.data();
+    std::size_t* const starts = sizes + parts_;
+    std::size_t* const next = starts + parts_ + 1;
+    for (const Element& element : elements_) {
+        if (!element.live) continue;
+        sizes[element.part] += elementSize(element.name, element.value);
+        ++starts[element.part + 1];
+    }
+    for (std::uint32_t part = 0; part < parts_; ++part) {
+        starts[part + 1] += starts[part];
+        next[part] = starts[part];
+    }
+    std::vector<std::uint32_t> order(starts[parts_]);
+    for (std::uint32_t number = 0; number < elements_.size(); ++number)
+        if (elements_[number].live) order[next[elements_[number].part]++] = number;
+
+    // Each record is written once, into a string of its final size.
+    const auto writePart = [this, &order, starts](std::size_t part, char* out) {
+        for (std::size_t at = starts[part]; at < starts[part + 1]; ++at)
+            out = writeElement(out, elements_[order[at]].name, elements_[order[at]].value);
+        return out;
+    };
+    std::string common(sizes[0], '\0');
+    writePart(0, &common[0]);
+
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (const std::uint32_t part : partOfPort_) {
+        if (part == 0) continue;
+        const std::size_t size = sizes[part] + common.size();
+        if (count == kMaxRecordsPerReply || size > kMaxRecordBytesPerReply - bytes) break;
+        ++count;
+        bytes += size;
+        std::string record(size, '\0');
+        char* const end = writePart(part, &record[0]);
+        std::copy(common.begin(), common.end(), end);
+        records.push_back(std::move(record));
+    }
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/ServiceMessage.h"
+#include "net/ByteBuffer.h"
+#include "protocol/AdapterRecords.h"
+#include "protocol/DnsReply.h"
+#include "protocol/ReplyLines.h"
+
+#include "vectors/ReplyVectors.inc"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Strings = std::vector<std::string>;
+
+// The lines as the message reader and the service entries give them, admitted lines only.
+Strings referenceLines(const Bytes& datagram) {
+    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    Strings lines;
+    for (const std::string& line :
+         hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_host-config")))
+        if (admitsReplyLine(line)) lines.push_back(line);
+    for (const std::string& line :
+         networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_network-scan")))
+        if (admitsReplyLine(line)) lines.push_back(line);
+    return lines;
+}
+
+Strings linesOf(const Bytes& datagram) {
+    ReplyLines lines;
+    lines.read(datagram.data(), datagram.size());
+    Strings out;
+    for (const std::string_view line : lines.views()) out.emplace_back(line);
+    return out;
+}
+
+Bytes txtReply(const std::string& owner, const Strings& strings) {
+    Bytes bytes(12, 0);
+    bytes.push_back(static_cast<std::uint8_t>(owner.size()));
+    bytes.insert(bytes.end(), owner.begin(), owner.end());
+    bytes.push_back(0);
+    Bytes data;
+    for (const std::string& text : strings) {
+        data.push_back(static_cast<std::uint8_t>(text.size()));
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    const Bytes fixed = {0, 16, 0, 1, 0, 0, 0, 120, static_cast<std::uint8_t>(data.size() >> 8),
+                         static_cast<std::uint8_t>(data.size())};
+    bytes.insert(bytes.end(), fixed.begin(), fixed.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+TEST(ReplyLines, SameLinesAsTheMessageReader) {
+    std::vector<std::pair<std::string, Bytes>> datagrams;
+    for (const replyvectors::Vector& vector : replyvectors::kAll) {
+        const Bytes whole(vector.bytes, vector.bytes + vector.size);
+        datagrams.emplace_back(vector.name, whole);
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{12}, whole.size() / 2, whole.size() - 1})
+            datagrams.emplace_back(std::string(vector.name) + " cut", Bytes(whole.begin(), whole.begin() + cut));
+    }
+    const std::string nul(1, '\0');
+    datagrams.emplace_back("NULs and tag text",
+                           txtReply("_host-config", {"A 1" + nul + "x", nul + "B", "C <x>", "", "SUBNETADDRESS 1 y", "D 1 d"}));
+    datagrams.emplace_back("network-scan strings",
+                           txtReply("_network-scan", {"A=1", "", "=", "B=<c>", "BROADCASTADDRESS=x", "/K=v", "E" + nul + "=f"}));
+    datagrams.emplace_back("a string longer than the data", txtReply("_host-config", {"A 1", std::string(300, 'x')}));
+    for (const auto& datagram : datagrams) {
+        SCOPED_TRACE(datagram.first);
+        EXPECT_EQ(linesOf(datagram.second), referenceLines(datagram.second));
+    }
+}
+
+TEST(ReplyLines, AppendedLinesFollowTheReadOnes) {
+    const Bytes datagram = txtReply("_host-config", {"A 1 x"});
+    ReplyLines lines;
+    lines.read(datagram.data(), datagram.size());
+    lines.append("SUBNETADDRESS 10.1.2.0");
+    const std::vector<std::string_view> views = lines.views();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0], "A 1 x");
+    EXPECT_EQ(views[1], "SUBNETADDRESS 10.1.2.0");
+    lines.read(nullptr, 40);
+    EXPECT_EQ(lines.size(), 0u);
+}
+
+}  // namespace
