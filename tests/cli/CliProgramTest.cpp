@@ -38,7 +38,7 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
     const std::string needed = neededOfRecords();
     const SessionCase cases[] = {
         {{"discover", "--local", "off", "--json"},
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>",
           "line cleared", "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
         {{"--dll", "D:\\other.dll", "discover", "--params", "<UNICAST>1</UNICAST>"},
          {"load D:\\other.dll", "Initialize", "line discovering", "Discover <UNICAST>1</UNICAST>", "line cleared",
@@ -46,7 +46,7 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
         // list runs the same discovery, then enumerates with the filter of its pairs.
         {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
          {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering",
-          "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
+          "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>",
           "line cleared", "Enumerate 0 <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>",
           "Enumerate " + needed + " <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>", "Uninitialize"}},
     };
@@ -78,13 +78,13 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
          {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
         // A failed Discover still ends the session, after the live line is gone.
         {"Discover", 0, 0, 87, 0, "cvnt: Discover failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>",
           "line cleared", "Uninitialize"}},
         {"Enumerate", 0, 0, 0, 87, "cvnt: Enumerate failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>",
           "line cleared", "Enumerate 0 ", "Uninitialize"}},
         {"no system text", 0, 0, 4000, 0, "cvnt: Discover failed with error 4000\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>",
           "line cleared", "Uninitialize"}},
     };
     for (const FailureCase& c : cases) {
@@ -144,7 +144,7 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             // The help names every option the subcommand takes.
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
-                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast"});
+                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--parallel"});
             }
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");

@@ -30,6 +30,7 @@ const OptionSpec kOptions[] = {
     {"--local", kDiscoveryOptions, true, false},
     {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
     {"--unicast", kDiscoveryOptions, false, false},
+    {"--parallel", kDiscoveryOptions, true, false},
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
     {"--json", kOutputOptions, false, false},
     {"--raw", kOutputOptions, false, false},
@@ -169,6 +170,8 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
                 }
             } else if (name == "--unicast") {
                 discovery.setUnicast();
+            } else if (name == "--parallel") {
+                discovery.setParallel(value);
             } else if (name == "--params") {
                 if (accepts & kDiscoveryParameters) {
                     discovery.setParameters(value);
