@@ -149,7 +149,7 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
             }
-            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw"});
+            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw", "--csv"});
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
@@ -195,6 +195,20 @@ TEST(CliProgram, JsonHoldsExactlyTheRecordsOfRaw) {
             EXPECT_TRUE(object.items[field].string == expected[index][field].second);
         }
     }
+}
+
+TEST(CliProgram, CsvSwitchesTheOutputToBytesBeforeWritingIt) {
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
+              "000400a112c3,1,10.1.2.3,,,10.1.2.0,Front desk\r\n"
+              "000400a112c3,2,10.1.2.3,,,10.1.2.0,\"Back \"\"office\"\"\\\xc3\xa9\"\r\n");
+    ASSERT_FALSE(platform.script.log.empty());
+    EXPECT_EQ(platform.script.log.back(), "binary output");
 }
 
 TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {

@@ -29,6 +29,7 @@ public:
         const auto found = systemTexts.find(code);
         return found == systemTexts.end() ? std::string() : found->second;
     }
+    void useBinaryOutput() override { script.log.push_back("binary output"); }
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override {
         script.log.push_back("line " + label);
         return std::make_unique<LoggedLine>(script.log);

@@ -8,6 +8,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   CommandLine.cpp
   ConfigureCommand.cpp
   ConfigureOptions.cpp
+  CsvWriter.cpp
   DiscoveryCommand.cpp
   DiscoveryOptions.cpp
   ErrorText.cpp

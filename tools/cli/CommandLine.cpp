@@ -34,6 +34,7 @@ const OptionSpec kOptions[] = {
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
     {"--json", kOutputOptions, false, false},
     {"--raw", kOutputOptions, false, false},
+    {"--csv", kOutputOptions, false, false},
     {"--mac", kConfigureOptions, true, false},
     {"--port", kConfigureOptions, true, false},
     {"--dhcp", kConfigureOptions, false, false},
@@ -180,10 +181,12 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
                 } else {
                     registration.setParameters(value);
                 }
-            } else if (name == "--json" || name == "--raw") {
-                if (formatGiven) throw UsageError("--json and --raw exclude each other");
+            } else if (name == "--json" || name == "--raw" || name == "--csv") {
+                if (formatGiven) throw UsageError("--json, --raw and --csv exclude each other");
                 formatGiven = true;
-                invocation.format = name == "--json" ? OutputFormat::Json : OutputFormat::Raw;
+                invocation.format = name == "--json"  ? OutputFormat::Json
+                                    : name == "--raw" ? OutputFormat::Raw
+                                                      : OutputFormat::Csv;
             } else if (name == "--mac") {
                 configure.setMac(value);
             } else if (name == "--port") {

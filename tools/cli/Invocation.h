@@ -4,7 +4,7 @@
 
 struct Subcommand;
 
-enum class OutputFormat { Table, Json, Raw };
+enum class OutputFormat { Table, Json, Raw, Csv };
 
 // What one command line asks for, as CommandLine reads it. Each subcommand reads the fields
 // of the groups it accepts.

@@ -20,4 +20,6 @@ public:
     // Starts a live elapsed-time line labelled `label`, or returns null when standard error is
     // not a terminal.
     virtual std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) = 0;
+    // From now on standard output takes the bytes written as they are (no LF to CR LF).
+    virtual void useBinaryOutput() = 0;
 };

@@ -92,7 +92,10 @@ const char* const kOutputHelp =
     "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
     "                    that occurs twice keeps its first value, as the plug-in reads it); bytes\n"
     "                    0x80 to 0xff become the characters U+0080 to U+00FF\n"
-    "  --raw             the plug-in's record texts as they are, one per line\n";
+    "  --raw             the plug-in's record texts as they are, one per line\n"
+    "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
+    "                    table's columns by tag name, one row per adapter port, CR LF line ends,\n"
+    "                    UTF-8 with the characters of --json\n";
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
@@ -107,7 +110,7 @@ std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
     if (*command.required != '\0') text += std::string(" ") + command.required;
     if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
-    if (command.accepts & kOutputOptions) text += " [--json | --raw]";
+    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv]";
     text += " [--dll PATH]";
     if (*command.operands != '\0') text += std::string(" ") + command.operands;
     return text + "\n";

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <iostream>
 #include <vector>
 
 #include "CallFailure.h"
@@ -50,4 +52,10 @@ std::string WindowsPlatform::systemText(std::uint32_t code) {
 std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string& label) {
     if (!_isatty(_fileno(stderr))) return nullptr;
     return std::make_unique<ConsoleElapsedLine>(label);
+}
+
+void WindowsPlatform::useBinaryOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
