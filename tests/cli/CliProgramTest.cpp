@@ -151,6 +151,9 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             }
             if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw", "--csv"});
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
+            if (command->accepts & kWatchOptions) {
+                options.insert(options.end(), {"--gone", "--interval", "--rounds", "--json", "Ctrl-C"});
+            }
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
             }

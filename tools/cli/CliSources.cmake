@@ -2,6 +2,7 @@
 # built into cvnt.exe and, with the tests in tests/cli/, natively and under Wine.
 set(CVNT_CLI_PORTABLE_SOURCES
   AdapterSearch.cpp
+  AdapterWatch.cpp
   BufferStrings.cpp
   CallFailure.cpp
   CliProgram.cpp
@@ -28,6 +29,9 @@ set(CVNT_CLI_PORTABLE_SOURCES
   SubcommandTable.cpp
   TableWriter.cpp
   UsageError.cpp
+  WatchCommand.cpp
+  WatchOptions.cpp
+  WatchOutput.cpp
 )
 list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests/cli/*.cpp)

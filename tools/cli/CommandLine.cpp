@@ -10,6 +10,7 @@
 #include "Subcommand.h"
 #include "SubcommandTable.h"
 #include "UsageError.h"
+#include "WatchOptions.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ const OptionSpec kOptions[] = {
     {"--unicast", kDiscoveryOptions, false, false},
     {"--parallel", kDiscoveryOptions, true, false},
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
-    {"--json", kOutputOptions, false, false},
+    {"--json", kOutputOptions | kWatchOptions, false, false},
     {"--raw", kOutputOptions, false, false},
     {"--csv", kOutputOptions, false, false},
+    {"--gone", kWatchOptions, true, false},
+    {"--interval", kWatchOptions, true, false},
+    {"--rounds", kWatchOptions, true, false},
     {"--mac", kConfigureOptions, true, false},
     {"--port", kConfigureOptions, true, false},
     {"--dhcp", kConfigureOptions, false, false},
@@ -132,6 +136,7 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     DiscoveryOptions discovery;
     ConfigureOptions configure;
     RegisterOptions registration;
+    WatchOptions watch;
     FilterText filter;
     std::vector<const OptionSpec*> seen;
     bool formatGiven = false;
@@ -187,6 +192,12 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
                 invocation.format = name == "--json"  ? OutputFormat::Json
                                     : name == "--raw" ? OutputFormat::Raw
                                                       : OutputFormat::Csv;
+            } else if (name == "--gone") {
+                watch.setGone(value);
+            } else if (name == "--interval") {
+                watch.setInterval(value);
+            } else if (name == "--rounds") {
+                watch.setRounds(value);
             } else if (name == "--mac") {
                 configure.setMac(value);
             } else if (name == "--port") {
@@ -228,6 +239,9 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     if (accepts & kRegisterOptions) {
         forCommand([&] { invocation.registration = registration.parameterText(); });
     }
+    invocation.goneAfter = watch.goneAfter();
+    invocation.intervalMs = watch.intervalMs();
+    invocation.rounds = watch.rounds();
     invocation.parameters = discovery.parameterText();
     invocation.filter = filter.text();
     return invocation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Subcommand;
@@ -20,4 +21,7 @@ struct Invocation {
     std::string configuration;            // configure: Configure's parameter text
     std::string registration;             // register: RegisterRemoteSubnets' parameter text
     std::string hostName;                 // resolve: the name to look up
+    unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
+    std::uint32_t intervalMs = 0;         // watch: the pause between rounds
+    std::uint32_t rounds = 0;             // watch: the rounds to run; 0: until stopped
 };

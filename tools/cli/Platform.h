@@ -6,6 +6,7 @@
 
 #include "ElapsedLine.h"
 #include "PluginApi.h"
+#include "StopRequest.h"
 
 // What the program needs of the operating system; main supplies the Windows one.
 class Platform {
@@ -20,6 +21,9 @@ public:
     // Starts a live elapsed-time line labelled `label`, or returns null when standard error is
     // not a terminal.
     virtual std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) = 0;
+    // Starts noticing the user's request to stop (Ctrl-C, Ctrl-Break) instead of ending the
+    // process at once; the default handling returns with the object's end.
+    virtual std::unique_ptr<StopRequest> watchForStop() = 0;
     // From now on standard output takes the bytes written as they are (no LF to CR LF).
     virtual void useBinaryOutput() = 0;
 };

@@ -14,6 +14,7 @@ enum OptionGroup : unsigned {
     kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
     kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets
     kHostOperand = 1u << 6,         // exactly one operand, a host name
+    kWatchOptions = 1u << 7,        // --gone --interval --rounds, and --json alone of the output options
 };
 
 // One row of the subcommand table.

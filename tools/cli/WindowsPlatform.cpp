@@ -11,6 +11,7 @@
 
 #include "CallFailure.h"
 #include "ConsoleElapsedLine.h"
+#include "ConsoleStopRequest.h"
 #include "PluginLibrary.h"
 
 std::string WindowsPlatform::defaultPluginPath() {
@@ -59,3 +60,5 @@ void WindowsPlatform::useBinaryOutput() {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }

@@ -10,5 +10,6 @@ public:
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string systemText(std::uint32_t code) override;
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override;
+    std::unique_ptr<StopRequest> watchForStop() override;
     void useBinaryOutput() override;
 };
