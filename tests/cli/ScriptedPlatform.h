@@ -18,6 +18,7 @@ public:
     PluginScript script;
     std::uint32_t loadCode = 0;  // not 0: loading fails with it
     std::map<std::uint32_t, std::string> systemTexts;
+    std::string programVersion;  // the program's VERSIONINFO bytes
     // The stop request: asked for once this many Discover calls have been made (0: never),
     // or during the wait after that many.
     unsigned stopAfterDiscovers = 0;
@@ -29,6 +30,7 @@ public:
         if (loadCode != 0) throw CallFailure("LoadLibraryA(" + path + ")", loadCode);
         return std::make_unique<ScriptedPlugin>(script);
     }
+    std::string programVersionResource() override { return programVersion; }
     std::string systemText(std::uint32_t code) override {
         const auto found = systemTexts.find(code);
         return found == systemTexts.end() ? std::string() : found->second;

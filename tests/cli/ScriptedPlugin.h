@@ -22,6 +22,7 @@ struct PluginScript {
     // Repeated searches: the records of the n-th Discover, when there is an n-th entry.
     std::vector<std::vector<std::string>> recordsOfRound;
     unsigned discovers = 0;
+    std::string versionResource;      // the plug-in's VERSIONINFO bytes
     std::vector<std::string> log;
 };
 
@@ -74,6 +75,11 @@ public:
     std::uint32_t registerRemoteSubnets(const char* parameters) override {
         script_.log.push_back(std::string("RegisterRemoteSubnets ") + parameters);
         return script_.registerCode;
+    }
+
+    std::string versionResource() override {
+        script_.log.push_back("versionResource");
+        return script_.versionResource;
     }
 
 private:

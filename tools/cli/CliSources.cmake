@@ -29,6 +29,8 @@ set(CVNT_CLI_PORTABLE_SOURCES
   SubcommandTable.cpp
   TableWriter.cpp
   UsageError.cpp
+  VersionCommand.cpp
+  VersionResource.cpp
   WatchCommand.cpp
   WatchOptions.cpp
   WatchOutput.cpp

@@ -27,6 +27,7 @@ const OptionSpec kOptions[] = {
     {"--dll", kEverywhere, true, false},
     {"--help", kEverywhere, false, false},
     {"-h", kEverywhere, false, false},
+    {"--version", kEverywhere, false, false},
     {"--timeout", kDiscoveryOptions, true, false},
     {"--local", kDiscoveryOptions, true, false},
     {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
@@ -65,6 +66,7 @@ struct Tokens {
     std::vector<Token> options;
     std::vector<std::string> operands;
     bool help = false;
+    bool version = false;
     std::optional<std::string> mistake;
 };
 
@@ -94,6 +96,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         if (!option->takesValue) {
             if (equals != std::string::npos) note(name + " takes no value");
             if (option->name == std::string("--help") || option->name == std::string("-h")) tokens.help = true;
+            if (option->name == std::string("--version")) tokens.version = true;
             tokens.options.push_back({option, std::string()});
             continue;
         }
@@ -128,6 +131,14 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     const Subcommand* command = invocation.command;
     if (tokens.help) {
         invocation.help = true;
+        return invocation;
+    }
+    if (tokens.version) {
+        // The versions need nothing but --dll, which is read even when given twice.
+        for (const Token& token : tokens.options) {
+            if (token.option->name == std::string("--dll")) invocation.dllPath = token.text;
+        }
+        invocation.version = true;
         return invocation;
     }
     if (tokens.mistake) throw UsageError(*tokens.mistake, command);

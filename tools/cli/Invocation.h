@@ -12,6 +12,7 @@ enum class OutputFormat { Table, Json, Raw, Csv };
 struct Invocation {
     const Subcommand* command = nullptr;  // null: the program itself (only with help)
     bool help = false;                    // print the help of `command` and do nothing else
+    bool version = false;                 // print the versions of the program and the plug-in, nothing else
     std::string dllPath;                  // empty: cvntncf.dll beside the program
     OutputFormat format = OutputFormat::Table;
     std::string parameters;               // Discover's parameter text

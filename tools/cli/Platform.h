@@ -16,6 +16,8 @@ public:
     virtual std::string defaultPluginPath() = 0;
     // Loads the plug-in and binds its seven exports; throws CallFailure naming the failed call.
     virtual std::unique_ptr<PluginApi> loadPlugin(const std::string& path) = 0;
+    // The bytes of the program's own VERSIONINFO resource; empty when it has none.
+    virtual std::string programVersionResource() = 0;
     // The system's message text for a Win32 code, as the system gives it (possibly empty).
     virtual std::string systemText(std::uint32_t code) = 0;
     // Starts a live elapsed-time line labelled `label`, or returns null when standard error is

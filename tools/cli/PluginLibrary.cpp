@@ -60,3 +60,16 @@ std::uint32_t PluginLibrary::resolveHostName(const char* hostName, char* buffer,
 std::uint32_t PluginLibrary::registerRemoteSubnets(const char* parameters) {
     return registerRemoteSubnets_(parameters);
 }
+
+std::string PluginLibrary::versionResource() { return versionResourceOf(module_.get()); }
+
+// A resource stays mapped while its module is loaded; LoadResource needs no release.
+std::string PluginLibrary::versionResourceOf(HMODULE module) {
+    const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(VS_VERSION_INFO), MAKEINTRESOURCEA(16));  // RT_VERSION
+    if (found == nullptr) return std::string();
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const DWORD size = ::SizeofResource(module, found);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return std::string();
+    return std::string(static_cast<const char*>(data), size);
+}

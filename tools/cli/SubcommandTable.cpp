@@ -87,7 +87,7 @@ const Subcommand kSubcommands[] = {
      kRegisterOptions, &RegisterCommand::run},
 };
 
-const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]\n";
+const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]   cvnt [--dll PATH] --version\n";
 
 const char* const kDiscoveryHelp =
     "discovery options:\n"
@@ -122,7 +122,9 @@ const char* const kOutputHelp =
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
-    "  --help, -h        print this help\n";
+    "  --help, -h        print this help\n"
+    "  --version         print the versions of cvnt.exe and of the plug-in (from their version\n"
+    "                    resources) and do nothing else\n";
 
 const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"

@@ -62,3 +62,5 @@ void WindowsPlatform::useBinaryOutput() {
 }
 
 std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
+
+std::string WindowsPlatform::programVersionResource() { return PluginLibrary::versionResourceOf(::GetModuleHandleA(nullptr)); }
