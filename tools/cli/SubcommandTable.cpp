@@ -98,10 +98,11 @@ const char* const kDiscoveryHelp =
     "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
     "                    repeatable\n"
     "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
-    "  --parallel N      search up to N subnets at once (1 to 64, default 16): each still gets its\n"
-    "                    whole time-out, and n subnets take about n/N time-outs instead of n. The\n"
-    "                    records and their order are those of a search one subnet after another,\n"
-    "                    which --parallel 1 gives, as the service's own searches do by default\n";
+    "  --parallel N      search up to N subnets at once (1 to 64, default 16); each still gets its\n"
+    "                    whole time-out, so n subnets take about n/N time-outs instead of n, with\n"
+    "                    the same records in the same order. --parallel 1 searches one subnet\n"
+    "                    after another, which stays the plug-in's default for the service's own\n"
+    "                    searches\n";
 
 const char* const kDiscoveryParametersHelp =
     "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
