@@ -67,12 +67,14 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
         {{"configure", "--timeout", "500", "--local", "off", "--remote", "10.231.1.0:255.255.255.0", "--mac", M,
           "--address", "10.231.1.61"},
          M, "", "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>",
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT><PARALLEL>16</PARALLEL>"},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT>"
+         "<PARALLEL>16</PARALLEL>"},
         {{"configure", "--parallel", "1", "--mac", M, "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>",
          "<LocalSubnets>1</LocalSubnets>"},
         {{"configure", "--unicast", "--remote", "10.9.8.7", "--mac", M, "--dhcp"}, M, "",
          "<IPADDRSOURCE>1</IPADDRSOURCE>",
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST><PARALLEL>16</PARALLEL>"},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"
+         "<PARALLEL>16</PARALLEL>"},
     };
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
