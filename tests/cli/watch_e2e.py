@@ -4,7 +4,9 @@
 Nothing leaves loopback: watch searches only that host. Checked: --rounds ends by itself with
 the adapter's two ports reported once as appeared; Ctrl-C (SIGINT, which Wine delivers to the
 console control handler) during a pause of ten minutes between rounds ends it at once, with
-status 0, the first round's lines written, and the confirmation that follows Uninitialize.
+status 0, the first round's lines written, and the confirmation that follows Uninitialize. A
+second Ctrl-C during a search of a minute ends the program without waiting for the search:
+no round is reported and there is no confirmation.
 
     watch_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
@@ -14,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +56,29 @@ def check_ctrl_c(command):
     assert rest == b"" and errors.decode("latin-1").rstrip("\r\n") == "cvnt: stopped after 1 round", (rest, errors)
 
 
+def check_second_ctrl_c(command, responder):
+    asked = len(responder.queries)
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command + WATCH[:-1] + ["60000"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=err)
+        try:
+            deadline = time.monotonic() + HANG_BOUND_S
+            while len(responder.queries) == asked and time.monotonic() < deadline:
+                time.sleep(0.1)
+            assert len(responder.queries) > asked, "watch sent no query"
+            os.kill(process.pid, signal.SIGINT)
+            time.sleep(1)  # the first request is taken before the second arrives
+            os.kill(process.pid, signal.SIGINT)
+            out, _ = process.communicate(timeout=HANG_BOUND_S)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        err.seek(0)
+        errors = err.read()
+    assert out == b"" and b"stopped" not in errors, (process.returncode, out, errors)
+
+
 def main():
     command = sys.argv[2:] if sys.argv[1:2] == ["--"] else sys.argv[1:]
     responder = Responder()
@@ -60,10 +86,11 @@ def main():
     try:
         check_rounds(command)
         check_ctrl_c(command)
+        check_second_ctrl_c(command, responder)
     finally:
         responder.stop()
-    # Three rounds, then one before the pause: a query each.
-    assert len(responder.queries) == 4, "queries: %d" % len(responder.queries)
+    # Three rounds, one before the pause, one cut short: a query each.
+    assert len(responder.queries) == 5, "queries: %d" % len(responder.queries)
     print("ok: %d queries" % len(responder.queries))
     return 0
 
