@@ -63,9 +63,13 @@ std::uint32_t PluginLibrary::registerRemoteSubnets(const char* parameters) {
 
 std::string PluginLibrary::versionResource() { return versionResourceOf(module_.get()); }
 
-// A resource stays mapped while its module is loaded; LoadResource needs no release.
+// A resource stays mapped while its module is loaded; LoadResource needs no release. The ids
+// are those of winver.h (VS_VERSION_INFO, RT_VERSION), which WIN32_LEAN_AND_MEAN may leave out.
 std::string PluginLibrary::versionResourceOf(HMODULE module) {
-    const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(VS_VERSION_INFO), MAKEINTRESOURCEA(16));  // RT_VERSION
+    constexpr WORD kVersionInfoId = 1;
+    constexpr WORD kVersionResourceType = 16;
+    const HRSRC found =
+        ::FindResourceA(module, MAKEINTRESOURCEA(kVersionInfoId), MAKEINTRESOURCEA(kVersionResourceType));
     if (found == nullptr) return std::string();
     const HGLOBAL loaded = ::LoadResource(module, found);
     const DWORD size = ::SizeofResource(module, found);
