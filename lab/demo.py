@@ -5,7 +5,9 @@
 
 Builds a lab (two local subnets and a subnet behind a router), loads six emulated adapters into
 it, one of them with two ports, runs the console program's discover in the lab's host namespace
-with the remote subnet named, prints its table, and removes the lab. Runs as root.
+with the remote subnet named and prints its table; then moves one adapter to a new static
+address with cvnt configure, lists it to show it found at that address, and removes the lab.
+Runs as root.
 """
 
 import argparse
@@ -22,6 +24,9 @@ import labkit  # noqa: E402
 REPO = os.path.dirname(HERE)
 DEFAULT_CLI = os.path.join(REPO, "build", "win", "tools", "cli", "cvnt.exe")
 REMOTE = "172.31.228.0:255.255.252.0"
+SUBNET_A = "10.231.1.0/24"
+MOVED_MAC = "0004001a2b3c"
+NEW_ADDRESS = "10.231.1.62"
 
 
 def demo_fleet():
@@ -33,16 +38,30 @@ def demo_fleet():
     return config
 
 
+def cvnt(lab, cli, *args, timeout=120):
+    """Runs cvnt with `args` in the lab's host namespace, showing the command and its output."""
+    print("\n$ cvnt " + " ".join(args), flush=True)
+    status, out, err = lab.wine([cli, "--dll", labkit.windows_path(lab.dll)] + list(args), timeout=timeout)
+    sys.stdout.write(out)
+    sys.stderr.write(err)
+    sys.stdout.flush()
+    return status
+
+
 def inside(cli):
     lab = labkit.Lab()
     for name, emulator in lab.emulators.items():
         emulator.load(demo_fleet()[name])
-    argv = [cli, "--dll", labkit.windows_path(lab.dll), "discover", "--timeout", "1500", "--remote", REMOTE]
-    print("cvnt discover --timeout 1500 --remote " + REMOTE, flush=True)
-    status, out, err = lab.wine(argv, timeout=120)
-    sys.stdout.write(out)
-    sys.stderr.write(err)
-    return status
+    status = cvnt(lab, cli, "discover", "--timeout", "1500", "--remote", REMOTE)
+    if status != 0:
+        return status
+    # One adapter of subnet A to a new static address; the plug-in then searches until it
+    # answers there.
+    status = cvnt(lab, cli, "configure", "--local", "off", "--remote", SUBNET_A, "--timeout", "500",
+                  "--mac", MOVED_MAC, "--address", NEW_ADDRESS, timeout=400)
+    if status != 0:
+        return status
+    return cvnt(lab, cli, "list", "--timeout", "1500", "--remote", REMOTE, "MACUAA=" + MOVED_MAC)
 
 
 def main():

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds the cross build (the DLL, its tests, the host program) and, with
-# --native, the native sanitizer build of the portable code.
+# Configures and builds the cross build (the DLL, cvnt.exe, their tests, the host program) and
+# its release package, build/win/cvnt-VERSION-win64.zip; with --native also the native
+# sanitizer build of the portable code. Both use the presets of CMakePresets.json.
+# CVNT_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
-cmake --no-warn-unused-cli -S "$root" -B "$root/build/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$root/build/win" -j "$jobs"
+jobs=${CVNT_JOBS:-$(nproc)}
+cd "$root"
+cmake --preset mingw-cross --no-warn-unused-cli >/dev/null
+cmake --build --preset mingw-cross -j "$jobs"
+cmake --build --preset mingw-cross --target package >/dev/null
+echo "package: $(ls "$root"/build/win/cvnt-*-win64.zip)"
 if [ "${1:-}" = "--native" ]; then
-  cmake --no-warn-unused-cli -S "$root" -B "$root/build/native" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build "$root/build/native" -j "$jobs"
+  cmake --preset native-sanitizers --no-warn-unused-cli >/dev/null
+  cmake --build --preset native-sanitizers -j "$jobs"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the plug-in and its console program, then runs
 # a discovery against emulated adapters in a private network lab (network namespaces made here
-# and removed at the end) and prints the table of what was found. Needs root for the lab.
+# and removed at the end) and prints the table of what was found; then moves one adapter to a
+# new static address with cvnt configure and lists it there. Needs root for the lab.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"

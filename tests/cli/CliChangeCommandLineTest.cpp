@@ -19,7 +19,7 @@ std::string joined(const Args& args) {
     return text;
 }
 
-const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets>";
+const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>";
 
 struct ConfigureCase {
     Args args;
@@ -67,10 +67,14 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
         {{"configure", "--timeout", "500", "--local", "off", "--remote", "10.231.1.0:255.255.255.0", "--mac", M,
           "--address", "10.231.1.61"},
          M, "", "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>",
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT>"},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT>"
+         "<PARALLEL>16</PARALLEL>"},
+        {{"configure", "--parallel", "1", "--mac", M, "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>",
+         "<LocalSubnets>1</LocalSubnets>"},
         {{"configure", "--unicast", "--remote", "10.9.8.7", "--mac", M, "--dhcp"}, M, "",
          "<IPADDRSOURCE>1</IPADDRSOURCE>",
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"
+         "<PARALLEL>16</PARALLEL>"},
     };
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -191,6 +195,8 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"register", "--params", "x", "--params", "y"}, "--params is given twice"},
         {{"register", "--local", "off", "--remote", "10.1.2.0/24"}, "register does not take --local"},
         {{"register", "--unicast", "--remote", "10.1.2.0/24"}, "register does not take --unicast"},
+        {{"register", "--parallel", "4", "--remote", "10.1.2.0/24"}, "register does not take --parallel"},
+        {{"resolve", "--parallel", "4", "localhost"}, "resolve does not take --parallel"},
         {{"register", "--remote", "10.1.2.0/24", "extra"}, "register takes no operand 'extra'"},
     };
     for (const ErrorCase& c : cases) {

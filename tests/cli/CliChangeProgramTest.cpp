@@ -37,12 +37,15 @@ std::string neededOfRecords() {
     return std::to_string(needed);
 }
 
+// The Discover of --local off: 16 passes at a time unless --parallel says otherwise.
+const std::string kDiscoverLocalOff = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
+
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
 
 // The calls up to the search's Enumerate for adapter 0004001a2b3c, searching with --local off.
 Log searchLog() {
     const std::string filter = " <MACUAA>0004001a2b3c</MACUAA>";
-    return {kLoad, "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>", "line cleared",
+    return {kLoad, "Initialize", "line discovering", kDiscoverLocalOff, "line cleared",
             "Enumerate 0" + filter, "Enumerate " + neededOfRecords() + filter};
 }
 
@@ -179,7 +182,7 @@ TEST(CliConfigure, AFailedSearchStopsBeforeConfigure) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87\n");
     EXPECT_EQ(platform.script.log, (Log{kLoad, "Initialize", "line discovering",
-                                        "Discover <LocalSubnets>0</LocalSubnets>", "line cleared", "Uninitialize"}));
+                                        kDiscoverLocalOff, "line cleared", "Uninitialize"}));
 }
 
 TEST(CliResolve, PrintsTheAddressOrSaysTheNameDoesNotResolve) {

@@ -18,11 +18,14 @@ std::string joined(const Args& args) {
     return text;
 }
 
+// What every text composed of the discovery options ends with, unless --parallel says otherwise.
+const std::string kParallel16 = "<PARALLEL>16</PARALLEL>";
+
 struct ParseCase {
     Args args;
     const char* command;
     OutputFormat format;
-    const char* parameters;
+    std::string parameters;
     const char* filter;
     const char* dll;
 };
@@ -31,49 +34,66 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
     const OutputFormat T = OutputFormat::Table;
     const ParseCase cases[] = {
         // Without options: the computer's own subnets.
-        {{"discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", ""},
-        {{"discover", "--local", "off"}, "discover", T, "<LocalSubnets>0</LocalSubnets>", "", ""},
+        {{"discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"discover", "--local", "off"}, "discover", T, "<LocalSubnets>0</LocalSubnets>" + kParallel16, "", ""},
         {{"discover", "--local=on", "--timeout", "500"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>500</TIMEOUT>", "", ""},
-        {{"discover", "--timeout=0007"}, "discover", T, "<LocalSubnets>1</LocalSubnets><TIMEOUT>7</TIMEOUT>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>500</TIMEOUT>" + kParallel16, "", ""},
+        {{"discover", "--timeout=0007"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>7</TIMEOUT>" + kParallel16, "", ""},
         {{"discover", "--timeout", "2147483647"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>2147483647</TIMEOUT>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>2147483647</TIMEOUT>" + kParallel16, "", ""},
         // Remote entries each end with ";", masks are written dotted, parts without leading zeros.
         {{"discover", "--local", "off", "--remote", "10.1.2.0/24"}, "discover", T,
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>", "", ""},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>" + kParallel16, "", ""},
         {{"discover", "--remote", "10.1.0.0:255.255.0.0", "--remote=192.168.5.7"}, "discover", T,
          "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.0.0:255.255.0.0;192.168.5.7:255.255.255.255;"
-         "</RemoteSubnets>",
+         "</RemoteSubnets>" + kParallel16,
          "", ""},
         {{"discover", "--remote", "10.1.2.3/32"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.3:255.255.255.255;</RemoteSubnets>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.3:255.255.255.255;</RemoteSubnets>" + kParallel16,
+         "", ""},
         {{"discover", "--remote", "10.0.0.0/1"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.0.0.0:128.0.0.0;</RemoteSubnets>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.0.0.0:128.0.0.0;</RemoteSubnets>" + kParallel16, "", ""},
         {{"discover", "--remote", "10.1.2.0:25"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kParallel16,
+         "", ""},
         {{"discover", "--remote", "010.001.002.000:255.255.255.128"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>", "", ""},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kParallel16,
+         "", ""},
         {{"discover", "--unicast", "--local", "off", "--remote", "10.0.0.5/8"}, "discover", T,
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.0.0.5:255.0.0.0;</RemoteSubnets><UNICAST>1</UNICAST>", "",
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.0.0.5:255.0.0.0;</RemoteSubnets><UNICAST>1</UNICAST>" +
+             kParallel16,
+         "", ""},
+        // --parallel: the passes at a time; 1 leaves PARALLEL out, which is the service's sequential run.
+        {{"discover", "--parallel", "1"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", ""},
+        {{"discover", "--parallel=4", "--unicast"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST><PARALLEL>4</PARALLEL>", "", ""},
+        {{"discover", "--parallel", "064"}, "discover", T, "<LocalSubnets>1</LocalSubnets><PARALLEL>64</PARALLEL>", "",
          ""},
+        {{"list", "--parallel", "2", "--timeout", "300", "MODEL=X"}, "list", T,
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>300</TIMEOUT><PARALLEL>2</PARALLEL>", "<MODEL>X</MODEL>", ""},
         // --params is passed as it is, even when empty or when it looks like an option.
         {{"discover", "--params", "<UNICAST>1</UNICAST>"}, "discover", T, "<UNICAST>1</UNICAST>", "", ""},
         {{"discover", "--params", ""}, "discover", T, "", "", ""},
         {{"discover", "--params", "--help"}, "discover", T, "--help", "", ""},
         {{"discover", "--params=a=b"}, "discover", T, "a=b", "", ""},
-        {{"discover", "--json"}, "discover", OutputFormat::Json, "<LocalSubnets>1</LocalSubnets>", "", ""},
-        {{"discover", "--raw"}, "discover", OutputFormat::Raw, "<LocalSubnets>1</LocalSubnets>", "", ""},
-        {{"--dll", "C:\\x\\p.dll", "discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", "C:\\x\\p.dll"},
-        {{"discover", "--dll=p.dll"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", "p.dll"},
+        {{"discover", "--json"}, "discover", OutputFormat::Json,
+         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"discover", "--csv"}, "discover", OutputFormat::Csv, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"discover", "--raw"}, "discover", OutputFormat::Raw, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"--dll", "C:\\x\\p.dll", "discover"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", "C:\\x\\p.dll"},
+        {{"discover", "--dll=p.dll"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", "p.dll"},
         // list: one filter element per pair, in order; the value is everything after the first "=".
-        {{"list"}, "list", T, "<LocalSubnets>1</LocalSubnets>", "", ""},
-        {{"list", "MACUAA=000400a112c3", "ADAPTERPORT=1"}, "list", T, "<LocalSubnets>1</LocalSubnets>",
+        {{"list"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"list", "MACUAA=000400a112c3", "ADAPTERPORT=1"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16,
          "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT>", ""},
-        {{"list", "NAME=Front desk", "K=a=b", "IPGATEWAY="}, "list", T, "<LocalSubnets>1</LocalSubnets>",
+        {{"list", "NAME=Front desk", "K=a=b", "IPGATEWAY="}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16,
          "<NAME>Front desk</NAME><K>a=b</K><IPGATEWAY></IPGATEWAY>", ""},
         {{"list", "--local", "off", "MODEL=X", "--json", "--timeout", "300"}, "list", OutputFormat::Json,
-         "<LocalSubnets>0</LocalSubnets><TIMEOUT>300</TIMEOUT>", "<MODEL>X</MODEL>", ""},
-        {{"list", "--", "-X=1", "--json=2"}, "list", T, "<LocalSubnets>1</LocalSubnets>", "<-X>1</-X><--json>2</--json>",
+         "<LocalSubnets>0</LocalSubnets><TIMEOUT>300</TIMEOUT>" + kParallel16, "<MODEL>X</MODEL>", ""},
+        {{"list", "--", "-X=1", "--json=2"}, "list", T,
+         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "<-X>1</-X><--json>2</--json>",
          ""},
     };
     for (const ParseCase& c : cases) {
@@ -119,6 +139,15 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--timeout", ""}, "--timeout takes", "discover"},
         {{"discover", "--timeout", "2147483648"}, "--timeout takes", "discover"},
         {{"discover", "--timeout", "99999999999999999999"}, "--timeout takes", "discover"},
+        {{"discover", "--parallel", "0"}, "--parallel takes a number of passes from 1 to 64", "discover"},
+        {{"discover", "--parallel", "65"}, "--parallel takes", "discover"},
+        {{"discover", "--parallel", "4294967297"}, "--parallel takes", "discover"},
+        {{"discover", "--parallel", "-4"}, "--parallel takes", "discover"},
+        {{"discover", "--parallel", "four"}, "--parallel takes", "discover"},
+        {{"discover", "--parallel="}, "--parallel takes", "discover"},
+        {{"discover", "--parallel"}, "--parallel needs a value", "discover"},
+        {{"discover", "--parallel", "2", "--parallel", "2"}, "--parallel is given twice", "discover"},
+        {{"discover", "--params", "x", "--parallel", "2"}, "--params cannot be combined", "discover"},
         {{"discover", "--local", "yes"}, "--local takes on or off", "discover"},
         {{"discover", "--local", "ON"}, "--local takes on or off", "discover"},
         {{"discover", "--local="}, "--local takes on or off", "discover"},
@@ -143,7 +172,10 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--params", "a", "--params", "b"}, "--params is given twice", "discover"},
         {{"--dll", "a.dll", "discover", "--dll", "b.dll"}, "--dll is given twice", "discover"},
         {{"discover", "--json", "--json"}, "--json is given twice", "discover"},
-        {{"discover", "--json", "--raw"}, "--json and --raw exclude each other", "discover"},
+        {{"discover", "--json", "--raw"}, "--json, --raw and --csv exclude each other", "discover"},
+        {{"list", "--csv", "--json"}, "--json, --raw and --csv exclude each other", "list"},
+        {{"discover", "--csv", "--csv"}, "--csv is given twice", "discover"},
+        {{"discover", "--csv=1"}, "--csv takes no value", "discover"},
         {{"discover", "--params", "x", "--timeout", "5"}, "--params cannot be combined", "discover"},
         {{"discover", "--remote", "10.0.0.0/8", "--params", "x"}, "--params cannot be combined", "discover"},
         {{"discover", "--params", "x", "--unicast"}, "--params cannot be combined", "discover"},

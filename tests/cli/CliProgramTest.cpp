@@ -23,6 +23,9 @@ const std::vector<std::string> kRecords = {
     "<BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>",
 };
 
+// The Discover of --local off: 16 passes at a time unless --parallel says otherwise.
+const std::string kDiscoverLocalOff = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
+
 // The needed size of kRecords: each text and its NUL.
 std::string neededOfRecords() {
     std::size_t needed = 0;
@@ -38,7 +41,7 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
     const std::string needed = neededOfRecords();
     const SessionCase cases[] = {
         {{"discover", "--local", "off", "--json"},
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
           "line cleared", "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
         {{"--dll", "D:\\other.dll", "discover", "--params", "<UNICAST>1</UNICAST>"},
          {"load D:\\other.dll", "Initialize", "line discovering", "Discover <UNICAST>1</UNICAST>", "line cleared",
@@ -46,7 +49,8 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
         // list runs the same discovery, then enumerates with the filter of its pairs.
         {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
          {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering",
-          "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
+          "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"
+          "<PARALLEL>16</PARALLEL>",
           "line cleared", "Enumerate 0 <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>",
           "Enumerate " + needed + " <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>", "Uninitialize"}},
     };
@@ -78,13 +82,13 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
          {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
         // A failed Discover still ends the session, after the live line is gone.
         {"Discover", 0, 0, 87, 0, "cvnt: Discover failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
           "line cleared", "Uninitialize"}},
         {"Enumerate", 0, 0, 0, 87, "cvnt: Enumerate failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
           "line cleared", "Enumerate 0 ", "Uninitialize"}},
         {"no system text", 0, 0, 4000, 0, "cvnt: Discover failed with error 4000\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", "Discover <LocalSubnets>0</LocalSubnets>",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
           "line cleared", "Uninitialize"}},
     };
     for (const FailureCase& c : cases) {
@@ -144,13 +148,16 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             // The help names every option the subcommand takes.
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
-                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast"});
+                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--parallel"});
             }
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
             }
-            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw"});
+            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw", "--csv"});
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
+            if (command->accepts & kWatchOptions) {
+                options.insert(options.end(), {"--gone", "--interval", "--rounds", "--json", "Ctrl-C"});
+            }
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
             }
@@ -195,6 +202,20 @@ TEST(CliProgram, JsonHoldsExactlyTheRecordsOfRaw) {
             EXPECT_TRUE(object.items[field].string == expected[index][field].second);
         }
     }
+}
+
+TEST(CliProgram, CsvSwitchesTheOutputToBytesBeforeWritingIt) {
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
+              "000400a112c3,1,10.1.2.3,,,10.1.2.0,Front desk\r\n"
+              "000400a112c3,2,10.1.2.3,,,10.1.2.0,\"Back \"\"office\"\"\\\xc3\xa9\"\r\n");
+    ASSERT_FALSE(platform.script.log.empty());
+    EXPECT_EQ(platform.script.log.back(), "binary output");
 }
 
 TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {

@@ -19,6 +19,10 @@ struct PluginScript {
     std::string resolved;             // ResolveHostName's answer; empty: the name does not resolve
     std::uint32_t resolveCode = 0;    // returned instead of the protocol's own codes when not 0
     std::uint32_t registerCode = 0;
+    // Repeated searches: the records of the n-th Discover, when there is an n-th entry.
+    std::vector<std::vector<std::string>> recordsOfRound;
+    unsigned discovers = 0;
+    std::string versionResource;      // the plug-in's VERSIONINFO bytes
     std::vector<std::string> log;
 };
 
@@ -36,6 +40,8 @@ public:
     }
     std::uint32_t discover(const char* parameters) override {
         script_.log.push_back(std::string("Discover ") + parameters);
+        if (script_.discovers < script_.recordsOfRound.size()) script_.records = script_.recordsOfRound[script_.discovers];
+        ++script_.discovers;
         return script_.discoverCode;
     }
     std::uint32_t enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize,
@@ -69,6 +75,11 @@ public:
     std::uint32_t registerRemoteSubnets(const char* parameters) override {
         script_.log.push_back(std::string("RegisterRemoteSubnets ") + parameters);
         return script_.registerCode;
+    }
+
+    std::string versionResource() override {
+        script_.log.push_back("versionResource");
+        return script_.versionResource;
     }
 
 private:

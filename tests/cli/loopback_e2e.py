@@ -9,6 +9,8 @@ ports, its values holding nearly every byte value. cvnt then searches only that 
     loopback_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
 
+import csv
+import io
 import json
 import re
 import socket
@@ -82,12 +84,16 @@ def lines_of(text):
     return [line for line in re.split(r"\r?\n", text)][:-1] if text else []
 
 
-def run(command, *args):
+def run_bytes(command, *args):
     result = subprocess.run(command + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
     if result.returncode != 0 or result.stderr:
         raise AssertionError("%r: status %d, stderr %r" % (args, result.returncode, result.stderr))
-    return result.stdout.decode("latin-1")
+    return result.stdout
+
+
+def run(command, *args):
+    return run_bytes(command, *args).decode("latin-1")
 
 
 def check(command):
@@ -117,6 +123,16 @@ def check(command):
     assert table[3].startswith("000400a112c3  2") and "\\x01\\x02" in table[3], table[3]
     assert not any(ord(c) < 0x20 for line in table for c in line), "a control byte reached the table"
 
+    # --csv: the table's columns by tag name, every value as --json reads it (UTF-8 here).
+    columns = ["MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS"]
+    for record in records:
+        columns += [n for n, _ in record if n not in columns and n != "BROADCASTADDRESS"]
+    data = run_bytes(command, "discover", *SEARCH, "--csv")
+    assert data.count(b"\n") == data.count(b"\r\n") == 3, "not CR LF line ends: %r" % data
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+    assert rows[0] == columns, rows[0]
+    assert rows[1:] == [[dict(r).get(c, "") for c in columns] for r in records], rows[1:]
+
     port2 = json.loads(run(command, "list", *SEARCH, "--json", "ADAPTERPORT=2", "MACUAA=000400a112c3"))
     assert [dict(o)["ADAPTERPORT"] for o in port2] == ["2"], port2
     assert json.loads(run(command, "list", *SEARCH, "--json", "MACUAA=ffffffffffff")) == []
@@ -131,7 +147,7 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    assert len(responder.queries) == 5 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
+    assert len(responder.queries) == 6 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
 

@@ -8,10 +8,10 @@
 #include "PluginApi.h"
 
 std::vector<std::string> AdapterSearch::run(PluginApi& plugin, Platform& platform, const std::string& parameters,
-                                            const std::string& filter) {
+                                            const std::string& filter, const std::string& label) {
     std::uint32_t code = 0;
     {
-        const std::unique_ptr<ElapsedLine> line = platform.startElapsedLine("discovering");
+        const std::unique_ptr<ElapsedLine> line = platform.startElapsedLine(label);
         code = plugin.discover(parameters.c_str());
     }
     if (code != 0) throw CallFailure("Discover", code);

@@ -10,6 +10,7 @@
 #include "Subcommand.h"
 #include "SubcommandTable.h"
 #include "UsageError.h"
+#include "VersionCommand.h"
 
 int CliProgram::run(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
                     std::ostream& err) {
@@ -26,6 +27,7 @@ int CliProgram::run(const std::vector<std::string>& arguments, Platform& platfor
     }
     try {
         CommandContext context{platform, out, err};
+        if (invocation.version) return VersionCommand::run(invocation, context);
         return invocation.command->run(invocation, context);
     } catch (const CallFailure& failure) {
         err << ErrorText::compose(failure.what(), failure.code(), platform.systemText(failure.code())) << "\n";

@@ -10,6 +10,7 @@
 #include "Subcommand.h"
 #include "SubcommandTable.h"
 #include "UsageError.h"
+#include "WatchOptions.h"
 
 namespace {
 
@@ -26,13 +27,19 @@ const OptionSpec kOptions[] = {
     {"--dll", kEverywhere, true, false},
     {"--help", kEverywhere, false, false},
     {"-h", kEverywhere, false, false},
+    {"--version", kEverywhere, false, false},
     {"--timeout", kDiscoveryOptions, true, false},
     {"--local", kDiscoveryOptions, true, false},
     {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
     {"--unicast", kDiscoveryOptions, false, false},
+    {"--parallel", kDiscoveryOptions, true, false},
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
-    {"--json", kOutputOptions, false, false},
+    {"--json", kOutputOptions | kWatchOptions, false, false},
     {"--raw", kOutputOptions, false, false},
+    {"--csv", kOutputOptions, false, false},
+    {"--gone", kWatchOptions, true, false},
+    {"--interval", kWatchOptions, true, false},
+    {"--rounds", kWatchOptions, true, false},
     {"--mac", kConfigureOptions, true, false},
     {"--port", kConfigureOptions, true, false},
     {"--dhcp", kConfigureOptions, false, false},
@@ -59,6 +66,7 @@ struct Tokens {
     std::vector<Token> options;
     std::vector<std::string> operands;
     bool help = false;
+    bool version = false;
     std::optional<std::string> mistake;
 };
 
@@ -88,6 +96,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         if (!option->takesValue) {
             if (equals != std::string::npos) note(name + " takes no value");
             if (option->name == std::string("--help") || option->name == std::string("-h")) tokens.help = true;
+            if (option->name == std::string("--version")) tokens.version = true;
             tokens.options.push_back({option, std::string()});
             continue;
         }
@@ -124,12 +133,21 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
         invocation.help = true;
         return invocation;
     }
+    if (tokens.version) {
+        // The versions need nothing but --dll, which is read even when given twice.
+        for (const Token& token : tokens.options) {
+            if (token.option->name == std::string("--dll")) invocation.dllPath = token.text;
+        }
+        invocation.version = true;
+        return invocation;
+    }
     if (tokens.mistake) throw UsageError(*tokens.mistake, command);
     if (command == nullptr) throw UsageError("no subcommand given");
 
     DiscoveryOptions discovery;
     ConfigureOptions configure;
     RegisterOptions registration;
+    WatchOptions watch;
     FilterText filter;
     std::vector<const OptionSpec*> seen;
     bool formatGiven = false;
@@ -169,6 +187,8 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
                 }
             } else if (name == "--unicast") {
                 discovery.setUnicast();
+            } else if (name == "--parallel") {
+                discovery.setParallel(value);
             } else if (name == "--params") {
                 if (accepts & kDiscoveryParameters) {
                     discovery.setParameters(value);
@@ -177,10 +197,18 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
                 } else {
                     registration.setParameters(value);
                 }
-            } else if (name == "--json" || name == "--raw") {
-                if (formatGiven) throw UsageError("--json and --raw exclude each other");
+            } else if (name == "--json" || name == "--raw" || name == "--csv") {
+                if (formatGiven) throw UsageError("--json, --raw and --csv exclude each other");
                 formatGiven = true;
-                invocation.format = name == "--json" ? OutputFormat::Json : OutputFormat::Raw;
+                invocation.format = name == "--json"  ? OutputFormat::Json
+                                    : name == "--raw" ? OutputFormat::Raw
+                                                      : OutputFormat::Csv;
+            } else if (name == "--gone") {
+                watch.setGone(value);
+            } else if (name == "--interval") {
+                watch.setInterval(value);
+            } else if (name == "--rounds") {
+                watch.setRounds(value);
             } else if (name == "--mac") {
                 configure.setMac(value);
             } else if (name == "--port") {
@@ -222,6 +250,9 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     if (accepts & kRegisterOptions) {
         forCommand([&] { invocation.registration = registration.parameterText(); });
     }
+    invocation.goneAfter = watch.goneAfter();
+    invocation.intervalMs = watch.intervalMs();
+    invocation.rounds = watch.rounds();
     invocation.parameters = discovery.parameterText();
     invocation.filter = filter.text();
     return invocation;

@@ -7,6 +7,7 @@
 #include "AdapterSearch.h"
 #include "CommandContext.h"
 #include "Invocation.h"
+#include "Platform.h"
 #include "PluginLoader.h"
 #include "PluginSession.h"
 #include "RecordOutput.h"
@@ -18,6 +19,7 @@ int DiscoveryCommand::run(const Invocation& invocation, CommandContext& context)
         AdapterSearch::run(*plugin, context.platform, invocation.parameters, invocation.filter);
     session.finish();
 
+    if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
     context.out << RecordOutput::render(invocation.format, records);
     return 0;
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-const char* const kExclusive = "--params cannot be combined with --timeout, --local, --remote or --unicast";
+const char* const kExclusive =
+    "--params cannot be combined with --timeout, --local, --remote, --unicast or --parallel";
 
 std::string element(const std::string& name, const std::string& value) {
     return "<" + name + ">" + value + "</" + name + ">";
@@ -55,6 +56,21 @@ void DiscoveryOptions::setUnicast() {
     unicast_ = true;
 }
 
+void DiscoveryOptions::setParallel(const std::string& passes) {
+    composing();
+    std::uint64_t value = 0;
+    bool valid = !passes.empty() && passes.size() <= 10;
+    for (char c : passes) {
+        if (c < '0' || c > '9') valid = false;
+        if (valid) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!valid || value < 1 || value > kMaxParallel) {
+        throw UsageError("--parallel takes a number of passes from 1 to " + std::to_string(kMaxParallel) + ", not '" +
+                         passes + "'");
+    }
+    parallel_ = static_cast<unsigned>(value);
+}
+
 void DiscoveryOptions::setParameters(const std::string& text) {
     if (composed_) throw UsageError(kExclusive);
     raw_ = true;
@@ -67,5 +83,6 @@ std::string DiscoveryOptions::parameterText() const {
     if (!remote_.empty()) text += element("RemoteSubnets", remote_);
     if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
     if (unicast_) text += element("UNICAST", "1");
+    if (parallel_ > 1) text += element("PARALLEL", std::to_string(parallel_));
     return text;
 }

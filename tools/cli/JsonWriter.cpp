@@ -4,15 +4,19 @@ std::string JsonWriter::write(const std::vector<RecordFields>& records) {
     if (records.empty()) return "[]\n";
     std::string text = "[\n";
     for (std::size_t index = 0; index < records.size(); ++index) {
-        text += "  {";
-        const auto& fields = records[index].fields();
-        for (std::size_t field = 0; field < fields.size(); ++field) {
-            if (field != 0) text += ", ";
-            text += quote(fields[field].name) + ": " + quote(fields[field].value);
-        }
-        text += index + 1 < records.size() ? "},\n" : "}\n";
+        text += "  " + object(records[index]) + (index + 1 < records.size() ? ",\n" : "\n");
     }
     return text + "]\n";
+}
+
+std::string JsonWriter::object(const RecordFields& record) {
+    std::string text = "{";
+    const auto& fields = record.fields();
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        if (field != 0) text += ", ";
+        text += quote(fields[field].name) + ": " + quote(fields[field].value);
+    }
+    return text + "}";
 }
 
 std::string JsonWriter::quote(const std::string& bytes) {

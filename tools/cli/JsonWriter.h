@@ -14,6 +14,8 @@
 class JsonWriter {
 public:
     static std::string write(const std::vector<RecordFields>& records);
+    // One record's object, on one line, as the array holds it.
+    static std::string object(const RecordFields& record);
     // One JSON string literal, quotes included.
     static std::string quote(const std::string& bytes);
 };

@@ -6,6 +6,7 @@
 
 #include "ElapsedLine.h"
 #include "PluginApi.h"
+#include "StopRequest.h"
 
 // What the program needs of the operating system; main supplies the Windows one.
 class Platform {
@@ -15,9 +16,16 @@ public:
     virtual std::string defaultPluginPath() = 0;
     // Loads the plug-in and binds its seven exports; throws CallFailure naming the failed call.
     virtual std::unique_ptr<PluginApi> loadPlugin(const std::string& path) = 0;
+    // The bytes of the program's own VERSIONINFO resource; empty when it has none.
+    virtual std::string programVersionResource() = 0;
     // The system's message text for a Win32 code, as the system gives it (possibly empty).
     virtual std::string systemText(std::uint32_t code) = 0;
     // Starts a live elapsed-time line labelled `label`, or returns null when standard error is
     // not a terminal.
     virtual std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) = 0;
+    // Starts noticing the user's request to stop (Ctrl-C, Ctrl-Break) instead of ending the
+    // process at once; the default handling returns with the object's end.
+    virtual std::unique_ptr<StopRequest> watchForStop() = 0;
+    // From now on standard output takes the bytes written as they are (no LF to CR LF).
+    virtual void useBinaryOutput() = 0;
 };

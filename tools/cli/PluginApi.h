@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// The plug-in's seven exports as the program calls them. Every call returns the export's
+// The plug-in's seven exports as the program calls them, and its version resource. Every call returns the export's
 // Win32 code unchanged. The Windows side binds them by name in a loaded DLL; tests put a
 // scripted plug-in behind it.
 class PluginApi {
@@ -17,4 +18,6 @@ public:
     virtual std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
                                           std::uint32_t* neededSize) = 0;
     virtual std::uint32_t registerRemoteSubnets(const char* parameters) = 0;
+    // The bytes of the module's VERSIONINFO resource; empty when it has none.
+    virtual std::string versionResource() = 0;
 };

@@ -60,3 +60,20 @@ std::uint32_t PluginLibrary::resolveHostName(const char* hostName, char* buffer,
 std::uint32_t PluginLibrary::registerRemoteSubnets(const char* parameters) {
     return registerRemoteSubnets_(parameters);
 }
+
+std::string PluginLibrary::versionResource() { return versionResourceOf(module_.get()); }
+
+// A resource stays mapped while its module is loaded; LoadResource needs no release. The ids
+// are those of winver.h (VS_VERSION_INFO, RT_VERSION), which WIN32_LEAN_AND_MEAN may leave out.
+std::string PluginLibrary::versionResourceOf(HMODULE module) {
+    constexpr WORD kVersionInfoId = 1;
+    constexpr WORD kVersionResourceType = 16;
+    const HRSRC found =
+        ::FindResourceA(module, MAKEINTRESOURCEA(kVersionInfoId), MAKEINTRESOURCEA(kVersionResourceType));
+    if (found == nullptr) return std::string();
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const DWORD size = ::SizeofResource(module, found);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return std::string();
+    return std::string(static_cast<const char*>(data), size);
+}

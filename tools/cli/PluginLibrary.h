@@ -24,6 +24,10 @@ public:
     std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
                                   std::uint32_t* neededSize) override;
     std::uint32_t registerRemoteSubnets(const char* parameters) override;
+    std::string versionResource() override;
+
+    // The VERSIONINFO resource of a loaded module.
+    static std::string versionResourceOf(HMODULE module);
 
 private:
     using VoidFn = std::uint32_t(WINAPI*)();

@@ -1,5 +1,6 @@
 #include "RecordOutput.h"
 
+#include "CsvWriter.h"
 #include "JsonWriter.h"
 #include "RecordFields.h"
 #include "RecordTable.h"
@@ -13,5 +14,6 @@ std::string RecordOutput::render(OutputFormat format, const std::vector<std::str
     std::vector<RecordFields> parsed;
     for (const std::string& record : records) parsed.push_back(RecordFields::parse(record));
     if (format == OutputFormat::Json) return JsonWriter::write(parsed);
+    if (format == OutputFormat::Csv) return CsvWriter::write(RecordTable(parsed));
     return RecordTable(parsed).render();
 }

@@ -9,11 +9,12 @@ struct Invocation;
 enum OptionGroup : unsigned {
     kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --unicast
     kDiscoveryParameters = 1u << 1, // --params as Discover's whole text
-    kOutputOptions = 1u << 2,       // --json --raw
+    kOutputOptions = 1u << 2,       // --json --raw --csv
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
     kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
     kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets
     kHostOperand = 1u << 6,         // exactly one operand, a host name
+    kWatchOptions = 1u << 7,        // --gone --interval --rounds, and --json alone of the output options
 };
 
 // One row of the subcommand table.

@@ -7,6 +7,7 @@
 #include "DiscoveryCommand.h"
 #include "RegisterCommand.h"
 #include "ResolveCommand.h"
+#include "WatchCommand.h"
 
 namespace {
 
@@ -22,6 +23,28 @@ const Subcommand kSubcommands[] = {
      "byte for byte; TAG= also matches a record without TAG. Without pairs every record is listed.\n"
      "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=000400a112c3\n",
      "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &DiscoveryCommand::run},
+    {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
+     "Runs the search of the discovery options again and again in one plug-in session, until\n"
+     "stopped with Ctrl-C, and after each round prints what changed since the round before, one\n"
+     "line each: + a port that appeared (MAC address, port, IP address, model), ~ one whose fields\n"
+     "changed (each as NAME old -> new), - one that has not answered for --gone rounds. TAG=VALUE\n"
+     "pairs watch only the records that hold them, as list does. On a console a status line shows\n"
+     "the round and the ports present. Ctrl-C stops at once during the pause between rounds, and\n"
+     "otherwise when the running search ends (the plug-in cannot be interrupted within a search);\n"
+     "then the plug-in is uninitialized and the exit status is 0. A second Ctrl-C ends the program\n"
+     "without waiting.\n"
+     "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
+     "watch options:\n"
+     "  --gone N          report a port as gone after N rounds in a row without its answer\n"
+     "                    (1 to 1000000, default 2, so that one lost answer does not make it flap)\n"
+     "  --interval MS     wait MS milliseconds between rounds (0 to 2147483647, default 0: the\n"
+     "                    time-outs of the search pace the rounds)\n"
+     "  --rounds N        end by itself after N rounds (default: until stopped)\n"
+     "  --json            JSON Lines: one object per event, {\"event\": \"appeared\" | \"changed\" |\n"
+     "                    \"gone\", \"round\": N, \"record\": {...}} with the record as discover --json\n"
+     "                    writes it, and for a change \"changes\": [{\"field\": NAME, \"old\": VALUE,\n"
+     "                    \"new\": VALUE}, ...] (null for a side without the field)\n",
+     kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &WatchCommand::run},
     {"configure", "--mac MACUAA [--port P] SETTINGS", "",
      "find one adapter, then change its IPv4 settings to DHCP or a static address",
      "Searches as discover does (the same discovery options) for the adapter with the MAC address\n"
@@ -64,7 +87,7 @@ const Subcommand kSubcommands[] = {
      kRegisterOptions, &RegisterCommand::run},
 };
 
-const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]\n";
+const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]   cvnt [--dll PATH] --version\n";
 
 const char* const kDiscoveryHelp =
     "discovery options:\n"
@@ -74,7 +97,12 @@ const char* const kDiscoveryHelp =
     "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
     "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
     "                    repeatable\n"
-    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n";
+    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
+    "  --parallel N      search up to N subnets at once (1 to 64, default 16); each still gets its\n"
+    "                    whole time-out, so n subnets take about n/N time-outs instead of n, with\n"
+    "                    the same records in the same order. --parallel 1 searches one subnet\n"
+    "                    after another, which stays the plug-in's default for the service's own\n"
+    "                    searches\n";
 
 const char* const kDiscoveryParametersHelp =
     "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
@@ -88,11 +116,16 @@ const char* const kOutputHelp =
     "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
     "                    that occurs twice keeps its first value, as the plug-in reads it); bytes\n"
     "                    0x80 to 0xff become the characters U+0080 to U+00FF\n"
-    "  --raw             the plug-in's record texts as they are, one per line\n";
+    "  --raw             the plug-in's record texts as they are, one per line\n"
+    "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
+    "                    table's columns by tag name, one row per adapter port, CR LF line ends,\n"
+    "                    UTF-8 with the characters of --json\n";
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
-    "  --help, -h        print this help\n";
+    "  --help, -h        print this help\n"
+    "  --version         print the versions of cvnt.exe and of the plug-in (from their version\n"
+    "                    resources) and do nothing else\n";
 
 const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
@@ -103,7 +136,8 @@ std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
     if (*command.required != '\0') text += std::string(" ") + command.required;
     if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
-    if (command.accepts & kOutputOptions) text += " [--json | --raw]";
+    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv]";
+    if (command.accepts & kWatchOptions) text += " [--gone N] [--interval MS] [--rounds N] [--json]";
     text += " [--dll PATH]";
     if (*command.operands != '\0') text += std::string(" ") + command.operands;
     return text + "\n";

@@ -2,13 +2,16 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <iostream>
 #include <vector>
 
 #include "CallFailure.h"
 #include "ConsoleElapsedLine.h"
+#include "ConsoleStopRequest.h"
 #include "PluginLibrary.h"
 
 std::string WindowsPlatform::defaultPluginPath() {
@@ -51,3 +54,13 @@ std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string
     if (!_isatty(_fileno(stderr))) return nullptr;
     return std::make_unique<ConsoleElapsedLine>(label);
 }
+
+void WindowsPlatform::useBinaryOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
+
+std::string WindowsPlatform::programVersionResource() { return PluginLibrary::versionResourceOf(::GetModuleHandleA(nullptr)); }

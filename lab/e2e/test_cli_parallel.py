@@ -1,0 +1,52 @@
+"""cvnt.exe discover --parallel under Wine in the lab host namespace.
+
+The same fleet over six targets (subnets A and B by their broadcast addresses, and the three
+adapters behind the router as single hosts) searched with --parallel 1 (no PARALLEL element:
+the service's sequential run), the default 16 and 4: the same records in the same order, and
+every target asked once per run. The time a run takes is the figure script's business, not
+checked here. Skipped when cvnt.exe is not built ($CVNT_CLI).
+"""
+
+import json
+import os
+
+import fleet
+from labkit import LabTestCase, windows_path
+
+TARGETS = ["10.231.1.0/24", "10.231.2.0/24", "172.31.228.11", "172.31.228.12", "172.31.229.40"]
+
+
+class CliParallelTests(LabTestCase):
+
+    def setUp(self):
+        if not os.path.exists(self.lab.cli):
+            self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
+        self.require_dll()
+        config = fleet.standard()
+        for name, emu in self.lab.emulators.items():
+            emu.load(config[name])
+
+    def discover(self, *options):
+        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--json", "--timeout", "500",
+                "--local", "off"]
+        for target in TARGETS:
+            argv += ["--remote", target]
+        for emu in self.lab.emulators.values():
+            emu.clear()
+        status, out, err = self.lab.wine(argv + list(options), timeout=300)
+        run = f"argv: {argv + list(options)!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+        self.assertEqual(status, 0, run)
+        queries = sum(len(emu.state()["queries"]) for emu in self.lab.emulators.values())
+        return json.loads(out), queries, run
+
+    def test_same_records_in_the_same_order_whatever_the_parallel_passes(self):
+        sequential, queries, run = self.discover("--parallel", "1")
+        # Eight adapters, thirteen ports between them.
+        self.assertEqual(len(sequential), 13, run)
+        self.assertEqual(len({(r["MACUAA"], r["ADAPTERPORT"]) for r in sequential}), 13, run)
+        self.assertGreaterEqual(queries, len(TARGETS), run)
+        for options in ((), ("--parallel", "4"), ("--parallel", "64")):
+            with self.subTest(options=options):
+                records, parallel_queries, run = self.discover(*options)
+                self.assertEqual(records, sequential, run)
+                self.assertEqual(parallel_queries, queries, run)

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""cvnt.exe watch against the adapter stand-in of loopback_e2e.py on 127.0.0.1:5353.
+
+Nothing leaves loopback: watch searches only that host. Checked: --rounds ends by itself with
+the adapter's two ports reported once as appeared; Ctrl-C (SIGINT, which Wine delivers to the
+console control handler) during a pause of ten minutes between rounds ends it at once, with
+status 0, the first round's lines written, and the confirmation that follows Uninitialize. A
+second Ctrl-C during a search of a minute ends the program without waiting for the search:
+no round is reported and there is no confirmation.
+
+    watch_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loopback_e2e import Responder, lines_of  # noqa: E402
+
+WATCH = ["watch", "--local", "off", "--remote", "127.0.0.1", "--timeout", "300"]
+APPEARED = ["+ 000400a112c3 port 1 at 127.0.0.1, model NCF-200",
+            "+ 000400a112c3 port 2 at 127.0.0.1, model NCF-200"]
+HANG_BOUND_S = 120
+
+
+def check_rounds(command):
+    result = subprocess.run(command + WATCH + ["--rounds", "3"], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=HANG_BOUND_S)
+    out = result.stdout.decode("latin-1")
+    assert result.returncode == 0 and result.stderr == b"", (result.returncode, result.stderr)
+    assert lines_of(out) == APPEARED, out
+
+
+def check_ctrl_c(command):
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command + WATCH + ["--interval", "600000"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=err)
+        try:
+            first = [process.stdout.readline().decode("latin-1").rstrip("\r\n") for _ in APPEARED]
+            assert first == APPEARED, first
+            os.kill(process.pid, signal.SIGINT)
+            rest, _ = process.communicate(timeout=HANG_BOUND_S)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        err.seek(0)
+        errors = err.read()
+    assert process.returncode == 0, "status %r after Ctrl-C" % process.returncode
+    # The confirmation comes after Uninitialize; the default handling would not print it.
+    assert rest == b"" and errors.decode("latin-1").rstrip("\r\n") == "cvnt: stopped after 1 round", (rest, errors)
+
+
+def check_second_ctrl_c(command, responder):
+    asked = len(responder.queries)
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command + WATCH[:-1] + ["60000"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=err)
+        try:
+            deadline = time.monotonic() + HANG_BOUND_S
+            while len(responder.queries) == asked and time.monotonic() < deadline:
+                time.sleep(0.1)
+            assert len(responder.queries) > asked, "watch sent no query"
+            os.kill(process.pid, signal.SIGINT)
+            time.sleep(1)  # the first request is taken before the second arrives
+            os.kill(process.pid, signal.SIGINT)
+            out, _ = process.communicate(timeout=HANG_BOUND_S)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        err.seek(0)
+        errors = err.read()
+    assert out == b"" and b"stopped" not in errors, (process.returncode, out, errors)
+
+
+def main():
+    command = sys.argv[2:] if sys.argv[1:2] == ["--"] else sys.argv[1:]
+    responder = Responder()
+    responder.start()
+    try:
+        check_rounds(command)
+        check_ctrl_c(command)
+        check_second_ctrl_c(command, responder)
+    finally:
+        responder.stop()
+    # Three rounds, one before the pause, one cut short: a query each.
+    assert len(responder.queries) == 5, "queries: %d" % len(responder.queries)
+    print("ok: %d queries" % len(responder.queries))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
