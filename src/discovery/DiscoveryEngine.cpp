@@ -126,6 +126,11 @@ std::uint32_t DiscoveryEngine::enumerate(std::list<std::string>& records, const 
     return 0;
 }
 
+std::uint32_t DiscoveryEngine::enumerate(std::vector<const std::string*>& records, const std::string& filter) const {
+    found_.enumerate(records, filter);
+    return 0;
+}
+
 void DiscoveryEngine::accept(Visitor& visitor) {
     PluginVisitor* response = dynamic_cast<PluginVisitor*>(&visitor);
     if (response == nullptr) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "discovery/FoundAdapterTable.h"
 #include "discovery/SubnetTable.h"
@@ -30,6 +31,8 @@ public:
     bool findAdapter(std::string& record);
     // The stored records that match the filter, in key order; always 0.
     std::uint32_t enumerate(std::list<std::string>& records, const std::string& filter) const;
+    // The same without copies: the stored records themselves, valid until the next run.
+    std::uint32_t enumerate(std::vector<const std::string*>& records, const std::string& filter) const;
 
     // The records that a discovery response carries up are stored here; nothing is dispatched.
     void accept(Visitor& visitor) override;

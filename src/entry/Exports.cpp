@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/PcmClient.h"
 #include "configure/ConfigureEngine.h"
@@ -52,17 +52,18 @@ std::uint32_t CVNT_API Enumerate(char* buffer, std::uint32_t bufferSize, std::ui
     return runGuarded([&] {
         *neededSize = 0;
         CriticalSectionLock guard(apiLock());
-        std::list<std::string> records;
+        // The stored records themselves: the API lock keeps the table unchanged while they are read.
+        std::vector<const std::string*> records;
         const std::uint32_t code = discoveryEngine()->enumerate(records, filter);
         if (code != 0) return code;
         std::uint32_t needed = 0;
-        for (const std::string& record : records) needed += static_cast<std::uint32_t>(record.size()) + 1;
+        for (const std::string* record : records) needed += static_cast<std::uint32_t>(record->size()) + 1;
         *neededSize = needed;
         if (bufferSize < needed) return std::uint32_t{ERROR_INSUFFICIENT_BUFFER};
         char* out = buffer;
-        for (const std::string& record : records) {
-            std::memcpy(out, record.c_str(), record.size() + 1);
-            out += record.size() + 1;
+        for (const std::string* record : records) {
+            std::memcpy(out, record->c_str(), record->size() + 1);
+            out += record->size() + 1;
         }
         return std::uint32_t{0};
     });
