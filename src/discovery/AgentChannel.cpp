@@ -8,6 +8,10 @@
 #include "net/WinSockException.h"
 #include "os/Thread.h"
 
+namespace {
+constexpr std::uint32_t kLoopback = 0x7F000001;
+}
+
 AgentChannel::AgentChannel() : running_(false) {}
 
 AgentChannel::~AgentChannel() { close(); }
@@ -31,27 +35,46 @@ void AgentChannel::open(Handler handler) {
 
 void AgentChannel::close() {
     running_ = false;
-    if (socket_) socket_->close();
-    if (thread_) thread_->wait(0xFFFFFFFF);
+    if (thread_) {
+        wakeReceiver();
+        thread_->wait(0xFFFFFFFF);
+    }
     thread_.reset();
     runnable_.reset();
+    if (socket_) socket_->close();  // only now may the handle value go to another socket
     socket_.reset();
 }
+
+void AgentChannel::wakeReceiver() {
+    try {
+        ByteBuffer wake(std::string(1, '\0'));
+        socket_->sendTo(SocketAddress(kLoopback, socket_->getLocalPort()), wake);
+    } catch (const Exception&) {
+        // The thread still sees the flag within one wait step.
+    }
+}
+
+std::uint16_t AgentChannel::localPort() { return socket_ ? socket_->getLocalPort() : 0; }
 
 void AgentChannel::sendTo(const SocketAddress& target, ByteBuffer& buffer) { socket_->sendTo(target, buffer); }
 
 std::uint32_t AgentChannel::receiveLoop() {
     while (running_) {
         try {
-            SocketAddress sender;
-            std::unique_ptr<ByteBuffer> datagram = socket_->receiveFrom(sender);
-            if (!datagram) break;  // the socket was closed
-            if (running_) handler_(std::move(datagram));
+            receiveOne();
         } catch (const WinSockException& error) {
             if (!concernsOneDatagram(error.getCode())) running_ = false;
-        } catch (const Exception&) {
+        } catch (...) {
+            // The handler's own failures, std::bad_alloc among them, end receiving as an error does.
             running_ = false;
         }
     }
     return 0;
+}
+
+void AgentChannel::receiveOne() {
+    if (!socket_->waitReadable(kWakeStepMs)) return;
+    SocketAddress sender;
+    std::unique_ptr<ByteBuffer> datagram = socket_->receiveFrom(sender);
+    if (datagram && running_) handler_(std::move(datagram));
 }

@@ -35,6 +35,19 @@ std::unique_ptr<ByteBuffer> UdpSocket::receiveFrom(SocketAddress& sender) {
     return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
 }
 
+bool UdpSocket::waitReadable(std::uint32_t milliseconds) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(getHandle(), &readable);
+    timeval limit;
+    limit.tv_sec = static_cast<long>(milliseconds / 1000);
+    limit.tv_usec = static_cast<long>(milliseconds % 1000) * 1000;
+    // One socket in the set: a positive count means it is the one that is readable.
+    const int result = IpLibrary::getInstance()->select(0, &readable, nullptr, nullptr, &limit);
+    check(result);
+    return result > 0;
+}
+
 SocketAddress UdpSocket::localAddress() {
     SocketAddress local;
     int length = local.length();

@@ -13,6 +13,9 @@ public:
     std::unique_ptr<ByteBuffer> receive() override;
     // One datagram of up to 8192 bytes; a longer one raises with the system's message-size error.
     std::unique_ptr<ByteBuffer> receiveFrom(SocketAddress& sender) override;
+    // True when a datagram (or an error of one) waits to be received; false when none came
+    // within the time. Raises WinSockException when the wait itself fails.
+    bool waitReadable(std::uint32_t milliseconds);
     std::uint16_t getLocalPort() override;
     std::uint32_t getLocalAddress() override;
 
