@@ -6,6 +6,7 @@
 #include <string>
 
 #include "discovery/AgentChannel.h"
+#include "discovery/ReplyQueue.h"
 #include "framework/VisitableComponent.h"
 #include "net/SocketAddress.h"
 
@@ -14,11 +15,12 @@ class ByteBuffer;
 // The bottom of the "discovery" chain of one pass. Opening it creates its socket and its
 // receiving thread, which only queues the datagrams that arrive; closing it closes the socket
 // and joins the thread. The reply collection visitor then has it send each queued datagram up
-// the chain, in order of arrival, as a discovery response.
+// the chain, in order of arrival, as a discovery response. What one pass keeps is bounded: the
+// datagrams beyond the bound are dropped while receiving goes on.
 class DiscoveryAgent : public VisitableComponent {
 public:
     // Reads the target (BROADCASTADDRESS, IPPORT) and the netmask; opens nothing.
-    explicit DiscoveryAgent(const std::string& parameters);
+    explicit DiscoveryAgent(const std::string& parameters, ReplyQueue::Limits limits = ReplyQueue::kPassLimits);
     ~DiscoveryAgent() override;
 
     // Calls visitDiscoveryAgent of a plug-in visitor; a plain visitor's trip ends here.
@@ -38,10 +40,13 @@ public:
     const SocketAddress& target() const { return target_; }
     const SocketAddress& subnet() const { return subnet_; }
     std::size_t queuedReplies() const { return queue_.size(); }
+    std::size_t queuedBytes() const { return queue_.bytes(); }
+    // Datagrams of this pass that did not fit within the bound.
+    std::size_t droppedReplies() const { return queue_.dropped(); }
 
 private:
     // Filled by the receiving thread only; read after close() has joined it.
-    std::list<std::unique_ptr<ByteBuffer>> queue_;
+    ReplyQueue queue_;
     AgentChannel channel_;
     SocketAddress target_;
     SocketAddress subnet_;

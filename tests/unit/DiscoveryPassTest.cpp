@@ -97,6 +97,38 @@ TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
     EXPECT_NE(late.getErrorCode(), 0u);
 }
 
+TEST(DiscoveryAgent, KeepsWithinItsBoundAndGoesOnReceiving) {
+    const struct {
+        const char* why;
+        ReplyQueue::Limits limits;
+        std::size_t answers;
+        std::size_t answerSize;
+        std::size_t kept;
+    } cases[] = {
+        {"count", {5, 1u << 20}, 12, 100, 5},
+        {"bytes", {100, 250}, 12, 100, 2},
+        {"both far away", {100, 1u << 20}, 12, 100, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Answers beyond the bound count as dropped only when receiving went on past it.
+        std::vector<Datagram> answers(c.answers, Datagram(c.answerSize, 7));
+        LoopbackResponder responder(answers);
+        DiscoveryAgent agent(loopbackTarget(responder.port()), c.limits);
+        ASSERT_EQ(openComponent(agent), 0u);
+        ByteBuffer query(std::string("hello"));
+        agent.send(query);
+        ASSERT_TRUE(responder.waitAnswered(10000));
+        for (int waited = 0; waited < 100 && agent.queuedReplies() + agent.droppedReplies() < c.answers; ++waited) {
+            ::Sleep(50);
+        }
+        EXPECT_EQ(closeComponent(agent), 0u);
+        EXPECT_EQ(agent.queuedReplies(), c.kept);
+        EXPECT_EQ(agent.queuedBytes(), c.kept * c.answerSize);
+        EXPECT_EQ(agent.droppedReplies(), c.answers - c.kept);
+    }
+}
+
 TEST(DiscoveryAgent, ReadsItsTargetFromTheSubnetText) {
     const struct {
         const char* text;
