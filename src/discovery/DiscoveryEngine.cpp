@@ -10,6 +10,7 @@
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/ComponentLifecycle.h"
 #include "framework/PluginVisitor.h"
+#include "net/Exception.h"
 #include "os/LazySingleton.h"
 #include "text/TaggedText.h"
 
@@ -73,11 +74,12 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     unicast_ = switches.unicast;
     if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
 
+    // Emptied first, so that no way out of the run leaves an earlier run's records behind.
+    found_.clear();
     subnets_.clear();
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
-    found_.clear();
     for (const std::uint32_t target : subnets_.targets()) runPass(subnets_.textOf(target));
     return 0;
 }
@@ -134,13 +136,23 @@ void DiscoveryEngine::accept(Visitor& visitor) {
 void DiscoveryEngine::receive(ByteBuffer&) {}
 
 void DiscoveryEngine::addLocalSubnets() {
+    SubnetTable local;
+    try {
+        readLocalSubnets(local);
+    } catch (const Exception&) {
+        return;  // interfaces that cannot be read give no local subnet; the run goes on
+    }
+    subnets_.addAll(local);
+}
+
+void DiscoveryEngine::readLocalSubnets(SubnetTable& into) {
     LocalInterfaces interfaces;
     const std::uint16_t count = interfaces.count();
     for (std::uint16_t index = 0; index < count; ++index) {
         std::uint32_t broadcast = 0;
         std::uint32_t netmask = 0;
         if (interfaces.getBroadcast(index, broadcast) && interfaces.getNetmask(index, netmask)) {
-            subnets_.addSubnet(broadcast, netmask, kDiscoveryPort);
+            into.addSubnet(broadcast, netmask, kDiscoveryPort);
         }
     }
 }

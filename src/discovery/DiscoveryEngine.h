@@ -35,7 +35,9 @@ public:
     void accept(Visitor& visitor) override;
     void receive(ByteBuffer& buffer) override;
 
-    // One entry per local address whose netmask is known, keyed by the subnet's broadcast address.
+    // One entry per local address whose netmask is known, keyed by the subnet's broadcast
+    // address. When the local interfaces cannot be read at all (the socket library cannot be
+    // loaded or started), the run has no local subnet; nothing is raised.
     void addLocalSubnets();
     void addRemoteSubnets(const std::string& value);
 
@@ -49,6 +51,10 @@ public:
     // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
     static DiscoveryEngine* getInstance();
     static void destroyInstance();
+
+protected:
+    // Reads the local subnets into the table; raises when the interfaces cannot be read.
+    virtual void readLocalSubnets(SubnetTable& into);
 
 private:
     FoundAdapterTable found_;

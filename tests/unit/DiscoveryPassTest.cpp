@@ -10,6 +10,7 @@
 #include "entry/Exports.h"
 #include "framework/ComponentLifecycle.h"
 #include "net/ByteBuffer.h"
+#include "net/WinSockException.h"
 #include "support/LoopbackResponder.h"
 #include "vectors/ReplyVectors.inc"
 
@@ -75,6 +76,42 @@ TEST_F(DiscoveryPass, WithoutTheDiscoveryFactoryThePassIsSkipped) {
     engine.runPass(loopbackTarget(responder.port()));
     EXPECT_TRUE(found().empty());
     EXPECT_FALSE(responder.waitAnswered(0));  // nothing was sent
+}
+
+// An engine whose reading of the local interfaces fails as it does when the socket library
+// cannot be loaded or started.
+class EngineWithoutInterfaces : public DiscoveryEngine {
+protected:
+    void readLocalSubnets(SubnetTable&) override { throw WinSockException("IpLibrary", 10091, std::string(), 0); }
+};
+
+TEST_F(DiscoveryPass, UnreadableInterfacesSearchTheRemoteSubnetsAndKeepNoEarlierRecord) {
+    EngineWithoutInterfaces failing;
+    {
+        LoopbackResponder responder({datagramOf(replyvectors::kHostConfigFullName)});
+        failing.runPass(loopbackTarget(responder.port()));
+    }
+    std::list<std::string> earlier;
+    failing.enumerate(earlier, "");
+    ASSERT_EQ(earlier.size(), 2u);
+
+    // 127.0.0.2 has no responder: the remote pass finds nothing, and nothing earlier is left.
+    DiscoveryEngine::setDiscoveryTimeout(50);
+    const struct {
+        const char* text;
+        std::vector<std::uint32_t> targets;
+    } cases[] = {
+        {"<LocalSubnets>1</LocalSubnets><RemoteSubnets>127.0.0.2:255.255.255.255;</RemoteSubnets>", {0x7F000002}},
+        {"", {}},  // the default text: local subnets only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(failing.discover(c.text), 0u);
+        EXPECT_EQ(failing.subnets().targets(), c.targets);
+        std::list<std::string> records;
+        failing.enumerate(records, "");
+        EXPECT_TRUE(records.empty());
+    }
 }
 
 TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
