@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryRequestVisitor.h"
 #include "discovery/LocalInterfaces.h"
@@ -35,9 +39,10 @@ public:
     PassChain(const PassChain&) = delete;
     PassChain& operator=(const PassChain&) = delete;
 
-    void open() {
+    // True when the chain is open: its agent has a socket and a receiving thread.
+    bool open() {
         open_ = true;
-        openComponent(*top_);
+        return openComponent(*top_) == 0;
     }
     void close() {
         if (!open_) return;
@@ -80,8 +85,49 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
-    for (const std::uint32_t target : subnets_.targets()) runPass(subnets_.textOf(target));
+    const std::vector<std::uint32_t> targets = subnets_.targets();
+    if (switches.parallel < 2) {
+        for (const std::uint32_t target : targets) runPass(subnets_.textOf(target));
+        return 0;
+    }
+    for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
+        const std::size_t end = std::min(targets.size(), first + switches.parallel);
+        std::vector<std::string> group;
+        for (std::size_t at = first; at < end; ++at) group.push_back(subnets_.textOf(targets[at]));
+        runGroup(group);
+    }
     return 0;
+}
+
+void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts) {
+    ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
+    if (registry == nullptr) return;
+    // In the order of the texts (ascending targets), and each destroyed with its pass.
+    std::vector<std::unique_ptr<PassChain>> chains;
+    chains.reserve(subnetTexts.size());
+    for (const std::string& subnetText : subnetTexts) {
+        Component* top = registry->create(this, "discovery", subnetText);
+        if (top == nullptr) continue;
+        chains.push_back(std::make_unique<PassChain>(*registry, top));
+        // A chain that cannot open (sockets or threads used up) ends that subnet's pass alone.
+        if (!chains.back()->open()) {
+            chains.pop_back();
+            continue;
+        }
+        DiscoveryRequestVisitor request;
+        chains.back()->send(request, *this);
+    }
+    if (chains.empty()) return;
+
+    ::Sleep(discoveryTimeout());  // the last query's whole time-out, so every one's
+    for (const auto& chain : chains) chain->close();
+
+    // Stored in the order of a sequential run, so that the same replies keep the same records.
+    for (auto& chain : chains) {
+        ReplyCollectionVisitor collection;
+        chain->send(collection, *this);
+        chain.reset();
+    }
 }
 
 void DiscoveryEngine::runPass(const std::string& subnetText) {

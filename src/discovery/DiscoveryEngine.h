@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "discovery/FoundAdapterTable.h"
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
-// another, one timed pass each, through a short-lived "discovery" chain hung at the engine's
+// another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a short-lived "discovery" chain hung at the engine's
 // link 0; the replies of a pass arrive at accept as records, one per adapter port, and stay
 // in the found-adapter table until the next run. Runs hold the API lock.
 class DiscoveryEngine : public VisitableComponent {
@@ -25,6 +26,10 @@ public:
     std::uint32_t discover(const std::string& parameters);
     // One pass over the target of the subnet text.
     void runPass(const std::string& subnetText);
+    // The passes of a group at once: every chain opened and its query sent, in the order of
+    // the texts; one time-out; every chain closed; then the replies stored chain by chain, in
+    // that order again. A chain that cannot be built or opened leaves its subnet unsearched.
+    void runGroup(const std::vector<std::string>& subnetTexts);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
     bool findAdapter(std::string& record);
