@@ -33,12 +33,17 @@ void AgentChannel::open(Handler handler) {
     }
 }
 
+void AgentChannel::stop() {
+    // Only the first stop wakes the thread; it cannot have begun waiting again since.
+    if (running_.exchange(false) && thread_) wakeReceiver();
+}
+
 void AgentChannel::close() {
-    running_ = false;
     if (thread_) {
-        wakeReceiver();
+        stop();
         thread_->wait(0xFFFFFFFF);
     }
+    running_ = false;
     thread_.reset();
     runnable_.reset();
     if (socket_) socket_->close();  // only now may the handle value go to another socket

@@ -36,6 +36,9 @@ public:
     // Creates the socket and starts the receiving thread. Raises when any step fails, leaving
     // the channel closed with nothing held.
     void open(Handler handler);
+    // Tells the receiving thread to stop and wakes it, without waiting for it; datagrams
+    // arriving from here on are never handed over. Does nothing while the channel is closed.
+    void stop();
     // Stops the receiving thread, waits for it to end, then closes the socket and releases
     // everything. Datagrams arriving later are never seen.
     void close();

@@ -62,6 +62,8 @@ std::uint32_t DiscoveryAgent::doClose() {
     }
 }
 
+void DiscoveryAgent::stopReceiving() { channel_.stop(); }
+
 void DiscoveryAgent::collectReplies() {
     while (std::unique_ptr<ByteBuffer> datagram = queue_.pop()) {
         NcfDiscoveryResponseVisitor response(datagram.get(), subnet_.address(), target_.address());

@@ -31,8 +31,10 @@ public:
     // Socket with broadcast enabled, bound to any address and a port of the system's choice,
     // and the receiving thread. A failure returns its code and leaves the agent closed.
     std::uint32_t doOpen() override;
-    // Closes the socket, which ends the receiving thread, and waits for the thread.
+    // Stops the receiving thread, waits for it, then closes the socket.
     std::uint32_t doClose() override;
+    // Tells the receiving thread to stop without waiting for it (the close still joins it).
+    void stopReceiving();
 
     // Sends every queued datagram up to link 0 as a discovery response; the queue is empty after.
     void collectReplies();

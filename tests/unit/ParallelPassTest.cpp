@@ -84,34 +84,49 @@ protected:
 };
 
 TEST_F(ParallelPass, AChainThatCannotOpenLeavesTheOthersOfItsGroupSearching) {
-    // Four single hosts 127.0.0.11 to .14, all in one group; the third cannot open its chain.
+    // Single hosts from 127.0.0.11 on, all in one group; the chains of some cannot open. A
+    // group of twenty opens its chains on several threads at once.
+    const struct {
+        std::uint32_t hosts;
+        std::set<std::uint32_t> exhausted;  // indexes
+    } cases[] = {
+        {4, {2}},
+        {20, {2, 11, 19}},
+    };
     const std::uint32_t first = 0x7F00000B;
-    std::vector<std::unique_ptr<LoopbackResponder>> responders;
-    std::map<std::uint32_t, std::uint16_t> ports;
-    std::string remote;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        responders.push_back(std::make_unique<LoopbackResponder>(
-            std::vector<LoopbackResponder::Datagram>{LoopbackResponder::Datagram(
-                replyvectors::kHostConfigFullName, replyvectors::kHostConfigFullName + sizeof replyvectors::kHostConfigFullName)}));
-        ports[first + i] = responders.back()->port();
-        remote += addressToText(first + i) + ":255.255.255.255;";
-    }
-    LoopbackChainFactory factory(ports, {first + 2});
-    ComponentFactoryRegistry::getInstance()->registerFactory(factory);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosts);
+        std::vector<std::unique_ptr<LoopbackResponder>> responders;
+        std::map<std::uint32_t, std::uint16_t> ports;
+        std::set<std::uint32_t> exhausted;
+        std::string remote;
+        for (std::uint32_t i = 0; i < c.hosts; ++i) {
+            responders.push_back(std::make_unique<LoopbackResponder>(std::vector<LoopbackResponder::Datagram>{
+                LoopbackResponder::Datagram(replyvectors::kHostConfigFullName,
+                                            replyvectors::kHostConfigFullName + sizeof replyvectors::kHostConfigFullName)}));
+            ports[first + i] = responders.back()->port();
+            if (c.exhausted.count(i) != 0) exhausted.insert(first + i);
+            remote += addressToText(first + i) + ":255.255.255.255;";
+        }
+        LoopbackChainFactory factory(ports, exhausted);
+        ComponentFactoryRegistry::getInstance()->registerFactory(factory);
 
-    DiscoveryEngine engine;
-    EXPECT_EQ(engine.discover("<PARALLEL>4</PARALLEL><RemoteSubnets>" + remote + "</RemoteSubnets>"), 0u);
-
-    const bool queried[] = {true, true, false, true};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(addressToText(first + i));
-        EXPECT_EQ(responders[i]->waitAnswered(queried[i] ? 10000 : 0), queried[i]);
-        EXPECT_EQ(responders[i]->request().size(), queried[i] ? 71u : 0u);
+        DiscoveryEngine engine;
+        EXPECT_EQ(engine.discover("<PARALLEL>" + std::to_string(c.hosts) + "</PARALLEL><RemoteSubnets>" + remote +
+                                  "</RemoteSubnets>"),
+                  0u);
+        for (std::uint32_t i = 0; i < c.hosts; ++i) {
+            SCOPED_TRACE(addressToText(first + i));
+            const bool queried = c.exhausted.count(i) == 0;
+            EXPECT_EQ(responders[i]->waitAnswered(queried ? 10000 : 0), queried);
+            EXPECT_EQ(responders[i]->request().size(), queried ? 71u : 0u);
+        }
+        std::list<std::string> records;
+        engine.enumerate(records, "");
+        EXPECT_EQ(records.size(), 2u);  // the two ports of the responders' one adapter
+        EXPECT_EQ(factory.live(), 0);   // every chain destroyed, those that failed too
+        ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
     }
-    std::list<std::string> records;
-    engine.enumerate(records, "");
-    EXPECT_EQ(records.size(), 2u);  // the two ports of the responders' one adapter
-    EXPECT_EQ(factory.live(), 0);   // every chain destroyed, the one that failed too
 }
 
 }  // namespace
