@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
 }
 
-AgentChannel::AgentChannel() : running_(false) {}
+AgentChannel::AgentChannel() : running_(false), port_(0) {}
 
 AgentChannel::~AgentChannel() { close(); }
 
@@ -23,6 +23,7 @@ void AgentChannel::open(Handler handler) {
         socket_ = std::make_unique<UdpSocket>();
         socket_->setBroadcast(true);
         socket_->bind(SocketAddress(0, 0));
+        port_ = socket_->getLocalPort();
         running_ = true;
         runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
         thread_ = std::make_unique<Thread>(runnable_.get());
@@ -48,18 +49,19 @@ void AgentChannel::close() {
     runnable_.reset();
     if (socket_) socket_->close();  // only now may the handle value go to another socket
     socket_.reset();
+    port_ = 0;
 }
 
 void AgentChannel::wakeReceiver() {
     try {
         ByteBuffer wake(std::string(1, '\0'));
-        socket_->sendTo(SocketAddress(kLoopback, socket_->getLocalPort()), wake);
+        socket_->sendTo(SocketAddress(kLoopback, port_), wake);
     } catch (const Exception&) {
         // The thread still sees the flag within one wait step.
     }
 }
 
-std::uint16_t AgentChannel::localPort() { return socket_ ? socket_->getLocalPort() : 0; }
+std::uint16_t AgentChannel::localPort() const { return socket_ ? port_ : 0; }
 
 void AgentChannel::sendTo(const SocketAddress& target, ByteBuffer& buffer) { socket_->sendTo(target, buffer); }
 

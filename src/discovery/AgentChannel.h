@@ -44,7 +44,7 @@ public:
     void close();
     bool isOpen() const { return socket_ != nullptr; }
     // The port the system chose for the socket; 0 while the channel is closed.
-    std::uint16_t localPort();
+    std::uint16_t localPort() const;
     // Raises WinSockException when the send fails.
     void sendTo(const SocketAddress& target, ByteBuffer& buffer);
 
@@ -60,6 +60,8 @@ private:
     Handler handler_;
     std::unique_ptr<UdpSocket> socket_;
     std::atomic<bool> running_;
+    // The socket's own port, taken once it is bound: where a close sends its wake-up.
+    std::uint16_t port_;
     std::unique_ptr<AgentRunnable> runnable_;
     std::unique_ptr<Thread> thread_;
 };
