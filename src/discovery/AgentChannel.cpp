@@ -3,6 +3,7 @@
 #include "discovery/AgentRunnable.h"
 #include "discovery/ReceiveErrors.h"
 #include "net/ByteBuffer.h"
+#include "net/Exception.h"
 #include "net/SocketAddress.h"
 #include "net/UdpSocket.h"
 #include "net/WinSockException.h"
@@ -10,6 +11,8 @@
 
 namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
+// Room for a burst of a few thousand replies while the thread is not reading.
+constexpr std::uint32_t kReceiveBufferBytes = 4u << 20;
 }
 
 AgentChannel::AgentChannel() : running_(false), port_(0) {}
@@ -24,6 +27,14 @@ void AgentChannel::open(Handler handler) {
         socket_->setBroadcast(true);
         socket_->bind(SocketAddress(0, 0));
         port_ = socket_->getLocalPort();
+        // A burst of replies is read as fast as it comes, one call per datagram; the thread
+        // waits (in steps) only when nothing is left.
+        socket_->setNonBlocking(true);
+        try {
+            socket_->setReceiveBufferSize(kReceiveBufferBytes);
+        } catch (const Exception&) {
+            // The system's own size still works, only with less room for a burst.
+        }
         running_ = true;
         runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
         thread_ = std::make_unique<Thread>(runnable_.get());
@@ -80,8 +91,11 @@ std::uint32_t AgentChannel::receiveLoop() {
 }
 
 void AgentChannel::receiveOne() {
-    if (!socket_->waitReadable(kWakeStepMs)) return;
     SocketAddress sender;
-    std::unique_ptr<ByteBuffer> datagram = socket_->receiveFrom(sender);
-    if (datagram && running_) handler_(std::move(datagram));
+    std::unique_ptr<ByteBuffer> datagram = socket_->receiveAvailable(sender);
+    if (!datagram) {
+        socket_->waitReadable(kWakeStepMs);
+        return;
+    }
+    if (running_) handler_(std::move(datagram));
 }

@@ -26,9 +26,10 @@ public:
     std::uint32_t discover(const std::string& parameters);
     // One pass over the target of the subnet text.
     void runPass(const std::string& subnetText);
-    // The passes of a group at once: every chain opened and its query sent, in the order of
-    // the texts; one time-out; every chain closed; then the replies stored chain by chain, in
-    // that order again. A chain that cannot be built or opened leaves its subnet unsearched.
+    // The passes of a group at once: every chain built and opened (large groups open on a few
+    // threads side by side), then the queries sent in the order of the texts; one time-out;
+    // every chain closed; then the replies stored chain by chain, in that order again. A chain
+    // that cannot be built or opened leaves its subnet unsearched and the others go on.
     void runGroup(const std::vector<std::string>& subnetTexts);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
