@@ -20,8 +20,9 @@ class UdpSocket;
 // The socket's handle stays open until the thread has been joined. Windows hands a freed handle
 // value to the next socket at once, so a handle closed under a thread that is about to receive
 // could leave that thread waiting on a socket of someone else, and the close waiting on it. The
-// thread therefore waits for data in short steps and looks at the running flag between them, and
-// a close wakes it at once with a datagram to the channel's own port on loopback.
+// socket is therefore non-blocking: the thread reads what waits, waits for more in short steps
+// and looks at the running flag between them, and a close wakes it at once with a datagram to
+// the channel's own port on loopback.
 class AgentChannel {
 public:
     // Called on the receiving thread, for each datagram that arrives while the channel is open.
@@ -33,7 +34,8 @@ public:
     AgentChannel(const AgentChannel&) = delete;
     AgentChannel& operator=(const AgentChannel&) = delete;
 
-    // Creates the socket and starts the receiving thread. Raises when any step fails, leaving
+    // Creates the socket (non-blocking, with a receive buffer large enough for a burst of
+    // replies) and starts the receiving thread. Raises when any step fails, leaving
     // the channel closed with nothing held.
     void open(Handler handler);
     // Tells the receiving thread to stop and wakes it, without waiting for it; datagrams
