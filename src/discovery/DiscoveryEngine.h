@@ -14,9 +14,10 @@
 #include "framework/VisitableComponent.h"
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
-// another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a short-lived "discovery" chain hung at the engine's
-// link 0; the replies of a pass arrive at accept as records, one per adapter port, and stay
-// in the found-adapter table until the next run. Runs hold the API lock.
+// another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a
+// short-lived "discovery" chain hung at the engine's link 0; the replies of a pass arrive at
+// accept as records, one per adapter port, and stay in the found-adapter table until the next
+// run. Runs hold the API lock.
 class DiscoveryEngine : public VisitableComponent {
 public:
     DiscoveryEngine();

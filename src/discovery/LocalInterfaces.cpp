@@ -62,8 +62,8 @@ bool LocalInterfaces::getNetmask(std::uint16_t index, std::uint32_t& mask) {
             fetchInterfaceList([&socket](std::uint8_t* buffer, std::uint32_t size, std::uint32_t& returned) {
                 const IpLibrary* ip = IpLibrary::getInstance();
                 DWORD bytes = 0;
-                const int result =
-                    ip->WSAIoctl(socket.getHandle(), kGetInterfaceList, nullptr, 0, buffer, size, &bytes, nullptr, nullptr);
+                const int result = ip->WSAIoctl(socket.getHandle(), kGetInterfaceList, nullptr, 0, buffer, size,
+                                                &bytes, nullptr, nullptr);
                 returned = bytes;
                 if (result != SOCKET_ERROR) return ListRequest::kDone;
                 const int error = ip->WSAGetLastError();

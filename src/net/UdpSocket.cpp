@@ -51,8 +51,8 @@ std::unique_ptr<ByteBuffer> UdpSocket::receiveAvailable(SocketAddress& sender) {
 
 void UdpSocket::setReceiveBufferSize(std::uint32_t bytes) {
     const int value = static_cast<int>(bytes);
-    check(IpLibrary::getInstance()->setsockopt(getHandle(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&value),
-                                               static_cast<int>(sizeof value)));
+    check(IpLibrary::getInstance()->setsockopt(getHandle(), SOL_SOCKET, SO_RCVBUF,
+                                               reinterpret_cast<const char*>(&value), static_cast<int>(sizeof value)));
 }
 
 bool UdpSocket::waitReadable(std::uint32_t milliseconds) {

@@ -101,9 +101,9 @@ TEST_F(ParallelPass, AChainThatCannotOpenLeavesTheOthersOfItsGroupSearching) {
         std::set<std::uint32_t> exhausted;
         std::string remote;
         for (std::uint32_t i = 0; i < c.hosts; ++i) {
+            const unsigned char* reply = replyvectors::kHostConfigFullName;
             responders.push_back(std::make_unique<LoopbackResponder>(std::vector<LoopbackResponder::Datagram>{
-                LoopbackResponder::Datagram(replyvectors::kHostConfigFullName,
-                                            replyvectors::kHostConfigFullName + sizeof replyvectors::kHostConfigFullName)}));
+                LoopbackResponder::Datagram(reply, reply + sizeof replyvectors::kHostConfigFullName)}));
             ports[first + i] = responders.back()->port();
             if (c.exhausted.count(i) != 0) exhausted.insert(first + i);
             remote += addressToText(first + i) + ":255.255.255.255;";
