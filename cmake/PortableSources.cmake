@@ -25,6 +25,7 @@ list(APPEND CVNT_PORTABLE_SOURCES
   discovery/FoundAdapterTable.cpp
   discovery/InterfaceList.cpp
   discovery/RemoteSubnets.cpp
+  discovery/ReplyQueue.cpp
   discovery/SubnetTable.cpp
   configure/ConfigureParameters.cpp
 )

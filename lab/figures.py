@@ -6,12 +6,17 @@
 Prints, in one run:
   1. how many of 1000 adapters that answer one pass in a burst the plug-in records, next to
      what a plain Python reader with a large receive buffer receives of the same burst;
-  2. the wall time of one Discover over n targets against n times the time-out
-     (n single hosts behind the router, searched by unicast), and the cost per pass beyond it.
+  2. how many of 8 x 1000 adapters the plug-in records when each of 8 passes run at once
+     (PARALLEL 8) gets a burst of its own 1000, next to the same passes one after another;
+  3. the wall time of one Discover over n targets against n times the time-out
+     (n single hosts behind the router, searched by unicast), one after another and with
+     PARALLEL n, and the cost per pass beyond the time-outs.
 """
 
 import argparse
+import json
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -23,7 +28,10 @@ import fleet  # noqa: E402
 import labkit  # noqa: E402
 
 REMOTE_HOSTS = ["172.31.228.11", "172.31.228.12", "172.31.229.40"] + \
-    [f"172.31.230.{i}" for i in range(1, 14)]
+    [f"172.31.230.{i}" for i in range(1, 62)]
+# Addresses on the remote emulator's interface that no adapter has: a query sent to one of them
+# is answered by the adapters told to answer there (the bursts of the parallel passes).
+BURST_TARGETS = [f"172.31.231.{241 + i}" for i in range(1, 9)]  # above the adapters
 R_ENTRY = "172.31.228.0:255.255.252.0;"
 R_BCAST = "172.31.231.255"
 
@@ -37,16 +45,65 @@ def discover(lab, text, flt=None):
 
 
 def timing(lab, repeat):
-    print("2. Discover over n targets against n x time-out")
+    print("3. Discover over n targets: one pass after another, and all n at once (PARALLEL n)")
     print("   (UNICAST 1, n single hosts behind the router; three of them have an adapter)")
-    print(f"   {'time-out':>9} {'n':>3} {'n x time-out':>13} {'wall time':>10} {'beyond, per pass':>17}")
+    print(f"   {'time-out':>9} {'n':>3} {'n x time-out':>13} {'sequential':>11} {'beyond/pass':>12}"
+          f" {'PARALLEL n':>11} {'beyond T':>9}")
     for t in (200, 500):
-        for n in (1, 2, 4, 8, 16):
+        for n in (1, 2, 4, 8, 16, 64):
             entries = "".join(f"{h}:255.255.252.0;" for h in REMOTE_HOSTS[:n])
             text = f"<TIMEOUT>{t}</TIMEOUT><UNICAST>1</UNICAST><RemoteSubnets>{entries}</RemoteSubnets>"
-            walls = [discover(lab, text).of("discover")[0].ms for _ in range(repeat)]
-            wall = min(walls)
-            print(f"   {t:>6} ms {n:>3} {n * t:>10} ms {wall:>7} ms {(wall - n * t) / n:>14.1f} ms")
+            sequential = min(discover(lab, text).of("discover")[0].ms for _ in range(repeat))
+            parallel = min(discover(lab, f"<PARALLEL>{n}</PARALLEL>" + text).of("discover")[0].ms
+                           for _ in range(repeat))
+            print(f"   {t:>6} ms {n:>3} {n * t:>10} ms {sequential:>8} ms {(sequential - n * t) / n:>9.1f} ms"
+                  f" {parallel:>8} ms {parallel - t:>6} ms")
+    print()
+
+
+def parallel_bursts(lab, repeat):
+    print("2. 8 passes, each answered by 1000 adapters of its own within 100 ms (time-out 1500 ms)")
+    print("   (the replies come from lab/e2e/burst.py in the remote emulator's namespace)")
+    print(f"   {'passes':>10} {'replies sent':>13} {'longest burst':>14} {'recorded by the plug-in':>24} {'wall time':>10}")
+    emu = lab.emu("r")
+    interface = lab.info["emulators"]["r"]["interface"]
+    adapters = []
+    for k, target in enumerate(BURST_TARGETS):
+        for a in fleet.many(1000, "172.31.228.0/22", mac_prefix=f"0004f{k}")["adapters"]:
+            a["answer_only_to"] = [target]
+            a["name"] = f"p{k}-{a['name']}"
+            adapters.append(a)
+    config = os.path.join(lab.dir, "configs", "parallel-bursts.json")
+    with open(config, "w") as f:
+        json.dump({"adapters": adapters}, f)
+    lines = [f"ip address add {x}/32 dev {interface}" for x in BURST_TARGETS]
+    rc, out, err = lab.exec("emu-r", ["sh", "-c", "\n".join(lines)])
+    if rc != 0:
+        raise SystemExit(f"cannot add the burst targets: {out}{err}")
+    try:
+        emu.load({"adapters": []})  # it logs the queries; the bursts answer them
+        entries = "".join(f"{x}:255.255.255.255;" for x in BURST_TARGETS)
+        base = f"<TIMEOUT>1500</TIMEOUT><RemoteSubnets>{entries}</RemoteSubnets>"
+        for label, text in (("PARALLEL 8", "<PARALLEL>8</PARALLEL>" + base), ("one by one", base)):
+            for _ in range(repeat):
+                emu.clear()
+                sender = subprocess.Popen(
+                    [lab.sh, "exec", lab.dir, "emu-r", labkit.PY, os.path.join(HERE, "e2e", "burst.py"),
+                     "--netns", lab.ns("emu-r"), "--outer", str(lab.info["outer_netns_inode"]),
+                     "--state", lab.info["emulators"]["r"]["state"], "--config", config,
+                     "--spread-ms", "100",
+                     "--queries", str(len(BURST_TARGETS)), "--wait", "120"],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                if sender.stderr.readline().strip() != "ready":
+                    raise SystemExit("burst sender did not start: " + sender.stderr.read())
+                run = discover(lab, text, "")
+                report = json.loads(sender.communicate(timeout=180)[0].strip().splitlines()[-1])
+                found = len(set(run.of("enumerate")[0].records))
+                print(f"   {label:>10} {report['sent']:>13} {report['longest_burst_ms']:>11} ms"
+                      f" {found:>19}/8000 {run.of('discover')[0].ms:>7} ms")
+    finally:
+        emu.load({"adapters": []})
+        lab.exec("emu-r", ["sh", "-c", "\n".join(f"ip address del {x}/32 dev {interface}" for x in BURST_TARGETS)])
     print()
 
 
@@ -74,6 +131,7 @@ def inside(args):
     # The burst first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
     burst(lab, args.repeat)
+    parallel_bursts(lab, args.repeat)
     config = fleet.standard()
     for name, emu in lab.emulators.items():
         emu.load(config[name])

@@ -3,12 +3,19 @@
 #include "discovery/AgentRunnable.h"
 #include "discovery/ReceiveErrors.h"
 #include "net/ByteBuffer.h"
+#include "net/Exception.h"
 #include "net/SocketAddress.h"
 #include "net/UdpSocket.h"
 #include "net/WinSockException.h"
 #include "os/Thread.h"
 
-AgentChannel::AgentChannel() : running_(false) {}
+namespace {
+constexpr std::uint32_t kLoopback = 0x7F000001;
+// Room for a burst of a few thousand replies while the thread is not reading.
+constexpr std::uint32_t kReceiveBufferBytes = 4u << 20;
+}
+
+AgentChannel::AgentChannel() : running_(false), port_(0) {}
 
 AgentChannel::~AgentChannel() { close(); }
 
@@ -19,6 +26,15 @@ void AgentChannel::open(Handler handler) {
         socket_ = std::make_unique<UdpSocket>();
         socket_->setBroadcast(true);
         socket_->bind(SocketAddress(0, 0));
+        port_ = socket_->getLocalPort();
+        // A burst of replies is read as fast as it comes, one call per datagram; the thread
+        // waits (in steps) only when nothing is left.
+        socket_->setNonBlocking(true);
+        try {
+            socket_->setReceiveBufferSize(kReceiveBufferBytes);
+        } catch (const Exception&) {
+            // The system's own size still works, only with less room for a burst.
+        }
         running_ = true;
         runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
         thread_ = std::make_unique<Thread>(runnable_.get());
@@ -29,29 +45,57 @@ void AgentChannel::open(Handler handler) {
     }
 }
 
+void AgentChannel::stop() {
+    // Only the first stop wakes the thread; it cannot have begun waiting again since.
+    if (running_.exchange(false) && thread_) wakeReceiver();
+}
+
 void AgentChannel::close() {
+    if (thread_) {
+        stop();
+        thread_->wait(0xFFFFFFFF);
+    }
     running_ = false;
-    if (socket_) socket_->close();
-    if (thread_) thread_->wait(0xFFFFFFFF);
     thread_.reset();
     runnable_.reset();
+    if (socket_) socket_->close();  // only now may the handle value go to another socket
     socket_.reset();
+    port_ = 0;
 }
+
+void AgentChannel::wakeReceiver() {
+    try {
+        ByteBuffer wake(std::string(1, '\0'));
+        socket_->sendTo(SocketAddress(kLoopback, port_), wake);
+    } catch (const Exception&) {
+        // The thread still sees the flag within one wait step.
+    }
+}
+
+std::uint16_t AgentChannel::localPort() const { return socket_ ? port_ : 0; }
 
 void AgentChannel::sendTo(const SocketAddress& target, ByteBuffer& buffer) { socket_->sendTo(target, buffer); }
 
 std::uint32_t AgentChannel::receiveLoop() {
     while (running_) {
         try {
-            SocketAddress sender;
-            std::unique_ptr<ByteBuffer> datagram = socket_->receiveFrom(sender);
-            if (!datagram) break;  // the socket was closed
-            if (running_) handler_(std::move(datagram));
+            receiveOne();
         } catch (const WinSockException& error) {
             if (!concernsOneDatagram(error.getCode())) running_ = false;
-        } catch (const Exception&) {
+        } catch (...) {
+            // The handler's own failures, std::bad_alloc among them, end receiving as an error does.
             running_ = false;
         }
     }
     return 0;
+}
+
+void AgentChannel::receiveOne() {
+    SocketAddress sender;
+    std::unique_ptr<ByteBuffer> datagram = socket_->receiveAvailable(sender);
+    if (!datagram) {
+        socket_->waitReadable(kWakeStepMs);
+        return;
+    }
+    if (running_) handler_(std::move(datagram));
 }

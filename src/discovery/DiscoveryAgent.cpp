@@ -14,7 +14,7 @@ SocketAddress targetOf(const AgentTarget& target) { return SocketAddress(target.
 
 }  // namespace
 
-DiscoveryAgent::DiscoveryAgent(const std::string& parameters) {
+DiscoveryAgent::DiscoveryAgent(const std::string& parameters, ReplyQueue::Limits limits) : queue_(limits) {
     const AgentTarget target = readAgentTarget(parameters);
     target_ = targetOf(target);
     subnet_ = SocketAddress(target.subnet(), 0);
@@ -46,7 +46,7 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
-        channel_.open([this](std::unique_ptr<ByteBuffer> datagram) { queue_.push_back(std::move(datagram)); });
+        channel_.open([this](std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); });
         return 0;
     } catch (const Exception& error) {
         return error.getCode();
@@ -62,10 +62,10 @@ std::uint32_t DiscoveryAgent::doClose() {
     }
 }
 
+void DiscoveryAgent::stopReceiving() { channel_.stop(); }
+
 void DiscoveryAgent::collectReplies() {
-    while (!queue_.empty()) {
-        std::unique_ptr<ByteBuffer> datagram = std::move(queue_.front());
-        queue_.pop_front();
+    while (std::unique_ptr<ByteBuffer> datagram = queue_.pop()) {
         NcfDiscoveryResponseVisitor response(datagram.get(), subnet_.address(), target_.address());
         response.setPrevious(this);
         if (Component* above = getLink(0)) above->accept(response);

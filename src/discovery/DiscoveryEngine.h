@@ -14,9 +14,10 @@
 #include "framework/VisitableComponent.h"
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
-// another, one timed pass each, through a short-lived "discovery" chain hung at the engine's
-// link 0; the replies of a pass arrive at accept as records, one per adapter port, and stay
-// in the found-adapter table until the next run. Runs hold the API lock.
+// another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a
+// short-lived "discovery" chain hung at the engine's link 0; the replies of a pass arrive at
+// accept as records, one per adapter port, and stay in the found-adapter table until the next
+// run. Runs hold the API lock.
 class DiscoveryEngine : public VisitableComponent {
 public:
     DiscoveryEngine();
@@ -26,6 +27,11 @@ public:
     std::uint32_t discover(const std::string& parameters);
     // One pass over the target of the subnet text.
     void runPass(const std::string& subnetText);
+    // The passes of a group at once: every chain built and opened (large groups open on a few
+    // threads side by side), then the queries sent in the order of the texts; one time-out;
+    // every chain closed; then the replies stored chain by chain, in that order again. A chain
+    // that cannot be built or opened leaves its subnet unsearched and the others go on.
+    void runGroup(const std::vector<std::string>& subnetTexts);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
     bool findAdapter(std::string& record);
@@ -38,7 +44,9 @@ public:
     void accept(Visitor& visitor) override;
     void receive(ByteBuffer& buffer) override;
 
-    // One entry per local address whose netmask is known, keyed by the subnet's broadcast address.
+    // One entry per local address whose netmask is known, keyed by the subnet's broadcast
+    // address. When the local interfaces cannot be read at all (the socket library cannot be
+    // loaded or started), the run has no local subnet; nothing is raised.
     void addLocalSubnets();
     void addRemoteSubnets(const std::string& value);
 
@@ -52,6 +60,10 @@ public:
     // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
     static DiscoveryEngine* getInstance();
     static void destroyInstance();
+
+protected:
+    // Reads the local subnets into the table; raises when the interfaces cannot be read.
+    virtual void readLocalSubnets(SubnetTable& into);
 
 private:
     FoundAdapterTable found_;

@@ -6,8 +6,21 @@
 #include "text/TaggedText.h"
 
 namespace {
+
 const char* const kDefaultParameters = "<LocalSubnets>1</LocalSubnets><RemoteSubnets></RemoteSubnets>";
+
+std::uint32_t readGroupSize(const std::string& value) {
+    if (value.empty()) return 1;
+    std::uint32_t size = 0;
+    for (const char c : value) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 1;
+        size = size * 10 + static_cast<std::uint32_t>(c - '0');
+        if (size > kMaxParallel) size = kMaxParallel;  // also keeps the sum from overflowing
+    }
+    return size < 2 ? 1 : size;
 }
+
+}  // namespace
 
 std::int32_t readDecimal(const std::string& text) {
     std::size_t at = 0;
@@ -44,5 +57,8 @@ DiscoveryParameters readDiscoveryParameters(const std::string& text) {
     parameters.localSubnets = getTagValue(switches, "LocalSubnets", value) && value == "1";
 
     getTagValue(text, "RemoteSubnets", parameters.remoteSubnets);
+
+    value.clear();
+    if (getTagValue(text, "PARALLEL", value)) parameters.parallel = readGroupSize(value);
     return parameters;
 }

@@ -10,7 +10,13 @@ struct DiscoveryParameters {
     std::uint32_t timeout = 0;
     bool localSubnets = false;       // LocalSubnets is "1" (the empty text searches them too)
     std::string remoteSubnets;       // the RemoteSubnets value of the caller's own text
+    // PARALLEL: how many passes run at once, 1 to kMaxParallel. Anything but a plain decimal
+    // number of 2 or more (absent, empty, 0, 1, signs, spaces, other characters) gives 1: the
+    // passes follow one another.
+    std::uint32_t parallel = 1;
 };
+
+constexpr std::uint32_t kMaxParallel = 64;
 
 DiscoveryParameters readDiscoveryParameters(const std::string& text);
 

@@ -32,3 +32,16 @@ bool InterfaceList::findNetmask(std::uint32_t hostOrderAddress, std::uint32_t& m
     }
     return false;
 }
+
+std::vector<std::uint8_t> fetchInterfaceList(const ListRequestCall& request) {
+    for (std::uint32_t size = kFirstListBytes; size <= kMaxListBytes; size *= 2) {
+        std::vector<std::uint8_t> list(size, 0);
+        std::uint32_t returned = 0;
+        const ListRequest outcome = request(list.data(), size, returned);
+        if (outcome == ListRequest::kBufferTooSmall) continue;
+        if (outcome == ListRequest::kFailed) returned = 0;
+        list.resize(returned < size ? returned : size);
+        return list;
+    }
+    return {};
+}

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include <cstring>
+#include <vector>
 
 #include "discovery/InterfaceList.h"
 #include "net/Exception.h"
@@ -12,6 +13,9 @@
 
 namespace {
 constexpr DWORD kGetInterfaceList = 0x4004747F;  // SIO_GET_INTERFACE_LIST
+// A list longer than the buffer fails with one of these and returns no bytes.
+constexpr int kBufferTooSmall = 10014;  // WSAEFAULT
+constexpr int kNoBufferSpace = 10055;   // WSAENOBUFS
 }
 
 LocalInterfaces::LocalInterfaces()
@@ -54,11 +58,20 @@ bool LocalInterfaces::getNetmask(std::uint16_t index, std::uint32_t& mask) {
     try {
         UdpSocket socket;
         socket.bind(SocketAddress(address, 0));
-        std::uint8_t list[kListBufferSize] = {};
-        DWORD returned = 0;
-        IpLibrary::getInstance()->WSAIoctl(socket.getHandle(), kGetInterfaceList, nullptr, 0, list, sizeof list, &returned,
-                                           nullptr, nullptr);
-        return InterfaceList(list, returned, kListBufferSize).findNetmask(address, mask);
+        const std::vector<std::uint8_t> list =
+            fetchInterfaceList([&socket](std::uint8_t* buffer, std::uint32_t size, std::uint32_t& returned) {
+                const IpLibrary* ip = IpLibrary::getInstance();
+                DWORD bytes = 0;
+                const int result = ip->WSAIoctl(socket.getHandle(), kGetInterfaceList, nullptr, 0, buffer, size,
+                                                &bytes, nullptr, nullptr);
+                returned = bytes;
+                if (result != SOCKET_ERROR) return ListRequest::kDone;
+                const int error = ip->WSAGetLastError();
+                return error == kBufferTooSmall || error == kNoBufferSpace ? ListRequest::kBufferTooSmall
+                                                                           : ListRequest::kFailed;
+            });
+        const std::uint32_t size = static_cast<std::uint32_t>(list.size());
+        return InterfaceList(list.data(), size, size).findNetmask(address, mask);
     } catch (const Exception&) {
         return false;
     }

@@ -17,17 +17,16 @@ public:
     // Host-order address of that index; false when the index is not below count().
     bool getAddress(std::uint16_t index, std::uint32_t& address);
     // Netmask of the interface that is up and carries the address; false (mask 0) when there
-    // is none or a socket operation fails.
+    // is none or a socket operation fails. The interface list is read whole, however many
+    // addresses the host has (within the bound of fetchInterfaceList).
     bool getNetmask(std::uint16_t index, std::uint32_t& mask);
     // Address AND netmask.
     bool getSubnet(std::uint16_t index, std::uint32_t& subnet);
     // (NOT netmask) OR subnet.
     bool getBroadcast(std::uint16_t index, std::uint32_t& broadcast);
 
-    // Bytes of one interface-list entry, and the most that the 1024-byte reply buffer holds.
+    // Bytes of one interface-list entry.
     static constexpr std::uint32_t kEntrySize = 76;
-    static constexpr std::uint32_t kListBufferSize = 1024;
-    static constexpr std::uint32_t kMaxEntries = kListBufferSize / kEntrySize;
 
 private:
     bool lookUp();

@@ -16,6 +16,10 @@ void SubnetTable::addSubnet(std::uint32_t target, std::uint32_t mask, std::uint1
     subnets_[target] = makeSubnetText(target, mask, port);
 }
 
+void SubnetTable::addAll(const SubnetTable& other) {
+    for (const auto& entry : other.subnets_) subnets_[entry.first] = entry.second;
+}
+
 std::vector<std::uint32_t> SubnetTable::targets() const {
     std::vector<std::uint32_t> result;
     result.reserve(subnets_.size());

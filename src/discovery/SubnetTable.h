@@ -14,6 +14,8 @@ class SubnetTable {
 public:
     // Stores the subnet text under the target, replacing an entry with the same target.
     void addSubnet(std::uint32_t target, std::uint32_t mask, std::uint16_t port);
+    // Copies every entry of the other table, replacing entries with the same target.
+    void addAll(const SubnetTable& other);
     void clear() { subnets_.clear(); }
     bool empty() const { return subnets_.empty(); }
     std::vector<std::uint32_t> targets() const;

@@ -13,6 +13,14 @@ public:
     std::unique_ptr<ByteBuffer> receive() override;
     // One datagram of up to 8192 bytes; a longer one raises with the system's message-size error.
     std::unique_ptr<ByteBuffer> receiveFrom(SocketAddress& sender) override;
+    // On a non-blocking socket: the datagram that waits, as receiveFrom takes it, or null when
+    // none waits. Raises as receiveFrom does on any other error.
+    std::unique_ptr<ByteBuffer> receiveAvailable(SocketAddress& sender);
+    // Asks the system for a receive buffer of that many bytes (it may grant less).
+    void setReceiveBufferSize(std::uint32_t bytes);
+    // True when a datagram (or an error of one) waits to be received; false when none came
+    // within the time. Raises WinSockException when the wait itself fails.
+    bool waitReadable(std::uint32_t milliseconds);
     std::uint16_t getLocalPort() override;
     std::uint32_t getLocalAddress() override;
 

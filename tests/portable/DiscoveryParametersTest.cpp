@@ -43,6 +43,33 @@ TEST(DiscoveryParameters, ReadsTheSwitchesOfOneRun) {
     }
 }
 
+TEST(DiscoveryParameters, ParallelGivesTheGroupSize) {
+    const struct {
+        const char* text;
+        std::uint32_t parallel;
+    } cases[] = {
+        {"", 1},                                  // absent: one pass after another
+        {"<PARALLEL></PARALLEL>", 1},             // empty
+        {"<PARALLEL>many</PARALLEL>", 1},         // not a number
+        {"<PARALLEL>4x</PARALLEL>", 1},           // not a number either
+        {"<PARALLEL> 4</PARALLEL>", 1},
+        {"<PARALLEL>-4</PARALLEL>", 1},
+        {"<PARALLEL>0</PARALLEL>", 1},
+        {"<PARALLEL>1</PARALLEL>", 1},
+        {"<PARALLEL>2</PARALLEL>", 2},
+        {"<PARALLEL>16</PARALLEL>", 16},
+        {"<PARALLEL>064</PARALLEL>", 64},
+        {"<PARALLEL>65</PARALLEL>", 64},          // above 64 counts as 64
+        {"<PARALLEL>99999999999999999999</PARALLEL>", 64},
+        {"<PARALLEL>8</PARALLEL><PARALLEL>2</PARALLEL>", 8},  // the first element counts
+        {"<parallel>8</parallel>", 1},            // names are case-sensitive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readDiscoveryParameters(c.text).parallel, c.parallel);
+    }
+}
+
 TEST(DiscoveryParameters, DecimalFollowsAtoi) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"42", 42}, {"  42", 42}, {"\t-7x", -7}, {"x42", 0}, {"", 0}, {"-", 0}, {"2147483647", 2147483647},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,50 @@ TEST(InterfaceList, ReadsOnlyWholeEntriesWithinTheReturnedBytesAndTheBuffer) {
     const InterfaceList none(list.data(), 0, 1024);
     EXPECT_EQ(none.size(), 0u);
     EXPECT_FALSE(none.findNetmask(0x0A000001, mask));
+}
+
+TEST(InterfaceList, FetchGrowsTheBufferUntilTheWholeListFits) {
+    const struct {
+        const char* why;
+        std::uint32_t entries;  // in the system's list
+        bool fails;             // the request fails for another reason
+        std::uint32_t fetched;  // entries in the result
+        std::uint32_t requests;
+    } cases[] = {
+        {"one entry", 1, false, 1, 1},
+        {"thirteen fill the first buffer", 13, false, 13, 1},
+        {"fourteen need a second one", 14, false, 14, 2},
+        {"two dozen", 24, false, 24, 2},
+        {"a thousand", 1000, false, 1000, 8},
+        {"beyond the bound: nothing", 20000, false, 0, 11},
+        {"a failing request: nothing", 5, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::uint8_t> system;
+        for (std::uint32_t i = 0; i < c.entries; ++i) addEntry(system, kUp, 0x0A000000 + i, 0xFFFFFF00);
+        std::uint32_t requests = 0;
+        const std::vector<std::uint8_t> list =
+            fetchInterfaceList([&](std::uint8_t* buffer, std::uint32_t size, std::uint32_t& returned) {
+                ++requests;
+                returned = 0;
+                if (c.fails) return ListRequest::kFailed;
+                // As the socket library does it: all entries or none.
+                if (system.size() > size) return ListRequest::kBufferTooSmall;
+                std::copy(system.begin(), system.end(), buffer);
+                returned = static_cast<std::uint32_t>(system.size());
+                return ListRequest::kDone;
+            });
+        EXPECT_EQ(list.size(), std::size_t{c.fetched} * kEntry);
+        EXPECT_EQ(requests, c.requests);
+        const InterfaceList interfaces(list.data(), static_cast<std::uint32_t>(list.size()),
+                                       static_cast<std::uint32_t>(list.size()));
+        EXPECT_EQ(interfaces.size(), c.fetched);
+        if (c.fetched > 0) {
+            std::uint32_t mask = 0;
+            EXPECT_TRUE(interfaces.findNetmask(0x0A000000 + c.fetched - 1, mask));  // the last entry
+        }
+    }
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ std::string recordFor(std::uint16_t port) {
     return record;
 }
 
+std::vector<Datagram> withReplyAfter(std::vector<Datagram> others, Datagram reply) {
+    others.push_back(std::move(reply));
+    return others;
+}
+
 struct ChainCase {
     const char* what;
     std::vector<Datagram> answers;
@@ -54,6 +59,9 @@ TEST(ConfigurationOverLoopback, CommandIsSettledByTheAdaptersReplyOverTheAgentsS
         {"oversized first", {Datagram(9000, 0), replyOf(kMac, 0)}, 0},
         {"empty and short first", {Datagram(), Datagram(27, 0), replyOf(kMac, 1)}, 1325},
         {"other adapter first", {replyOf("000400a1b2c4", 1), replyOf(kMac, 0)}, 0},
+        // Each datagram is handled and released at once: a stream of them keeps nothing back.
+        {"a stream of others first",
+         withReplyAfter(std::vector<Datagram>(200, replyOf("000400a1b2c4", 1)), replyOf(kMac, 0)), 0},
     };
     ASSERT_EQ(Initialize(), 0u);
     for (const ChainCase& c : cases) {

@@ -10,6 +10,7 @@
 #include "entry/Exports.h"
 #include "framework/ComponentLifecycle.h"
 #include "net/ByteBuffer.h"
+#include "net/WinSockException.h"
 #include "support/LoopbackResponder.h"
 #include "vectors/ReplyVectors.inc"
 
@@ -77,6 +78,42 @@ TEST_F(DiscoveryPass, WithoutTheDiscoveryFactoryThePassIsSkipped) {
     EXPECT_FALSE(responder.waitAnswered(0));  // nothing was sent
 }
 
+// An engine whose reading of the local interfaces fails as it does when the socket library
+// cannot be loaded or started.
+class EngineWithoutInterfaces : public DiscoveryEngine {
+protected:
+    void readLocalSubnets(SubnetTable&) override { throw WinSockException("IpLibrary", 10091, std::string(), 0); }
+};
+
+TEST_F(DiscoveryPass, UnreadableInterfacesSearchTheRemoteSubnetsAndKeepNoEarlierRecord) {
+    EngineWithoutInterfaces failing;
+    {
+        LoopbackResponder responder({datagramOf(replyvectors::kHostConfigFullName)});
+        failing.runPass(loopbackTarget(responder.port()));
+    }
+    std::list<std::string> earlier;
+    failing.enumerate(earlier, "");
+    ASSERT_EQ(earlier.size(), 2u);
+
+    // 127.0.0.2 has no responder: the remote pass finds nothing, and nothing earlier is left.
+    DiscoveryEngine::setDiscoveryTimeout(50);
+    const struct {
+        const char* text;
+        std::vector<std::uint32_t> targets;
+    } cases[] = {
+        {"<LocalSubnets>1</LocalSubnets><RemoteSubnets>127.0.0.2:255.255.255.255;</RemoteSubnets>", {0x7F000002}},
+        {"", {}},  // the default text: local subnets only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(failing.discover(c.text), 0u);
+        EXPECT_EQ(failing.subnets().targets(), c.targets);
+        std::list<std::string> records;
+        failing.enumerate(records, "");
+        EXPECT_TRUE(records.empty());
+    }
+}
+
 TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
     const Datagram first(40, 1), second(50, 2), third(60, 3);
     LoopbackResponder responder({first, Datagram(9000, 0), second, third});
@@ -95,6 +132,38 @@ TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
     ByteBuffer late(std::string("late"));
     agent.send(late);
     EXPECT_NE(late.getErrorCode(), 0u);
+}
+
+TEST(DiscoveryAgent, KeepsWithinItsBoundAndGoesOnReceiving) {
+    const struct {
+        const char* why;
+        ReplyQueue::Limits limits;
+        std::size_t answers;
+        std::size_t answerSize;
+        std::size_t kept;
+    } cases[] = {
+        {"count", {5, 1u << 20}, 12, 100, 5},
+        {"bytes", {100, 250}, 12, 100, 2},
+        {"both far away", {100, 1u << 20}, 12, 100, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Answers beyond the bound count as dropped only when receiving went on past it.
+        std::vector<Datagram> answers(c.answers, Datagram(c.answerSize, 7));
+        LoopbackResponder responder(answers);
+        DiscoveryAgent agent(loopbackTarget(responder.port()), c.limits);
+        ASSERT_EQ(openComponent(agent), 0u);
+        ByteBuffer query(std::string("hello"));
+        agent.send(query);
+        ASSERT_TRUE(responder.waitAnswered(10000));
+        for (int waited = 0; waited < 100 && agent.queuedReplies() + agent.droppedReplies() < c.answers; ++waited) {
+            ::Sleep(50);
+        }
+        EXPECT_EQ(closeComponent(agent), 0u);
+        EXPECT_EQ(agent.queuedReplies(), c.kept);
+        EXPECT_EQ(agent.queuedBytes(), c.kept * c.answerSize);
+        EXPECT_EQ(agent.droppedReplies(), c.answers - c.kept);
+    }
 }
 
 TEST(DiscoveryAgent, ReadsItsTargetFromTheSubnetText) {

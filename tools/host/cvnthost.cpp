@@ -12,7 +12,8 @@
 //   resolve NAME              ResolveHostName(), same buffer protocol; prints TEXT <text>
 //   register PARAMS           RegisterRemoteSubnets(PARAMS)
 //   sleep MS                  pauses (no export is called)
-//   stats                     prints STATS handles <n> threads <n> of this process
+//   stats                     prints STATS handles <n> threads <n> peak_ws <bytes> of this
+//                             process (peak_ws: its peak working set, -1 when unknown)
 //
 // Every operation ends with the line "RESULT <op> <code> <elapsed_ms>". A violation of the
 // buffer protocol by the plug-in is reported as "ERROR <op> <what>" before the RESULT line.
@@ -169,6 +170,31 @@ long threadCount() {
     return count;
 }
 
+// The process's peak working set in bytes; -1 when the system does not tell. Looked up at run
+// time, so the program links nothing beyond kernel32.
+long long peakWorkingSet() {
+    struct MemoryCounters {
+        DWORD cb;
+        DWORD pageFaultCount;
+        SIZE_T peakWorkingSetSize;
+        SIZE_T workingSetSize;
+        SIZE_T quotaPeakPagedPoolUsage;
+        SIZE_T quotaPagedPoolUsage;
+        SIZE_T quotaPeakNonPagedPoolUsage;
+        SIZE_T quotaNonPagedPoolUsage;
+        SIZE_T pagefileUsage;
+        SIZE_T peakPagefileUsage;
+    };
+    using QueryFn = BOOL(WINAPI*)(HANDLE, MemoryCounters*, DWORD);
+    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    auto query = kernel ? exportAs<QueryFn>(::GetProcAddress(kernel, "K32GetProcessMemoryInfo")) : nullptr;
+    if (!query) return -1;
+    MemoryCounters counters{};
+    counters.cb = sizeof counters;
+    if (!query(::GetCurrentProcess(), &counters, sizeof counters)) return -1;
+    return static_cast<long long>(counters.peakWorkingSetSize);
+}
+
 void usage() {
     std::fprintf(stderr,
                  "usage: cvnthost DLLPATH op [args] ...\n"
@@ -310,7 +336,8 @@ int main(int argc, char** argv) {
                 std::printf("TEXT %s\n", texts.empty() ? "" : texts[0].c_str());
             }
         } else if (name == "stats") {
-            std::printf("STATS handles %ld threads %ld\n", handleCount(), threadCount());
+            std::printf("STATS handles %ld threads %ld peak_ws %lld\n", handleCount(), threadCount(),
+                        peakWorkingSet());
         } else if (name == "sleep") {
             ::Sleep(static_cast<DWORD>(std::strtoul(step.args[0].c_str(), nullptr, 10)));
         }
