@@ -1,0 +1,35 @@
+#pragma once
+// The one owner of a system handle: move-only, released exactly once by its destructor or by
+// reset(). Each kind of handle is an alias that names its type, its release function and the
+// value that means "no handle", so a new kind is one line and nothing else releases handles.
+
+#include <utility>
+
+template <class T, auto Close, T Invalid = T{}>
+class unique_any {
+public:
+    using pointer = T;
+
+    unique_any() noexcept = default;
+    explicit unique_any(T value) noexcept : value_(value) {}
+    unique_any(unique_any&& other) noexcept : value_(std::exchange(other.value_, Invalid)) {}
+    unique_any& operator=(unique_any&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.value_, Invalid));
+        return *this;
+    }
+    unique_any(const unique_any&) = delete;
+    unique_any& operator=(const unique_any&) = delete;
+    ~unique_any() { reset(); }
+
+    T get() const noexcept { return value_; }
+    // Gives the handle up without releasing it; the caller owns it from here on.
+    T release() noexcept { return std::exchange(value_, Invalid); }
+    void reset(T value = Invalid) noexcept {
+        const T old = std::exchange(value_, value);
+        if (old != Invalid) Close(old);
+    }
+    explicit operator bool() const noexcept { return value_ != Invalid; }
+
+private:
+    T value_ = Invalid;
+};
