@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "os/OwnedModule.h"
+
 inline std::string executableFolder() {
     char path[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -49,17 +51,5 @@ private:
     std::string path_;
 };
 
-// A library loaded by full path, freed at the end of its scope.
-class LoadedModule {
-public:
-    explicit LoadedModule(const std::string& path) : module_(::LoadLibraryA(path.c_str())) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) ::FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
+// A library loaded by full path, freed at the end of its owner's scope.
+inline OwnedModule loadModule(const std::string& path) { return OwnedModule(::LoadLibraryA(path.c_str())); }
