@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "os/OwnedHandle.h"
 #include "os/OwnedModule.h"
+#include "os/unique_any.h"
 
 inline std::string executableFolder() {
     char path[MAX_PATH] = {};
@@ -14,6 +16,9 @@ inline std::string executableFolder() {
     const std::string full(path, length);
     return full.substr(0, full.find_last_of('\\') + 1);
 }
+
+// A search of FindFirstFileA, ended with FindClose.
+using OwnedFileSearch = unique_any<HANDLE, &::FindClose>;
 
 class TempFolder {
 public:
@@ -26,14 +31,15 @@ public:
         ::CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~TempFolder() {
-        WIN32_FIND_DATAA found = {};
-        HANDLE search = ::FindFirstFileA((path_ + "*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                ::DeleteFileA((path_ + found.cFileName).c_str());
-            } while (::FindNextFileA(search, &found));
-            ::FindClose(search);
-        }
+        {
+            WIN32_FIND_DATAA found = {};
+            const OwnedFileSearch search(nullIfInvalid(::FindFirstFileA((path_ + "*").c_str(), &found)));
+            if (search) {
+                do {
+                    ::DeleteFileA((path_ + found.cFileName).c_str());
+                } while (::FindNextFileA(search.get(), &found));
+            }
+        }  // the search ends before its folder goes
         ::RemoveDirectoryA(path_.c_str());
     }
     TempFolder(const TempFolder&) = delete;
