@@ -6,6 +6,7 @@
 
 #include "client/PlainCriticalSectionGuard.h"
 #include "export/common/LibraryLoader.h"
+#include "os/ProcAddress.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr DWORD kResourceBuffer = 261;
 constexpr const char* kLibrarySuffix = "pcmc.dll";
 
 using GetResourceInformationFn = DWORD(WINAPI*)(NETRESOURCEA* resource, void* buffer, DWORD* size, char** system);
-
-template <class Function>
-Function as(FARPROC address) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -62,8 +58,8 @@ PcmClient::PcmClient(HMODULE module, const std::string& host, bool keepLoaded)
 PcmClient::~PcmClient() {
     if (library_) {
         // Whatever the counters say: the client is gone, so is its use of the library.
-        FARPROC address = ::GetProcAddress(library_.get(), "PcmUninitialize");
-        if (address != nullptr) as<pcm::InitializeFn>(address)();
+        const auto finish = getProcAddressAs<pcm::InitializeFn>(library_.get(), "PcmUninitialize");
+        if (finish != nullptr) finish();
         library_.reset();
     }
     openHandles_.clear();
@@ -82,14 +78,14 @@ HMODULE PcmClient::loadLibrary() const {
 PcmClient::Status PcmClient::initialize() {
     PlainCriticalSectionGuard guard(libraryLock_);
     if (libraryUsers_ == 0 && !library_) {
-        LoadedLibrary loaded(loadLibrary());
+        OwnedModule loaded(loadLibrary());
         if (!loaded) return ::GetLastError();
-        FARPROC address = ::GetProcAddress(loaded.get(), "PcmInitialize");
-        if (address == nullptr) {
+        const auto start = getProcAddressAs<pcm::InitializeFn>(loaded.get(), "PcmInitialize");
+        if (start == nullptr) {
             const DWORD error = ::GetLastError();
             return error != 0 ? error : ERROR_PROC_NOT_FOUND;
         }
-        const Status status = as<pcm::InitializeFn>(address)();
+        const Status status = start();
         if (status != 0) return status;  // `loaded` frees the library on the way out
         library_ = std::move(loaded);
     }
@@ -101,12 +97,21 @@ PcmClient::Status PcmClient::uninitialize() {
     PlainCriticalSectionGuard guard(libraryLock_);
     if (libraryUsers_ != 0) --libraryUsers_;
     if (libraryUsers_ == 0 && library_ && !keepLoaded_) {
-        FARPROC address = ::GetProcAddress(library_.get(), "PcmUninitialize");
-        if (address != nullptr) as<pcm::InitializeFn>(address)();
+        const auto finish = getProcAddressAs<pcm::InitializeFn>(library_.get(), "PcmUninitialize");
+        if (finish != nullptr) finish();
         library_.reset();
         libraryUsers_ = 0;
     }
     return 0;
+}
+
+template <class Function>
+PcmClient::Lookup<Function> PcmClient::lookUp(const char* name) {
+    PlainCriticalSectionGuard guard(libraryLock_);
+    if (!library_) return Lookup<Function>{nullptr, ERROR_MOD_NOT_FOUND};
+    const Function address = getProcAddressAs<Function>(library_.get(), name);
+    const DWORD error = address == nullptr ? ::GetLastError() : 0;
+    return Lookup<Function>{address, address == nullptr && error == 0 ? ERROR_PROC_NOT_FOUND : error};
 }
 
 PcmClient::Status PcmClient::acquireClientId(Id& id) {
@@ -114,10 +119,10 @@ PcmClient::Status PcmClient::acquireClientId(Id& id) {
     const Status reachable = hostCheck();
     if (reachable != 0) return reachable;
     if (clientIdUsers_ == 0) {
-        const Lookup found = lookUp("PcmGetClientId");
+        const auto found = lookUp<pcm::GetClientIdFn>("PcmGetClientId");
         if (found.address == nullptr) return found.error;
         Id obtained = 0;
-        const Status status = as<pcm::GetClientIdFn>(found.address)(&obtained, host_.c_str());
+        const Status status = found.address(&obtained, host_.c_str());
         if (status != 0) {
             clientId_ = 0;
             return status;
@@ -134,14 +139,6 @@ PcmClient::Status PcmClient::releaseClientId() {
     if (clientIdUsers_ != 0) --clientIdUsers_;
     if (clientIdUsers_ == 0) clientId_ = 0;  // forgotten; the library is not told
     return 0;
-}
-
-PcmClient::Lookup PcmClient::lookUp(const char* name) {
-    PlainCriticalSectionGuard guard(libraryLock_);
-    if (!library_) return Lookup{nullptr, ERROR_MOD_NOT_FOUND};
-    FARPROC address = ::GetProcAddress(library_.get(), name);
-    const DWORD error = address == nullptr ? ::GetLastError() : 0;
-    return Lookup{address, address == nullptr && error == 0 ? ERROR_PROC_NOT_FOUND : error};
 }
 
 bool PcmClient::recordedId(Handle handle, Id& id) {
@@ -175,10 +172,11 @@ PcmClient::Status PcmClient::hostCheck() {
 }
 
 PcmClient::Status PcmClient::networkResourceStatus(const std::string& remoteName) {
-    LoadedLibrary networking(LibraryLoader::loadSystemLibrary("mpr.dll"));
+    OwnedModule networking(LibraryLoader::loadSystemLibrary("mpr.dll"));
     if (!networking) return ::GetLastError();
-    FARPROC address = ::GetProcAddress(networking.get(), "WNetGetResourceInformationA");
-    if (address == nullptr) return ::GetLastError();
+    const auto getResourceInformation =
+        getProcAddressAs<GetResourceInformationFn>(networking.get(), "WNetGetResourceInformationA");
+    if (getResourceInformation == nullptr) return ::GetLastError();
     std::vector<char> remote(remoteName.begin(), remoteName.end());
     remote.push_back('\0');
     NETRESOURCEA resource = {};
@@ -188,7 +186,7 @@ PcmClient::Status PcmClient::networkResourceStatus(const std::string& remoteName
     std::vector<char> buffer(kResourceBuffer);
     DWORD size = kResourceBuffer;
     char* system = nullptr;
-    return as<GetResourceInformationFn>(address)(&resource, buffer.data(), &size, &system);
+    return getResourceInformation(&resource, buffer.data(), &size, &system);
 }
 
 // --- call patterns ---------------------------------------------------------------------------
@@ -199,9 +197,9 @@ PcmClient::Status PcmClient::callWithId(const char* name, Args... args) {
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
     const ClientIdHold client(*this);
     if (client.status() != 0) return client.status();
-    const Lookup found = lookUp(name);
+    const auto found = lookUp<Function>(name);
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
-    return as<Function>(found.address)(client.id(), args...);
+    return found.address(client.id(), args...);
 }
 
 // The open that returned the handle holds the library and the client id; this call takes a
@@ -212,18 +210,18 @@ PcmClient::Status PcmClient::callOnHandle(const char* name, Handle handle, Args.
     if (!recordedId(handle, id)) return kUnknownHandle;
     const LibraryHold library(*this);
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
-    const Lookup found = lookUp(name);
+    const auto found = lookUp<Function>(name);
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
-    return as<Function>(found.address)(id, handle, args...);
+    return found.address(id, handle, args...);
 }
 
 template <class Function, class... Args>
 PcmClient::Status PcmClient::callPlain(const char* name, Args... args) {
     const LibraryHold library(*this);
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
-    const Lookup found = lookUp(name);
+    const auto found = lookUp<Function>(name);
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
-    return as<Function>(found.address)(args...);
+    return found.address(args...);
 }
 
 // On success the holds on the library and the client id stay with the handle until it is closed.
@@ -232,11 +230,11 @@ PcmClient::Status PcmClient::openDevice(const char* function, const char* name, 
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
     ClientIdHold client(*this);
     if (client.status() != 0) return client.status();
-    const Lookup found = lookUp(function);
+    const auto found = lookUp<pcm::IdOpenFn>(function);
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
     const Id id = client.id();
     Handle opened = 0;
-    const Status status = as<pcm::IdOpenFn>(found.address)(id, name, &opened);
+    const Status status = found.address(id, name, &opened);
     if (status != 0) return status;
     library.keep();
     client.keep();
@@ -256,9 +254,9 @@ PcmClient::Status PcmClient::closeDevice(const char* function, Handle handle) {
     if (!recordedId(handle, id)) return kUnknownHandle;
     const LibraryHold library(*this);
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
-    const Lookup found = lookUp(function);
+    const auto found = lookUp<pcm::HandleFn>(function);
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
-    const Status status = as<pcm::HandleFn>(found.address)(id, handle);
+    const Status status = found.address(id, handle);
     bool held = false;
     {
         PlainCriticalSectionGuard guard(handlesLock_);
@@ -313,11 +311,11 @@ PcmClient::Status PcmClient::detach() {
 }
 
 PcmClient::Status PcmClient::PcmInstall(const char* text) {
-    LoadedLibrary own(loadLibrary());
+    OwnedModule own(loadLibrary());
     if (!own) return ERROR_MOD_NOT_FOUND;
-    FARPROC address = ::GetProcAddress(own.get(), "PcmInstall");
-    if (address == nullptr) return ERROR_PROC_NOT_FOUND;
-    return as<pcm::PlainTextFn>(address)(text);
+    const auto install = getProcAddressAs<pcm::PlainTextFn>(own.get(), "PcmInstall");
+    if (install == nullptr) return ERROR_PROC_NOT_FOUND;
+    return install(text);
 }
 
 PcmClient::Status PcmClient::PcmRegisterForSystemNotifications(pcm::Callback callback, void* context) {
@@ -325,9 +323,9 @@ PcmClient::Status PcmClient::PcmRegisterForSystemNotifications(pcm::Callback cal
     if (!library.held()) return ERROR_MOD_NOT_FOUND;
     ClientIdHold client(*this);
     if (client.status() != 0) return client.status();
-    const Lookup found = lookUp("PcmRegisterForSystemNotifications");
+    const auto found = lookUp<pcm::IdRegisterFn>("PcmRegisterForSystemNotifications");
     if (found.address == nullptr) return ERROR_PROC_NOT_FOUND;
-    const Status status = as<pcm::IdRegisterFn>(found.address)(client.id(), callback, context);
+    const Status status = found.address(client.id(), callback, context);
     if (status != 0) return status;
     // The registration keeps both holds until it is undone.
     library.keep();

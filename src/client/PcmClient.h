@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "client/PcmFunctions.h"
 #include "client/PlainCriticalSection.h"
+#include "os/OwnedModule.h"
 
 // The binding to the communication service's client library. The library's file name is the
 // first four characters of the plug-in's own file name followed by "pcmc.dll" ("cvntncf.dll"
@@ -162,16 +161,12 @@ private:
         Id clientId;
         std::uint32_t count;
     };
+    // An export of the loaded library, typed; null with the error that tells why.
+    template <class Function>
     struct Lookup {
-        FARPROC address;
+        Function address;
         DWORD error;
     };
-    struct FreeLibraryOnce {
-        void operator()(HMODULE module) const { ::FreeLibrary(module); }
-    };
-    // A loaded library that frees itself.
-    using LoadedLibrary = std::unique_ptr<std::remove_pointer<HMODULE>::type, FreeLibraryOnce>;
-
     // The library from the first folder that holds it; null with the last error set otherwise.
     HMODULE loadLibrary() const;
     Status initialize();
@@ -217,7 +212,8 @@ private:
         bool kept_ = false;
     };
     Status hostCheck();
-    Lookup lookUp(const char* name);
+    template <class Function>
+    Lookup<Function> lookUp(const char* name);
     bool recordedId(Handle handle, Id& id);
 
     template <class Function, class... Args>
@@ -240,7 +236,7 @@ private:
     PlainCriticalSection clientIdLock_;
     PlainCriticalSection handlesLock_;
     PlainCriticalSection libraryLock_;
-    LoadedLibrary library_;
+    OwnedModule library_;
     std::uint32_t libraryUsers_;
     bool keepLoaded_;
 };

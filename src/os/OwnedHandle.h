@@ -4,31 +4,13 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "os/unique_any.h"
 
-// A kernel handle (event, thread, process) that closes itself.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle = nullptr) noexcept : handle_(handle) {}
-    ~OwnedHandle() { reset(); }
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
+// A kernel handle (event, thread, process, file) that closes itself.
+using OwnedHandle = unique_any<HANDLE, &::CloseHandle>;
 
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    void reset() noexcept {
-        if (handle_ != nullptr) ::CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_;
-};
+// CreateFile, FindFirstFile and CreateToolhelp32Snapshot answer INVALID_HANDLE_VALUE, not null,
+// when they fail. That value is a cast, no constant expression, so it cannot be an owner's "no
+// handle": their result is taken in through here, and every owner means "no handle" by null
+// alone. These calls never answer null for a handle they made, so nothing is lost.
+inline HANDLE nullIfInvalid(HANDLE handle) noexcept { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }

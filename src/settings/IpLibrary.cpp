@@ -71,7 +71,7 @@ std::uint32_t IpLibrary::startupCount() { return startups.load(); }
 
 template <class Function>
 void IpLibrary::lookUp(Function& entry, const char* name) {
-    entry = procAddressAs<Function>(library_->getProcAddress(name));
+    entry = library_->getProcAddressAs<Function>(name);
 }
 
 IpLibrary::IpLibrary() : library_(new BasicDll<DefaultDllHandler>("ws2_32.dll", DefaultDllHandler())) {

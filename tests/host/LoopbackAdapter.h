@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "os/unique_any.h"
+
+// A socket of the Windows Sockets library this program links, closed with it.
+using OwnedSocket = unique_any<SOCKET, &::closesocket, INVALID_SOCKET>;
+
 class LoopbackAdapter {
 public:
     using Datagram = std::vector<unsigned char>;
@@ -16,7 +21,7 @@ public:
     explicit LoopbackAdapter(std::vector<Datagram> answers) : answers_(std::move(answers)) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
-        socket_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        socket_.reset(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_port = htons(5353);
@@ -24,15 +29,16 @@ public:
         // Test runs of other checkouts on this computer answer on 127.0.0.1:5353 too, each for a
         // few seconds: a port they hold is waited for, within a generous bound.
         for (int waited = 0; !bound_ && waited < kPortWaitMs; waited += 100) {
-            bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            bound_ = ::bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
             if (!bound_ && ::WSAGetLastError() != WSAEADDRINUSE) break;
             if (!bound_) ::Sleep(100);
         }
-        if (bound_) thread_ = std::thread([this] { answerQueries(); });
+        // The thread gets the handle itself: the owner changes when the destructor closes it.
+        if (bound_) thread_ = std::thread([this, socket = socket_.get()] { answerQueries(socket); });
     }
     ~LoopbackAdapter() {
         closed_ = true;
-        ::closesocket(socket_);
+        socket_.reset();  // ends the thread's wait for a query
         if (thread_.joinable()) thread_.join();
         WSACleanup();
     }
@@ -45,24 +51,24 @@ public:
 private:
     static constexpr int kPortWaitMs = 60000;
 
-    void answerQueries() {
+    void answerQueries(SOCKET socket) {
         while (!closed_) {
             char request[1024];
             sockaddr_in sender = {};
             int senderLength = sizeof sender;
             const int received =
-                ::recvfrom(socket_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+                ::recvfrom(socket, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
             if (received < 0) return;
             ++queries_;
             for (const Datagram& answer : answers_) {
-                ::sendto(socket_, reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), 0,
+                ::sendto(socket, reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), 0,
                          reinterpret_cast<sockaddr*>(&sender), senderLength);
             }
         }
     }
 
     std::vector<Datagram> answers_;
-    SOCKET socket_ = INVALID_SOCKET;
+    OwnedSocket socket_;
     bool bound_ = false;
     std::atomic<bool> closed_{false};
     std::atomic<int> queries_{0};

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "os/OwnedModule.h"
+#include "os/ProcAddress.h"
+
 class PluginLibrary {
 public:
     using InitializeFn = std::uint32_t(WINAPI*)();
@@ -20,8 +23,8 @@ public:
         ::GetModuleFileNameA(nullptr, path, MAX_PATH);
         std::string full(path);
         full = full.substr(0, full.find_last_of("\\/") + 1) + "cvntncf.dll";
-        module_ = ::LoadLibraryA(full.c_str());
-        if (module_ == nullptr) return;
+        module_.reset(::LoadLibraryA(full.c_str()));
+        if (!module_) return;
         Initialize = bind<InitializeFn>("Initialize");
         Uninitialize = bind<InitializeFn>("Uninitialize");
         Discover = bind<DiscoverFn>("Discover");
@@ -30,14 +33,9 @@ public:
         ResolveHostName = bind<ResolveHostNameFn>("ResolveHostName");
         RegisterRemoteSubnets = bind<DiscoverFn>("RegisterRemoteSubnets");
     }
-    ~PluginLibrary() {
-        if (module_ != nullptr) ::FreeLibrary(module_);
-    }
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     bool loaded() const {
-        return module_ != nullptr && Initialize && Uninitialize && Discover && Enumerate && Configure && ResolveHostName &&
+        return module_ && Initialize && Uninitialize && Discover && Enumerate && Configure && ResolveHostName &&
                RegisterRemoteSubnets;
     }
 
@@ -51,9 +49,9 @@ public:
 
 private:
     template <class Fn>
-    Fn bind(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
+    Fn bind(const char* name) const {
+        return getProcAddressAs<Fn>(module_.get(), name);
     }
 
-    HMODULE module_ = nullptr;
+    OwnedModule module_;
 };

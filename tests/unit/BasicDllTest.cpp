@@ -7,9 +7,9 @@
 #include <string>
 
 #include "export/common/ModuleUseTable.h"
-#include "export/common/OwnedModule.h"
 #include "export/common/basicdll.h"
 #include "net/Win32Exception.h"
+#include "os/OwnedModule.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/ProcAddress.h"
 #include "settings/IpLibrary.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(IpLibrary, EachEntryIsTheExportOfItsName) {
     static_assert(sizeof entries / sizeof entries[0] == 28, "the table has 28 entries");
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(entry.address, reinterpret_cast<void (*)()>(::GetProcAddress(library, entry.name)));
+        EXPECT_EQ(entry.address, getProcAddressAs<void (*)()>(library, entry.name));
     }
 }
 

@@ -98,7 +98,7 @@ TEST(Localize, AModuleOfAnotherBrandGetsItsCompanyKey) {
     TempFolder folder("localize");
     ASSERT_TRUE(folder.copy(executableFolder() + "cvntpcmc.dll", "BQtest.dll"))
         << "no stand-in beside the test executable: tests/CMakeLists.txt needs add_subdirectory(standins)";
-    LoadedModule module(folder / "BQtest.dll");
+    const OwnedModule module = loadModule(folder / "BQtest.dll");
     ASSERT_NE(module.get(), nullptr);
     char id[5] = {'x', 'x', 'x', 'x', 'x'};
     EXPECT_TRUE(Localize::GetLocalId(module.get(), id));

@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.copy(executableFolder() + "cvntpcmc.dll", "abcdplug.dll"))
             << "no stand-in beside the test executable: tests/CMakeLists.txt needs add_subdirectory(standins)";
-        plugin.reset(new LoadedModule(folder / "abcdplug.dll"));
-        ASSERT_NE(plugin->get(), nullptr);
+        plugin = loadModule(folder / "abcdplug.dll");
+        ASSERT_NE(plugin.get(), nullptr);
         ::SetEnvironmentVariableA("CVNT_PCMC_LOG", log.c_str());
         ::SetEnvironmentVariableA("CVNT_PCMC_STATUS", nullptr);
     }
@@ -46,7 +46,7 @@ protected:
     }
     void answer(const char* statuses) { ::SetEnvironmentVariableA("CVNT_PCMC_STATUS", statuses); }
     std::unique_ptr<PcmClient> client(bool keepLoaded = false) {
-        return std::make_unique<PcmClient>(plugin->get(), std::string(), keepLoaded);
+        return std::make_unique<PcmClient>(plugin.get(), std::string(), keepLoaded);
     }
     Calls calls() const {
         Calls lines;
@@ -66,7 +66,7 @@ protected:
 
     TempFolder folder;
     std::string log;
-    std::unique_ptr<LoadedModule> plugin;
+    OwnedModule plugin;
 };
 
 TEST_F(PcmClientTest, TheLibraryIsNamedAfterThePluginAndSitsInItsFolder) {
@@ -82,7 +82,7 @@ TEST_F(PcmClientTest, TheLibraryIsNamedAfterThePluginAndSitsInItsFolder) {
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.plugin);
         ASSERT_TRUE(folder.copy(executableFolder() + "cvntpcmc.dll", c.plugin));
-        LoadedModule module(folder / c.plugin);
+        const OwnedModule module = loadModule(folder / c.plugin);
         ASSERT_NE(module.get(), nullptr);
         PcmClient pcm(module.get(), "", false);
         EXPECT_EQ(pcm.getLibraryName(), c.library);
@@ -289,7 +289,7 @@ TEST_F(PcmClientTest, TheHostCheckAsksTheNetworkOnlyForAnotherComputer) {
     const std::string local[] = {"", computer, lowered(computer), "\\\\" + computer, "\\\\" + lowered(computer)};
     for (const std::string& host : local) {
         SCOPED_TRACE(host);
-        RecordingClient pcm(plugin->get(), host);
+        RecordingClient pcm(plugin.get(), host);
         EXPECT_EQ(pcm.checkHost(), 0u);
         EXPECT_TRUE(pcm.asked.empty());
     }
@@ -306,7 +306,7 @@ TEST_F(PcmClientTest, TheHostCheckAsksTheNetworkOnlyForAnotherComputer) {
     };
     for (const RemoteCase& c : remote) {
         SCOPED_TRACE(c.host);
-        RecordingClient pcm(plugin->get(), c.host);
+        RecordingClient pcm(plugin.get(), c.host);
         EXPECT_EQ(pcm.checkHost(), static_cast<std::uint32_t>(ERROR_BAD_NETPATH));
         EXPECT_EQ(pcm.asked, std::vector<std::string>{c.asked});
     }
@@ -314,7 +314,7 @@ TEST_F(PcmClientTest, TheHostCheckAsksTheNetworkOnlyForAnotherComputer) {
 
 TEST_F(PcmClientTest, AnUnreachableHostEndsTheCallBeforeTheIdIsAskedFor) {
     putLibrary();
-    RecordingClient pcm(plugin->get(), "printhost");
+    RecordingClient pcm(plugin.get(), "printhost");
     EXPECT_EQ(pcm.PcmDiscovery("NETWORK_TRANSPORT", ""), static_cast<std::uint32_t>(ERROR_BAD_NETPATH));
     EXPECT_EQ(calls(), (Calls{kInitialize, kUninitialize}));
     expectIdle(pcm);

@@ -6,12 +6,19 @@
 
 #include <string>
 
+#include "os/OwnedHandle.h"
+#include "os/OwnedModule.h"
+#include "os/unique_any.h"
+
 inline std::string executableFolder() {
     char path[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string full(path, length);
     return full.substr(0, full.find_last_of('\\') + 1);
 }
+
+// A search of FindFirstFileA, ended with FindClose.
+using OwnedFileSearch = unique_any<HANDLE, &::FindClose>;
 
 class TempFolder {
 public:
@@ -24,14 +31,15 @@ public:
         ::CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~TempFolder() {
-        WIN32_FIND_DATAA found = {};
-        HANDLE search = ::FindFirstFileA((path_ + "*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                ::DeleteFileA((path_ + found.cFileName).c_str());
-            } while (::FindNextFileA(search, &found));
-            ::FindClose(search);
-        }
+        {
+            WIN32_FIND_DATAA found = {};
+            const OwnedFileSearch search(nullIfInvalid(::FindFirstFileA((path_ + "*").c_str(), &found)));
+            if (search) {
+                do {
+                    ::DeleteFileA((path_ + found.cFileName).c_str());
+                } while (::FindNextFileA(search.get(), &found));
+            }
+        }  // the search ends before its folder goes
         ::RemoveDirectoryA(path_.c_str());
     }
     TempFolder(const TempFolder&) = delete;
@@ -49,17 +57,5 @@ private:
     std::string path_;
 };
 
-// A library loaded by full path, freed at the end of its scope.
-class LoadedModule {
-public:
-    explicit LoadedModule(const std::string& path) : module_(::LoadLibraryA(path.c_str())) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) ::FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
+// A library loaded by full path, freed at the end of its owner's scope.
+inline OwnedModule loadModule(const std::string& path) { return OwnedModule(::LoadLibraryA(path.c_str())); }

@@ -16,6 +16,7 @@
 #include "net/SocketAddress.h"
 #include "net/UdpSocket.h"
 #include "net/WinSockException.h"
+#include "os/ProcAddress.h"
 #include "settings/IpLibrary.h"
 
 // Every datagram of these tests goes to 127.0.0.1 only.
@@ -65,8 +66,7 @@ std::uint32_t raisedCode(const std::function<void()>& action) {
 // The socket option as the system holds it, read by the test itself.
 DWORD optionValue(const UdpSocket& socket, int option) {
     using GetSockOpt = int(WSAAPI*)(SOCKET, int, int, char*, int*);
-    const auto getsockopt = reinterpret_cast<GetSockOpt>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("ws2_32.dll"), "getsockopt")));
+    const auto getsockopt = getProcAddressAs<GetSockOpt>(::GetModuleHandleA("ws2_32.dll"), "getsockopt");
     DWORD value = 0xDEADBEEF;
     int length = sizeof value;
     EXPECT_EQ(getsockopt(socket.getHandle(), SOL_SOCKET, option, reinterpret_cast<char*>(&value), &length), 0);

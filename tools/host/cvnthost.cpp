@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "os/OwnedHandle.h"
+#include "os/OwnedModule.h"
+#include "os/ProcAddress.h"
+
 namespace {
 
 using InitializeFn = DWORD(WINAPI*)();
@@ -59,13 +63,6 @@ const OpInfo kOps[] = {
     {"stats", 0, nullptr},
 };
 
-// GetProcAddress returns a generic pointer; going through void(*)() is the documented way to
-// turn it into the export's real type.
-template <typename Fn>
-Fn exportAs(FARPROC proc) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
-
 const OpInfo* findOp(const std::string& name) {
     for (const auto& op : kOps) {
         if (name == op.name) return &op;
@@ -76,22 +73,6 @@ const OpInfo* findOp(const std::string& name) {
 struct Step {
     const OpInfo* op;
     std::vector<std::string> args;
-};
-
-// Owns the loaded library.
-class Library {
-public:
-    explicit Library(const char* path) : module_(::LoadLibraryA(path)) {}
-    ~Library() {
-        if (module_) ::FreeLibrary(module_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    bool loaded() const { return module_ != nullptr; }
-    FARPROC find(const char* name) const { return ::GetProcAddress(module_, name); }
-
-private:
-    HMODULE module_;
 };
 
 class Stopwatch {
@@ -133,7 +114,7 @@ long handleCount() {
     };
     using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
     HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    auto query = ntdll ? exportAs<QueryFn>(::GetProcAddress(ntdll, "NtQuerySystemInformation")) : nullptr;
+    auto query = ntdll ? getProcAddressAs<QueryFn>(ntdll, "NtQuerySystemInformation") : nullptr;
     if (!query) return -1;
     constexpr ULONG kSystemHandleInformation = 16;
     constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
@@ -157,16 +138,15 @@ long handleCount() {
 
 // Threads of this process, from a system snapshot; -1 when the snapshot fails.
 long threadCount() {
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    const OwnedHandle snapshot(nullIfInvalid(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0)));
+    if (!snapshot) return -1;
     long count = 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     const DWORD self = ::GetCurrentProcessId();
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
         if (entry.th32OwnerProcessID == self) ++count;
     }
-    ::CloseHandle(snapshot);
     return count;
 }
 
@@ -187,7 +167,7 @@ long long peakWorkingSet() {
     };
     using QueryFn = BOOL(WINAPI*)(HANDLE, MemoryCounters*, DWORD);
     HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    auto query = kernel ? exportAs<QueryFn>(::GetProcAddress(kernel, "K32GetProcessMemoryInfo")) : nullptr;
+    auto query = kernel ? getProcAddressAs<QueryFn>(kernel, "K32GetProcessMemoryInfo") : nullptr;
     if (!query) return -1;
     MemoryCounters counters{};
     counters.cb = sizeof counters;
@@ -285,14 +265,14 @@ int main(int argc, char** argv) {
         i += 1 + op->argCount;
     }
 
-    Library library(argv[1]);
-    if (!library.loaded()) {
+    const OwnedModule library(::LoadLibraryA(argv[1]));
+    if (!library) {
         std::fprintf(stderr, "cvnthost: LoadLibraryA(%s) failed with %lu\n", argv[1],
                      static_cast<unsigned long>(::GetLastError()));
         return 2;
     }
     for (const auto& step : steps) {
-        if (step.op->exportName && !library.find(step.op->exportName)) {
+        if (step.op->exportName && !getProcAddressAs<FARPROC>(library.get(), step.op->exportName)) {
             std::fprintf(stderr, "cvnthost: GetProcAddress(%s) failed with %lu\n",
                          step.op->exportName, static_cast<unsigned long>(::GetLastError()));
             return 2;
@@ -301,21 +281,21 @@ int main(int argc, char** argv) {
 
     for (const auto& step : steps) {
         const std::string name = step.op->name;
-        const FARPROC proc = step.op->exportName ? library.find(step.op->exportName) : nullptr;
+        const char* exportName = step.op->exportName;
         Stopwatch watch;
         DWORD code = 0;
         if (name == "init") {
-            code = exportAs<InitializeFn>(proc)();
+            code = getProcAddressAs<InitializeFn>(library.get(), exportName)();
         } else if (name == "uninit") {
-            code = exportAs<UninitializeFn>(proc)();
+            code = getProcAddressAs<UninitializeFn>(library.get(), exportName)();
         } else if (name == "discover") {
-            code = exportAs<DiscoverFn>(proc)(step.args[0].c_str());
+            code = getProcAddressAs<DiscoverFn>(library.get(), exportName)(step.args[0].c_str());
         } else if (name == "configure") {
-            code = exportAs<ConfigureFn>(proc)(step.args[0].c_str(), step.args[1].c_str());
+            code = getProcAddressAs<ConfigureFn>(library.get(), exportName)(step.args[0].c_str(), step.args[1].c_str());
         } else if (name == "register") {
-            code = exportAs<RegisterRemoteSubnetsFn>(proc)(step.args[0].c_str());
+            code = getProcAddressAs<RegisterRemoteSubnetsFn>(library.get(), exportName)(step.args[0].c_str());
         } else if (name == "enumerate") {
-            auto fn = exportAs<EnumerateFn>(proc);
+            auto fn = getProcAddressAs<EnumerateFn>(library.get(), exportName);
             const std::string& filter = step.args[0];
             std::vector<std::string> records;
             code = callWithBuffer(
@@ -324,7 +304,7 @@ int main(int argc, char** argv) {
                 records);
             for (const auto& record : records) std::printf("RECORD %s\n", record.c_str());
         } else if (name == "resolve") {
-            auto fn = exportAs<ResolveHostNameFn>(proc);
+            auto fn = getProcAddressAs<ResolveHostNameFn>(library.get(), exportName);
             const std::string& host = step.args[0];
             std::vector<std::string> texts;
             code = callWithBuffer(

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 
-#include "export/common/OwnedModule.h"
 #include "os/CriticalSection.h"
+#include "os/OwnedModule.h"
 
 // The process-wide count of BasicDll bindings per module, and the one lock that serialises every
 // binding, release, load and free of a bound library. Callers hold lock() around each use.

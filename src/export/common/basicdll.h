@@ -10,9 +10,10 @@
 #include "export/common/DefaultDllHandler.h"
 #include "export/common/LibraryLoader.h"
 #include "export/common/ModuleUseTable.h"
-#include "export/common/OwnedModule.h"
 #include "net/Win32Exception.h"
 #include "os/CriticalSectionLock.h"
+#include "os/OwnedModule.h"
+#include "os/ProcAddress.h"
 
 // One binding of a library, counted in the process-wide module use table. `Handler` is told when
 // the binding loads the library (onLoaded) and before it frees it (onUnloading).
@@ -59,13 +60,15 @@ public:
         }
     }
 
-    // The address of the bound library's export `name`; raises Win32Exception when there is none.
-    FARPROC getProcAddress(const std::string& name) const {
+    // The bound library's export `name` as a pointer to the function type `Function`; raises
+    // Win32Exception when there is none.
+    template <class Function>
+    Function getProcAddressAs(const std::string& name) const {
         if (module_ == nullptr) {
             throw Win32Exception("BasicDll<Handler>::getProcAddress() Unable to get proc address=" + name,
                                  ERROR_INVALID_HANDLE, kFile, __LINE__);
         }
-        FARPROC address = ::GetProcAddress(module_, name.c_str());
+        const Function address = ::getProcAddressAs<Function>(module_, name.c_str());
         if (address == nullptr) {
             const DWORD code = ::GetLastError();
             throw Win32Exception("BasicDll<Handler>::getProcAddress() Unable to get proc address=" + name, code,
@@ -73,6 +76,8 @@ public:
         }
         return address;
     }
+    // The address of the bound library's export `name`, untyped.
+    FARPROC getProcAddress(const std::string& name) const { return getProcAddressAs<FARPROC>(name); }
 
     const std::string& getName() const { return name_; }
     // The bound module; null when nothing is bound.
@@ -100,9 +105,3 @@ private:
     HMODULE module_;
     Handler handler_;
 };
-
-// Converts a looked-up export to the function pointer type of its real signature.
-template <class Function>
-Function procAddressAs(FARPROC address) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}

@@ -35,10 +35,9 @@ void record(const std::string& line) {
     bool present = false;
     const std::string path = environment("CVNT_PCMC_LOG", present);
     if (!present) return;
-    HANDLE opened = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return;
-    OwnedHandle file(opened);
+    const OwnedHandle file(nullIfInvalid(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file) return;
     const std::string text = line + "\n";
     DWORD written = 0;
     ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
