@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "Subcommand.h"
-#include "UsageError.h"
+#include "Errors.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
         try {
-            const Invocation invocation = CommandLine::parse(c.args);
+            const Invocation invocation = commandLine::parse(c.args);
             ASSERT_NE(invocation.command, nullptr);
             EXPECT_STREQ(invocation.command->name, "configure");
             EXPECT_EQ(invocation.mac, c.mac);
@@ -115,7 +114,7 @@ TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
         try {
-            const Invocation invocation = CommandLine::parse(c.args);
+            const Invocation invocation = commandLine::parse(c.args);
             ASSERT_NE(invocation.command, nullptr);
             EXPECT_STREQ(invocation.command->name, c.command);
             EXPECT_EQ(invocation.registration, c.registration);
@@ -202,7 +201,7 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
         try {
-            const Invocation invocation = CommandLine::parse(c.args);
+            const Invocation invocation = commandLine::parse(c.args);
             ADD_FAILURE() << "parsed, configuration " << invocation.configuration << ", registration "
                           << invocation.registration;
         } catch (const UsageError& error) {
@@ -226,7 +225,7 @@ TEST(CliChangeCommandLines, HelpWinsOverMissingAndBadOptions) {
     for (const Args& args : cases) {
         SCOPED_TRACE(joined(args));
         try {
-            const Invocation invocation = CommandLine::parse(args);
+            const Invocation invocation = commandLine::parse(args);
             EXPECT_TRUE(invocation.help);
             ASSERT_NE(invocation.command, nullptr);
             EXPECT_EQ(invocation.command->name, args[0]);

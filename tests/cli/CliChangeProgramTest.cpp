@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CliProgram.h"
+#include "Commands.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
 
