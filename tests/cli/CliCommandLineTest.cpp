@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "Options.h"
+#include "CommandLineCases.h"
 #include "Errors.h"
+#include "Options.h"
 
 namespace {
-
-using Args = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-    std::string text;
-    for (const std::string& arg : args) text += "[" + arg + "]";
-    return text;
-}
 
 // What every text composed of the discovery options ends with, unless --parallel says otherwise.
 const std::string kParallel16 = "<PARALLEL>16</PARALLEL>";
@@ -97,18 +91,15 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = commandLine::parse(c.args);
-            ASSERT_NE(invocation.command, nullptr);
-            EXPECT_STREQ(invocation.command->name, c.command);
-            EXPECT_FALSE(invocation.help);
-            EXPECT_EQ(invocation.format, c.format);
-            EXPECT_EQ(invocation.parameters, c.parameters);
-            EXPECT_EQ(invocation.filter, c.filter);
-            EXPECT_EQ(invocation.dllPath, c.dll);
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
-        }
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        ASSERT_NE(invocation->command, nullptr);
+        EXPECT_STREQ(invocation->command->name, c.command);
+        EXPECT_FALSE(invocation->help);
+        EXPECT_EQ(invocation->format, c.format);
+        EXPECT_EQ(invocation->parameters, c.parameters);
+        EXPECT_EQ(invocation->filter, c.filter);
+        EXPECT_EQ(invocation->dllPath, c.dll);
     }
 }
 
@@ -231,17 +222,14 @@ TEST(CliCommandLine, HelpWinsOverOtherMistakes) {
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = commandLine::parse(c.args);
-            EXPECT_TRUE(invocation.help);
-            if (c.command == nullptr) {
-                EXPECT_EQ(invocation.command, nullptr);
-            } else {
-                ASSERT_NE(invocation.command, nullptr);
-                EXPECT_STREQ(invocation.command->name, c.command);
-            }
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        EXPECT_TRUE(invocation->help);
+        if (c.command == nullptr) {
+            EXPECT_EQ(invocation->command, nullptr);
+        } else {
+            ASSERT_NE(invocation->command, nullptr);
+            EXPECT_STREQ(invocation->command->name, c.command);
         }
     }
 }
