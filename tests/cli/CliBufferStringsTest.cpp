@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BufferStrings.h"
+#include "Commands.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(CliBufferStrings, SplitsStringsBackToBack) {
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(BufferStrings::split(c.bytes.data(), c.bytes.size()), c.strings);
+        EXPECT_EQ(bufferStrings::split(c.bytes.data(), c.bytes.size()), c.strings);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(CliBufferStrings, AsksForTheSizeFirstThenReads) {
         SCOPED_TRACE(c.name);
         Exporter exporter{c.contents, c.failure, {}, false};
         Strings strings = {"stale"};
-        const std::uint32_t code = BufferStrings::read(
+        const std::uint32_t code = bufferStrings::read(
             [&](char* buffer, std::uint32_t size, std::uint32_t* needed) { return exporter(buffer, size, needed); },
             strings);
         EXPECT_EQ(code, c.code);
@@ -87,7 +87,7 @@ TEST(CliBufferStrings, Stops122WithoutANeededSize) {
     // A plug-in that answers 122 but announces no size would make the next buffer empty again.
     int calls = 0;
     Strings strings;
-    const std::uint32_t code = BufferStrings::read(
+    const std::uint32_t code = bufferStrings::read(
         [&](char*, std::uint32_t, std::uint32_t* needed) {
             ++calls;
             *needed = 0;

@@ -2,22 +2,15 @@
 // and the mistakes they refuse.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "Subcommand.h"
-#include "UsageError.h"
+#include "CommandLineCases.h"
+#include "Errors.h"
 
 namespace {
-
-using Args = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-    std::string text;
-    for (const std::string& arg : args) text += "[" + arg + "]";
-    return text;
-}
 
 const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>";
 
@@ -78,17 +71,14 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
     };
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = CommandLine::parse(c.args);
-            ASSERT_NE(invocation.command, nullptr);
-            EXPECT_STREQ(invocation.command->name, "configure");
-            EXPECT_EQ(invocation.mac, c.mac);
-            EXPECT_EQ(invocation.port, c.port);
-            EXPECT_EQ(invocation.configuration, c.configuration);
-            EXPECT_EQ(invocation.parameters, c.parameters);
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
-        }
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        ASSERT_NE(invocation->command, nullptr);
+        EXPECT_STREQ(invocation->command->name, "configure");
+        EXPECT_EQ(invocation->mac, c.mac);
+        EXPECT_EQ(invocation->port, c.port);
+        EXPECT_EQ(invocation->configuration, c.configuration);
+        EXPECT_EQ(invocation->parameters, c.parameters);
     }
 }
 
@@ -114,15 +104,12 @@ TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = CommandLine::parse(c.args);
-            ASSERT_NE(invocation.command, nullptr);
-            EXPECT_STREQ(invocation.command->name, c.command);
-            EXPECT_EQ(invocation.registration, c.registration);
-            EXPECT_EQ(invocation.hostName, c.hostName);
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
-        }
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        ASSERT_NE(invocation->command, nullptr);
+        EXPECT_STREQ(invocation->command->name, c.command);
+        EXPECT_EQ(invocation->registration, c.registration);
+        EXPECT_EQ(invocation->hostName, c.hostName);
     }
 }
 
@@ -202,7 +189,7 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
         try {
-            const Invocation invocation = CommandLine::parse(c.args);
+            const Invocation invocation = commandLine::parse(c.args);
             ADD_FAILURE() << "parsed, configuration " << invocation.configuration << ", registration "
                           << invocation.registration;
         } catch (const UsageError& error) {
@@ -225,14 +212,11 @@ TEST(CliChangeCommandLines, HelpWinsOverMissingAndBadOptions) {
     };
     for (const Args& args : cases) {
         SCOPED_TRACE(joined(args));
-        try {
-            const Invocation invocation = CommandLine::parse(args);
-            EXPECT_TRUE(invocation.help);
-            ASSERT_NE(invocation.command, nullptr);
-            EXPECT_EQ(invocation.command->name, args[0]);
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
-        }
+        const std::optional<Invocation> invocation = parseAccepted(args);
+        if (!invocation) continue;
+        EXPECT_TRUE(invocation->help);
+        ASSERT_NE(invocation->command, nullptr);
+        EXPECT_EQ(invocation->command->name, args[0]);
     }
 }
 

@@ -6,20 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "CliProgram.h"
+#include "CommandLineCases.h"
+#include "Commands.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
 
 namespace {
 
-using Args = std::vector<std::string>;
 using Log = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-    std::string text;
-    for (const std::string& arg : args) text += "[" + arg + "]";
-    return text;
-}
 
 // The scripted plug-in answers every filter with all of these, so the program's own choice of
 // the record shows.

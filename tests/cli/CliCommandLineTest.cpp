@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "Ipv4Text.h"
-#include "Subcommand.h"
-#include "UsageError.h"
+#include "CommandLineCases.h"
+#include "Errors.h"
+#include "Options.h"
 
 namespace {
-
-using Args = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-    std::string text;
-    for (const std::string& arg : args) text += "[" + arg + "]";
-    return text;
-}
 
 // What every text composed of the discovery options ends with, unless --parallel says otherwise.
 const std::string kParallel16 = "<PARALLEL>16</PARALLEL>";
@@ -98,18 +91,15 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = CommandLine::parse(c.args);
-            ASSERT_NE(invocation.command, nullptr);
-            EXPECT_STREQ(invocation.command->name, c.command);
-            EXPECT_FALSE(invocation.help);
-            EXPECT_EQ(invocation.format, c.format);
-            EXPECT_EQ(invocation.parameters, c.parameters);
-            EXPECT_EQ(invocation.filter, c.filter);
-            EXPECT_EQ(invocation.dllPath, c.dll);
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
-        }
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        ASSERT_NE(invocation->command, nullptr);
+        EXPECT_STREQ(invocation->command->name, c.command);
+        EXPECT_FALSE(invocation->help);
+        EXPECT_EQ(invocation->format, c.format);
+        EXPECT_EQ(invocation->parameters, c.parameters);
+        EXPECT_EQ(invocation->filter, c.filter);
+        EXPECT_EQ(invocation->dllPath, c.dll);
     }
 }
 
@@ -196,7 +186,7 @@ TEST(CliCommandLine, RefusesBadUsage) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
         try {
-            const Invocation invocation = CommandLine::parse(c.args);
+            const Invocation invocation = commandLine::parse(c.args);
             ADD_FAILURE() << "parsed, parameters " << invocation.parameters << ", filter " << invocation.filter;
         } catch (const UsageError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -232,17 +222,14 @@ TEST(CliCommandLine, HelpWinsOverOtherMistakes) {
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        try {
-            const Invocation invocation = CommandLine::parse(c.args);
-            EXPECT_TRUE(invocation.help);
-            if (c.command == nullptr) {
-                EXPECT_EQ(invocation.command, nullptr);
-            } else {
-                ASSERT_NE(invocation.command, nullptr);
-                EXPECT_STREQ(invocation.command->name, c.command);
-            }
-        } catch (const UsageError& error) {
-            ADD_FAILURE() << "usage error: " << error.what();
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        EXPECT_TRUE(invocation->help);
+        if (c.command == nullptr) {
+            EXPECT_EQ(invocation->command, nullptr);
+        } else {
+            ASSERT_NE(invocation->command, nullptr);
+            EXPECT_STREQ(invocation->command->name, c.command);
         }
     }
 }
@@ -271,7 +258,7 @@ TEST(CliIpv4Text, ReadsStrictDottedDecimal) {
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.text);
         std::uint32_t address = 0x12345678u;
-        EXPECT_EQ(Ipv4Text::parseAddress(c.text, address), c.valid);
+        EXPECT_EQ(ipv4::parseAddress(c.text, address), c.valid);
         if (c.valid) {
             EXPECT_EQ(address, c.address);
         } else {
@@ -292,7 +279,7 @@ TEST(CliIpv4Text, ReadsContiguousMasksAndPrefixLengths) {
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.text);
         std::uint32_t mask = 0;
-        EXPECT_EQ(Ipv4Text::parseMask(c.text, mask), c.valid);
+        EXPECT_EQ(ipv4::parseMask(c.text, mask), c.valid);
         if (c.valid) {
             EXPECT_EQ(mask, c.address);
         }
@@ -300,9 +287,9 @@ TEST(CliIpv4Text, ReadsContiguousMasksAndPrefixLengths) {
 }
 
 TEST(CliIpv4Text, FormatsWithoutLeadingZeros) {
-    EXPECT_EQ(Ipv4Text::format(0x0A010203u), "10.1.2.3");
-    EXPECT_EQ(Ipv4Text::format(0xFFFFFF00u), "255.255.255.0");
-    EXPECT_EQ(Ipv4Text::format(0), "0.0.0.0");
+    EXPECT_EQ(ipv4::format(0x0A010203u), "10.1.2.3");
+    EXPECT_EQ(ipv4::format(0xFFFFFF00u), "255.255.255.0");
+    EXPECT_EQ(ipv4::format(0), "0.0.0.0");
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CsvWriter.h"
-#include "RecordFields.h"
-#include "RecordTable.h"
+#include "Output.h"
 
 namespace {
 
@@ -34,7 +32,7 @@ TEST(CliCsvWriter, QuotesOnlyWhereRfc4180NeedsIt) {
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(CsvWriter::field(c.bytes), c.written);
+        EXPECT_EQ(csv::field(c.bytes), c.written);
     }
 }
 
@@ -45,12 +43,12 @@ TEST(CliCsvWriter, HeaderOfTheTableColumnsThenOneRowPerRecord) {
         RecordFields::parse("<ADAPTERPORT>2</ADAPTERPORT><LOCATION>Hall, 2nd floor</LOCATION>"
                             "<MACUAA>000400a112c3</MACUAA><IPGATEWAY>10.1.2.254</IPGATEWAY>"),
     };
-    EXPECT_EQ(CsvWriter::write(RecordTable(records)),
+    EXPECT_EQ(csv::write(RecordTable(records)),
               "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,MODEL,LOCATION\r\n"
               "000400a112c3,1,10.1.2.3,,,,\"\"\"Net Adapter 3\"\"\",\r\n"
               "000400a112c3,2,,,10.1.2.254,,,\"Hall, 2nd floor\"\r\n");
     // No record: the header of the fixed columns alone.
-    EXPECT_EQ(CsvWriter::write(RecordTable({})), "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS\r\n");
+    EXPECT_EQ(csv::write(RecordTable({})), "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS\r\n");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ErrorText.h"
+#include "Errors.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(CliErrorText, PutsCodeAndSystemTextOnOneLine) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ErrorText::compose(c.what, c.code, c.systemText), c.line);
+        EXPECT_EQ(errors::failureLine(c.what, c.code, c.systemText), c.line);
     }
 }
 

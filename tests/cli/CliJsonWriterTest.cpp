@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "JsonReader.h"
-#include "JsonWriter.h"
-#include "RecordFields.h"
+#include "Output.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ TEST(CliJsonWriter, QuotesEveryByteValue) {
     };
     for (const QuoteCase& c : cases) {
         SCOPED_TRACE(c.literal);
-        EXPECT_EQ(JsonWriter::quote(c.bytes), c.literal);
+        EXPECT_EQ(json::quote(c.bytes), c.literal);
     }
 }
 
@@ -80,7 +79,7 @@ TEST(CliJsonWriter, StaysValidForAllByteValues) {
     record.add(every, "name");
     const std::vector<RecordFields> records = {record, RecordFields::parse("<A>1</A>")};
 
-    const std::string json = JsonWriter::write(records);
+    const std::string json = json::write(records);
     for (char c : json) {
         const auto byte = static_cast<unsigned char>(c);
         ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << unsigned(byte) << " written raw";
@@ -96,7 +95,7 @@ TEST(CliJsonWriter, WritesOneObjectPerRecordInRecordOrder) {
     };
     std::vector<RecordFields> records;
     for (const std::string& text : texts) records.push_back(RecordFields::parse(text));
-    const std::string json = JsonWriter::write(records);
+    const std::string json = json::write(records);
     expectReadsBackAs(json, records);
 
     JsonValue document;
@@ -114,7 +113,7 @@ TEST(CliJsonWriter, WritesOneObjectPerRecordInRecordOrder) {
 }
 
 TEST(CliJsonWriter, WritesAnEmptyArrayForNoRecords) {
-    EXPECT_EQ(JsonWriter::write({}), "[]\n");
+    EXPECT_EQ(json::write({}), "[]\n");
 }
 
 // The reader must refuse what is not JSON, or the checks above could not fail.

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "CliProgram.h"
+#include "Commands.h"
 #include "ProgramRun.h"
 #include "JsonReader.h"
 #include "ScriptedPlatform.h"
-#include "SubcommandTable.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
     const ProgramRun program = runProgram(platform, {"--help"});
     EXPECT_EQ(program.status, 0);
     EXPECT_EQ(program.err, "");
-    for (const Subcommand* command = SubcommandTable::begin(); command != SubcommandTable::end(); ++command) {
+    for (const Subcommand* command = subcommands::begin(); command != subcommands::end(); ++command) {
         SCOPED_TRACE(command->name);
         EXPECT_NE(program.out.find(std::string("  ") + command->name), std::string::npos) << program.out;
         for (const Args& args : {Args{command->name, "--help"}, Args{"help", command->name}, Args{command->name, "-h"}}) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordFields.h"
+#include "Output.h"
 
 namespace {
 

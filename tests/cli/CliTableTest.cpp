@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordFields.h"
-#include "RecordTable.h"
-#include "TableWriter.h"
+#include "Output.h"
 
 namespace {
 
@@ -119,7 +117,7 @@ TEST(CliTableWriter, ShowsControlBytesEscapedAndCountsThemAsShown) {
     };
     for (const DisplayCase& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(TableWriter::displayText(c.value), c.shown);
+        EXPECT_EQ(output::displayText(c.value), c.shown);
     }
     // The width of a column follows the shown text: the row below is padded to "a\x1bb".
     TableWriter writer({"A", "B"});

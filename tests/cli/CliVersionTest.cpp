@@ -8,7 +8,7 @@
 #include "CommandLine.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
-#include "VersionResource.h"
+#include "Commands.h"
 
 namespace {
 
@@ -68,10 +68,10 @@ TEST(CliVersionResource, ReadsTheFileVersionOfTheFixedPart) {
     };
     for (const ResourceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        VersionResource::FileVersion version{};
-        ASSERT_EQ(VersionResource::fileVersion(c.bytes, version), c.valid);
+        versionResource::FileVersion version{};
+        ASSERT_EQ(versionResource::fileVersion(c.bytes, version), c.valid);
         if (c.valid) {
-            EXPECT_EQ(VersionResource::text(version), c.text);
+            EXPECT_EQ(versionResource::text(version), c.text);
         }
     }
 }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "AdapterWatch.h"
+#include "Commands.h"
 #include "CommandLine.h"
 #include "JsonReader.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
-#include "Subcommand.h"
-#include "UsageError.h"
-#include "WatchOutput.h"
+#include "Errors.h"
+#include "Output.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ const std::string kB1Renamed = record("0004001a2b3c", "1", "10.1.2.61", "<LOCATI
 
 std::string lines(AdapterWatch& watch, const Round& round) {
     std::string text;
-    for (const WatchEvent& event : watch.round(round)) text += WatchOutput::text(event);
+    for (const WatchEvent& event : watch.round(round)) text += output::watchText(event);
     return text;
 }
 
@@ -124,7 +123,7 @@ TEST(CliAdapterWatch, JsonLinesCarryTheEventTheRoundAndTheRecord) {
     const LineCase cases[] = {{U"appeared", 1, 4, std::size_t(-1)}, {U"changed", 2, 4, 3}, {U"gone", 3, 4, std::size_t(-1)}};
     for (std::size_t index = 0; index < events.size(); ++index) {
         SCOPED_TRACE(index);
-        const std::string line = WatchOutput::jsonLine(events[index], cases[index].round);
+        const std::string line = output::watchJsonLine(events[index], cases[index].round);
         ASSERT_EQ(line.find('\n'), line.size() - 1) << line;  // one line each
         JsonValue object;
         std::string error;
@@ -187,7 +186,7 @@ TEST(CliWatchLine, ReadsTheWatchOptions) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.args.size());
-        const Invocation invocation = CommandLine::parse(c.args);
+        const Invocation invocation = commandLine::parse(c.args);
         ASSERT_NE(invocation.command, nullptr);
         EXPECT_STREQ(invocation.command->name, "watch");
         EXPECT_EQ(invocation.goneAfter, c.goneAfter);
@@ -225,7 +224,7 @@ TEST(CliWatchLine, RefusesBadWatchOptions) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.message);
         try {
-            CommandLine::parse(c.args);
+            commandLine::parse(c.args);
             ADD_FAILURE() << "parsed";
         } catch (const UsageError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CliProgram.h"
+#include "Commands.h"
 #include "ScriptedPlatform.h"
 
 struct ProgramRun {
@@ -17,6 +17,6 @@ struct ProgramRun {
 inline ProgramRun runProgram(ScriptedPlatform& platform, const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = CliProgram::run(args, platform, out, err);
+    const int status = commands::runProgram(args, platform, out, err);
     return {status, out.str(), err.str()};
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CallFailure.h"
+#include "Errors.h"
 #include "Platform.h"
 #include "ScriptedPlugin.h"
 

@@ -36,47 +36,49 @@ def check_rounds(command):
     assert lines_of(out) == APPEARED, out
 
 
-def check_ctrl_c(command):
+def run_interrupted(arguments, drive):
+    """Starts `arguments`, lets drive(process) read from it and send its Ctrl-Cs, then waits for
+    the end. Returns the status, the rest of standard output and standard error; the process
+    does not outlive the call."""
     with tempfile.TemporaryFile() as err:
-        process = subprocess.Popen(command + WATCH + ["--interval", "600000"], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=err)
+        process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
         try:
-            first = [process.stdout.readline().decode("latin-1").rstrip("\r\n") for _ in APPEARED]
-            assert first == APPEARED, first
-            os.kill(process.pid, signal.SIGINT)
-            rest, _ = process.communicate(timeout=HANG_BOUND_S)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        err.seek(0)
-        errors = err.read()
-    assert process.returncode == 0, "status %r after Ctrl-C" % process.returncode
-    # The confirmation comes after Uninitialize; the default handling would not print it.
-    assert rest == b"" and errors.decode("latin-1").rstrip("\r\n") == "cvnt: stopped after 1 round", (rest, errors)
-
-
-def check_second_ctrl_c(command, responder):
-    asked = len(responder.queries)
-    with tempfile.TemporaryFile() as err:
-        process = subprocess.Popen(command + WATCH[:-1] + ["60000"], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=err)
-        try:
-            deadline = time.monotonic() + HANG_BOUND_S
-            while len(responder.queries) == asked and time.monotonic() < deadline:
-                time.sleep(0.1)
-            assert len(responder.queries) > asked, "watch sent no query"
-            os.kill(process.pid, signal.SIGINT)
-            time.sleep(1)  # the first request is taken before the second arrives
-            os.kill(process.pid, signal.SIGINT)
+            drive(process)
             out, _ = process.communicate(timeout=HANG_BOUND_S)
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
         err.seek(0)
-        errors = err.read()
-    assert out == b"" and b"stopped" not in errors, (process.returncode, out, errors)
+        return process.returncode, out, err.read()
+
+
+def check_ctrl_c(command):
+    def after_the_first_round(process):
+        first = [process.stdout.readline().decode("latin-1").rstrip("\r\n") for _ in APPEARED]
+        assert first == APPEARED, first
+        os.kill(process.pid, signal.SIGINT)
+
+    status, rest, errors = run_interrupted(command + WATCH + ["--interval", "600000"], after_the_first_round)
+    assert status == 0, "status %r after Ctrl-C" % status
+    # The confirmation comes after Uninitialize; the default handling would not print it.
+    assert rest == b"" and errors.decode("latin-1").rstrip("\r\n") == "cvnt: stopped after 1 round", (rest, errors)
+
+
+def check_second_ctrl_c(command, responder):
+    asked = len(responder.queries)
+
+    def twice_during_a_search(process):
+        deadline = time.monotonic() + HANG_BOUND_S
+        while len(responder.queries) == asked and time.monotonic() < deadline:
+            time.sleep(0.1)
+        assert len(responder.queries) > asked, "watch sent no query"
+        os.kill(process.pid, signal.SIGINT)
+        time.sleep(1)  # the first request is taken before the second arrives
+        os.kill(process.pid, signal.SIGINT)
+
+    status, out, errors = run_interrupted(command + WATCH[:-1] + ["60000"], twice_during_a_search)
+    assert out == b"" and b"stopped" not in errors, (status, out, errors)
 
 
 def main():

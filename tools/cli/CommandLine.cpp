@@ -1,16 +1,206 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <optional>
 
-#include "ConfigureOptions.h"
-#include "DiscoveryOptions.h"
-#include "FilterText.h"
-#include "RegisterOptions.h"
-#include "Subcommand.h"
-#include "SubcommandTable.h"
-#include "UsageError.h"
-#include "WatchOptions.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "Options.h"
+
+// --- the subcommand table and its help texts ---
+
+namespace {
+
+const Subcommand kSubcommands[] = {
+    {"discover", "", "", "search for print-server adapters and print every adapter port found",
+     "Searches the subnets chosen by the discovery options (by default the computer's own\n"
+     "subnets) and prints every adapter port that answered.\n",
+     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &commands::discover},
+    {"list", "", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
+     "Every run of cvnt is a process of its own with a fresh plug-in, so list first runs the same\n"
+     "discovery as discover (it takes the same discovery options) and then asks Enumerate for the\n"
+     "records that hold every TAG=VALUE pair given. Tags are case-sensitive and values are compared\n"
+     "byte for byte; TAG= also matches a record without TAG. Without pairs every record is listed.\n"
+     "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=000400a112c3\n",
+     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &commands::discover},
+    {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
+     "Runs the search of the discovery options again and again in one plug-in session, until\n"
+     "stopped with Ctrl-C, and after each round prints what changed since the round before, one\n"
+     "line each: + a port that appeared (MAC address, port, IP address, model), ~ one whose fields\n"
+     "changed (each as NAME old -> new), - one that has not answered for --gone rounds. TAG=VALUE\n"
+     "pairs watch only the records that hold them, as list does. On a console a status line shows\n"
+     "the round and the ports present. Ctrl-C stops at once during the pause between rounds, and\n"
+     "otherwise when the running search ends (the plug-in cannot be interrupted within a search);\n"
+     "then the plug-in is uninitialized and the exit status is 0. A second Ctrl-C ends the program\n"
+     "without waiting.\n"
+     "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
+     "watch options:\n"
+     "  --gone N          report a port as gone after N rounds in a row without its answer\n"
+     "                    (1 to 1000000, default 2, so that one lost answer does not make it flap)\n"
+     "  --interval MS     wait MS milliseconds between rounds (0 to 2147483647, default 0: the\n"
+     "                    time-outs of the search pace the rounds)\n"
+     "  --rounds N        end by itself after N rounds (default: until stopped)\n"
+     "  --json            JSON Lines: one object per event, {\"event\": \"appeared\" | \"changed\" |\n"
+     "                    \"gone\", \"round\": N, \"record\": {...}} with the record as discover --json\n"
+     "                    writes it, and for a change \"changes\": [{\"field\": NAME, \"old\": VALUE,\n"
+     "                    \"new\": VALUE}, ...] (null for a side without the field)\n",
+     kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &commands::watch},
+    {"configure", "--mac MACUAA [--port P] SETTINGS", "",
+     "find one adapter, then change its IPv4 settings to DHCP or a static address",
+     "Searches as discover does (the same discovery options) for the adapter with the MAC address\n"
+     "given, takes its record (of --port P, or its first), and calls Configure with that record\n"
+     "and the new settings. The plug-in checks the addresses, refuses a new address that already\n"
+     "answers a ping, finds the adapter once more, sends it one configuration packet, and then\n"
+     "searches for it until it answers again: up to 31 searches over about two and a half\n"
+     "minutes, each as long as --timeout. No adapter with that MAC: nothing is sent, exit status 1.\n"
+     "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
+     "configure options:\n"
+     "  --mac MACUAA      the adapter's MAC address: twelve hexadecimal digits, bare or as pairs\n"
+     "                    joined by ':' or '-' (required)\n"
+     "  --port P          configure through the record of port P (default: the MAC's first record)\n"
+     "SETTINGS, one of:\n"
+     "  --dhcp            let the adapter take its address from a DHCP server\n"
+     "  --address A       the static address A, dotted decimal\n"
+     "  --mask M          the static netmask: dotted, or a prefix length 1 to 31\n"
+     "  --gateway G       the static gateway G; it cannot be empty (the plug-in refuses an empty\n"
+     "                    gateway, so it cannot clear one)\n"
+     "                    --address, --mask and --gateway go together or alone: a setting left out\n"
+     "                    keeps the adapter's current value\n"
+     "  --params TEXT     pass TEXT to Configure as it is, instead of the options above\n"
+     "                    (<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)\n",
+     kDiscoveryOptions | kConfigureOptions, &commands::configure},
+    {"resolve", "", "NAME", "print the IPv4 address of a host name, as the plug-in resolves it",
+     "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
+     "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
+     "", kHostOperand, &commands::resolve},
+    {"register", "(--remote SUBNET ... | --params TEXT)", "",
+     "store remote subnets for the service's own searches",
+     "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
+     "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
+     "Settings\\Ncf (which needs an administrator), then asks the service, through its client\n"
+     "library cvntpcmc.dll beside the plug-in, for a discovery.\n"
+     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
+     "register options:\n"
+     "  --remote SUBNET   a subnet for the service's searches, as discover reads it; repeatable\n"
+     "  --params TEXT     pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
+     "                    plug-in refuses a text without a RemoteSubnets value)\n",
+     kRegisterOptions, &commands::registerRemoteSubnets},
+};
+
+const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]   cvnt [--dll PATH] --version\n";
+
+const char* const kDiscoveryHelp =
+    "discovery options:\n"
+    "  --timeout MS      wait MS milliseconds for answers on each subnet (1 to 2147483647;\n"
+    "                    the plug-in waits 2000 without it)\n"
+    "  --local on|off    search the computer's own subnets (default on)\n"
+    "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
+    "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
+    "                    repeatable\n"
+    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
+    "  --parallel N      search up to N subnets at once (1 to 64, default 16); each still gets its\n"
+    "                    whole time-out, so n subnets take about n/N time-outs instead of n, with\n"
+    "                    the same records in the same order. --parallel 1 searches one subnet\n"
+    "                    after another, which stays the plug-in's default for the service's own\n"
+    "                    searches\n";
+
+const char* const kDiscoveryParametersHelp =
+    "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
+    "                    text searches the computer's own subnets)\n";
+
+const char* const kOutputHelp =
+    "output (one of):\n"
+    "  (default)         a table, one row per adapter port, in the plug-in's order: MAC address,\n"
+    "                    port, IP address, netmask, gateway, subnet, then the other properties\n"
+    "                    the adapter sent; control bytes and \\ are shown as \\xNN\n"
+    "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
+    "                    that occurs twice keeps its first value, as the plug-in reads it); bytes\n"
+    "                    0x80 to 0xff become the characters U+0080 to U+00FF\n"
+    "  --raw             the plug-in's record texts as they are, one per line\n"
+    "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
+    "                    table's columns by tag name, one row per adapter port, CR LF line ends,\n"
+    "                    UTF-8 with the characters of --json\n";
+
+const char* const kCommonHelp =
+    "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
+    "  --help, -h        print this help\n"
+    "  --version         print the versions of cvnt.exe and of the plug-in (from their version\n"
+    "                    resources) and do nothing else\n";
+
+const char* const kExitHelp =
+    "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
+    "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
+    "address, a name that does not resolve); 2 bad usage\n";
+
+std::string synopsis(const Subcommand& command) {
+    std::string text = std::string("usage: cvnt ") + command.name;
+    if (*command.required != '\0') text += std::string(" ") + command.required;
+    if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
+    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv]";
+    if (command.accepts & kWatchOptions) text += " [--gone N] [--interval MS] [--rounds N] [--json]";
+    text += " [--dll PATH]";
+    if (*command.operands != '\0') text += std::string(" ") + command.operands;
+    return text + "\n";
+}
+
+}  // namespace
+
+namespace subcommands {
+
+const Subcommand* begin() { return std::begin(kSubcommands); }
+
+const Subcommand* end() { return std::end(kSubcommands); }
+
+const Subcommand* find(const std::string& name) {
+    for (const Subcommand* command = begin(); command != end(); ++command) {
+        if (name == command->name) return command;
+    }
+    return nullptr;
+}
+
+std::string usage(const Subcommand* command) {
+    if (command == nullptr) {
+        std::string text = kProgramSynopsis;
+        text += "subcommands:";
+        for (const Subcommand* c = begin(); c != end(); ++c) text += std::string(" ") + c->name;
+        return text + "\nRun 'cvnt --help' for more.\n";
+    }
+    return synopsis(*command) + "Run 'cvnt " + command->name + " --help' for more.\n";
+}
+
+std::string help(const Subcommand* command) {
+    if (command == nullptr) {
+        std::string text = kProgramSynopsis;
+        text +=
+            "\nLoads the network transport plug-in cvntncf.dll (from the folder of cvnt.exe, or PATH)\n"
+            "and drives its exports as the printer communication service does.\n\nsubcommands:\n";
+        for (const Subcommand* c = begin(); c != end(); ++c) {
+            std::string name = c->name;
+            name.resize(11, ' ');
+            text += "  " + name + c->summary + "\n";
+        }
+        text += "\noptions:\n";
+        text += kCommonHelp;
+        text += "\nRun 'cvnt SUBCOMMAND --help' for the options of one subcommand.\n";
+        return text + kExitHelp;
+    }
+    std::string text = synopsis(*command) + "\n" + command->description + "\n";
+    if (*command->options != '\0') text += std::string(command->options) + "\n";
+    if (command->accepts & kDiscoveryOptions) {
+        text += kDiscoveryHelp;
+        if (command->accepts & kDiscoveryParameters) text += kDiscoveryParametersHelp;
+        text += "\n";
+    }
+    if (command->accepts & kOutputOptions) text += std::string(kOutputHelp) + "\n";
+    text += std::string("other options:\n") + kCommonHelp + "\n";
+    return text + kExitHelp;
+}
+
+}  // namespace subcommands
+
+// --- the parser ---
 
 namespace {
 
@@ -113,7 +303,9 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
+namespace commandLine {
+
+Invocation parse(const std::vector<std::string>& arguments) {
     Tokens tokens = tokenize(arguments);
     Invocation invocation;
     std::vector<std::string>& operands = tokens.operands;
@@ -124,7 +316,7 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
         operands.erase(operands.begin());
     }
     if (!operands.empty()) {
-        invocation.command = SubcommandTable::find(operands.front());
+        invocation.command = subcommands::find(operands.front());
         if (invocation.command == nullptr) throw UsageError("unknown subcommand '" + operands.front() + "'");
         operands.erase(operands.begin());
     }
@@ -257,3 +449,5 @@ Invocation CommandLine::parse(const std::vector<std::string>& arguments) {
     invocation.filter = filter.text();
     return invocation;
 }
+
+}  // namespace commandLine

@@ -1,9 +1,76 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Invocation.h"
+#include "Output.h"
+
+struct CommandContext;
+struct Subcommand;
+
+// What one command line asks for, as commandLine::parse reads it. Each subcommand reads the
+// fields of the groups it accepts.
+struct Invocation {
+    const Subcommand* command = nullptr;  // null: the program itself (only with help)
+    bool help = false;                    // print the help of `command` and do nothing else
+    bool version = false;                 // print the versions of the program and the plug-in, nothing else
+    std::string dllPath;                  // empty: cvntncf.dll beside the program
+    OutputFormat format = OutputFormat::Table;
+    std::string parameters;               // Discover's parameter text
+    std::string filter;                   // Enumerate's filter text; empty selects every record
+    std::string mac;                      // configure: the adapter's MACUAA, twelve lower-case hex digits
+    std::string port;                     // configure: its ADAPTERPORT; empty: the first record of the MAC
+    std::string configuration;            // configure: Configure's parameter text
+    std::string registration;             // register: RegisterRemoteSubnets' parameter text
+    std::string hostName;                 // resolve: the name to look up
+    unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
+    std::uint32_t intervalMs = 0;         // watch: the pause between rounds
+    std::uint32_t rounds = 0;             // watch: the rounds to run; 0: until stopped
+};
+
+// Groups of options a subcommand accepts (bits of Subcommand::accepts). --dll and --help are
+// accepted everywhere. --remote and --params belong to several groups: what they fill depends
+// on the group the subcommand takes.
+enum OptionGroup : unsigned {
+    kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --unicast
+    kDiscoveryParameters = 1u << 1, // --params as Discover's whole text
+    kOutputOptions = 1u << 2,       // --json --raw --csv
+    kFilterPairs = 1u << 3,         // TAG=VALUE operands
+    kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
+    kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets
+    kHostOperand = 1u << 6,         // exactly one operand, a host name
+    kWatchOptions = 1u << 7,        // --gone --interval --rounds, and --json alone of the output options
+};
+
+// One row of the subcommand table.
+struct Subcommand {
+    const char* name;
+    const char* required;     // what the synopsis names before the optional groups; "" for nothing
+    const char* operands;     // what follows the options in the synopsis; "" for none
+    const char* summary;      // one line for the program's help
+    const char* description;  // the paragraph at the top of the subcommand's help
+    const char* options;      // the help of the subcommand's own options; "" for none
+    unsigned accepts;         // OptionGroup bits
+    int (*run)(const Invocation& invocation, CommandContext& context);  // the exit status
+};
+
+// The program's subcommands, and the usage and help texts made from them. A new subcommand is
+// one more row of the table (and its run function).
+namespace subcommands {
+
+const Subcommand* begin();
+const Subcommand* end();
+const Subcommand* find(const std::string& name);
+
+// The short texts printed after a usage error (command null: the program's).
+std::string usage(const Subcommand* command);
+// The texts of --help (command null: the program's).
+std::string help(const Subcommand* command);
+
+}  // namespace subcommands
+
+namespace commandLine {
 
 // Reads the arguments after the program name:
 //
@@ -13,10 +80,10 @@
 // The first operand names the subcommand; options may stand before or after it and take their
 // value as the next argument or after "=" (--timeout=500). "--" ends the options. --help or -h
 // anywhere before "--" asks for help and wins over every other mistake but an unknown
-// subcommand; --version, after it, likewise asks for the versions and takes only --dll. Every option but --remote may be given once. What a subcommand needs (configure
-// --mac and its settings, register --remote or --params, resolve one host name) is checked
-// after the options. Anything else the subcommand does not take throws UsageError.
-class CommandLine {
-public:
-    static Invocation parse(const std::vector<std::string>& arguments);
-};
+// subcommand; --version, after it, likewise asks for the versions and takes only --dll. Every
+// option but --remote may be given once. What a subcommand needs (configure --mac and its
+// settings, register --remote or --params, resolve one host name) is checked after the
+// options. Anything else the subcommand does not take throws UsageError.
+Invocation parse(const std::vector<std::string>& arguments);
+
+}  // namespace commandLine

@@ -4,9 +4,25 @@
 #include <memory>
 #include <string>
 
-#include "ElapsedLine.h"
 #include "PluginApi.h"
-#include "StopRequest.h"
+
+// A live line on standard error showing how long an operation has run. It is shown from
+// construction on and cleared by the destructor, so the object's scope is the operation.
+class ElapsedLine {
+public:
+    virtual ~ElapsedLine() = default;
+};
+
+// Whether the user has asked a long-running command to stop (Ctrl-C on Windows). It is
+// noticed from its creation until its destruction; a command checks it between its calls of
+// the plug-in, which cannot be interrupted.
+class StopRequest {
+public:
+    virtual ~StopRequest() = default;
+    virtual bool requested() = 0;
+    // Waits up to `milliseconds` or until a stop is asked for; true when it was.
+    virtual bool waitFor(std::uint32_t milliseconds) = 0;
+};
 
 // What the program needs of the operating system; main supplies the Windows one.
 class Platform {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The plug-in's seven exports as the program calls them, and its version resource. Every call returns the export's
-// Win32 code unchanged. The Windows side binds them by name in a loaded DLL; tests put a
-// scripted plug-in behind it.
+// The plug-in's seven exports as the program calls them, and its version resource. Every call
+// returns the export's Win32 code unchanged. The Windows side binds them by name in a loaded
+// DLL; tests put a scripted plug-in behind it.
 class PluginApi {
 public:
     virtual ~PluginApi() = default;

@@ -5,14 +5,217 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "CallFailure.h"
-#include "ConsoleElapsedLine.h"
-#include "ConsoleStopRequest.h"
-#include "PluginLibrary.h"
+#include "Errors.h"
+#include "os/ProcAddress.h"
+#include "os/unique_any.h"
+
+namespace {
+
+using ModuleHandle = unique_any<HMODULE, &::FreeLibrary>;
+using EventHandle = unique_any<HANDLE, &::CloseHandle>;  // CreateEvent answers null on failure
+
+// --- the plug-in DLL ---
+
+HMODULE loadLibrary(const std::string& path) {
+    HMODULE module = ::LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+        const DWORD code = ::GetLastError();
+        throw CallFailure("LoadLibraryA(" + path + ")", code);
+    }
+    return module;
+}
+
+// A resource stays mapped while its module is loaded; LoadResource needs no release. The ids
+// are those of winver.h (VS_VERSION_INFO, RT_VERSION), which WIN32_LEAN_AND_MEAN may leave out.
+std::string versionResourceOf(HMODULE module) {
+    constexpr WORD kVersionInfoId = 1;
+    constexpr WORD kVersionResourceType = 16;
+    const HRSRC found =
+        ::FindResourceA(module, MAKEINTRESOURCEA(kVersionInfoId), MAKEINTRESOURCEA(kVersionResourceType));
+    if (found == nullptr) return std::string();
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const DWORD size = ::SizeofResource(module, found);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return std::string();
+    return std::string(static_cast<const char*>(data), size);
+}
+
+// The plug-in DLL loaded with LoadLibraryA, its seven exports bound by name with
+// GetProcAddress. The constructor throws CallFailure naming the call that failed, so an
+// object that exists has every export.
+class PluginLibrary : public PluginApi {
+public:
+    explicit PluginLibrary(const std::string& path)
+        : module_(loadLibrary(path)),
+          initialize_(bind<VoidFn>("Initialize")),
+          uninitialize_(bind<VoidFn>("Uninitialize")),
+          discover_(bind<TextFn>("Discover")),
+          enumerate_(bind<EnumerateFn>("Enumerate")),
+          configure_(bind<ConfigureFn>("Configure")),
+          resolveHostName_(bind<ResolveFn>("ResolveHostName")),
+          registerRemoteSubnets_(bind<TextFn>("RegisterRemoteSubnets")) {}
+
+    std::uint32_t initialize() override { return initialize_(); }
+    std::uint32_t uninitialize() override { return uninitialize_(); }
+    std::uint32_t discover(const char* parameters) override { return discover_(parameters); }
+    std::uint32_t enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize,
+                            const char* filter) override {
+        return enumerate_(buffer, bufferSize, neededSize, filter);
+    }
+    std::uint32_t configure(const char* device, const char* parameters) override {
+        return configure_(device, parameters);
+    }
+    std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
+                                  std::uint32_t* neededSize) override {
+        return resolveHostName_(hostName, buffer, bufferSize, neededSize);
+    }
+    std::uint32_t registerRemoteSubnets(const char* parameters) override { return registerRemoteSubnets_(parameters); }
+    std::string versionResource() override { return versionResourceOf(module_.get()); }
+
+private:
+    using VoidFn = std::uint32_t(WINAPI*)();
+    using TextFn = std::uint32_t(WINAPI*)(const char*);
+    using EnumerateFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*, const char*);
+    using ConfigureFn = std::uint32_t(WINAPI*)(const char*, const char*);
+    using ResolveFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
+
+    template <typename Fn>
+    Fn bind(const char* name) const {
+        const Fn function = getProcAddressAs<Fn>(module_.get(), name);
+        if (function == nullptr) {
+            const DWORD code = ::GetLastError();
+            throw CallFailure(std::string("GetProcAddress(") + name + ")", code);
+        }
+        return function;
+    }
+
+    ModuleHandle module_;
+    VoidFn initialize_;
+    VoidFn uninitialize_;
+    TextFn discover_;
+    EnumerateFn enumerate_;
+    ConfigureFn configure_;
+    ResolveFn resolveHostName_;
+    TextFn registerRemoteSubnets_;
+};
+
+// --- the live line ---
+
+// The live line on a console's standard error: a thread rewrites "\rcvnt: LABEL 1.3 s" about
+// every 100 ms; the destructor stops it and blanks the line. Only made when standard error is
+// a terminal.
+class ConsoleElapsedLine : public ElapsedLine {
+public:
+    explicit ConsoleElapsedLine(const std::string& label)
+        : label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {}
+    ~ConsoleElapsedLine() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        write("\r" + std::string(drawnLength_, ' ') + "\r");
+    }
+    ConsoleElapsedLine(const ConsoleElapsedLine&) = delete;
+    ConsoleElapsedLine& operator=(const ConsoleElapsedLine&) = delete;
+
+private:
+    void update() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopping_) {
+            draw();
+            wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
+        }
+    }
+
+    void draw() {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+        const long long tenths = elapsed.count() / 100;
+        const std::string text =
+            "cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+        write("\r" + text);
+        if (text.size() > drawnLength_) drawnLength_ = text.size();
+    }
+
+    // One write per update, past the runtime's unbuffered stream (which hands a console one
+    // byte at a time).
+    static void write(const std::string& text) {
+        std::fflush(stderr);
+        _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
+    }
+
+    const std::string label_;
+    const std::chrono::steady_clock::time_point start_;
+    std::size_t drawnLength_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// --- Ctrl-C ---
+
+// The handler runs on a thread of its own that the system starts; it reaches the event here.
+std::atomic<HANDLE> activeEvent{nullptr};
+
+// Ctrl-C and Ctrl-Break of the console as a stop request: a console control handler sets a
+// manual-reset event instead of letting the process end. The next one after that is left to
+// the default handling, which ends the process, so that a user who does not want to wait for
+// the running search can still leave at once. One object at a time; the destructor removes
+// the handler.
+class ConsoleStopRequest : public StopRequest {
+public:
+    ConsoleStopRequest() : event_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        if (!event_) {
+            const DWORD code = ::GetLastError();
+            throw CallFailure("CreateEventA", code);
+        }
+        activeEvent = event_.get();
+        if (!::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, TRUE)) {
+            const DWORD code = ::GetLastError();
+            activeEvent = nullptr;
+            throw CallFailure("SetConsoleCtrlHandler", code);
+        }
+    }
+    ~ConsoleStopRequest() override {
+        ::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, FALSE);
+        activeEvent = nullptr;
+    }
+    ConsoleStopRequest(const ConsoleStopRequest&) = delete;
+    ConsoleStopRequest& operator=(const ConsoleStopRequest&) = delete;
+
+    bool requested() override { return ::WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
+    bool waitFor(std::uint32_t milliseconds) override {
+        return ::WaitForSingleObject(event_.get(), milliseconds) == WAIT_OBJECT_0;
+    }
+
+private:
+    static BOOL WINAPI onControl(DWORD type) {
+        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+        const HANDLE event = activeEvent.load();
+        if (event == nullptr || ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return FALSE;
+        ::SetEvent(event);
+        return TRUE;
+    }
+
+    EventHandle event_;
+};
+
+}  // namespace
+
+// --- the platform ---
 
 std::string WindowsPlatform::defaultPluginPath() {
     std::vector<char> path(MAX_PATH);
@@ -43,6 +246,8 @@ std::unique_ptr<PluginApi> WindowsPlatform::loadPlugin(const std::string& path) 
     return std::make_unique<PluginLibrary>(resolved ? std::string(full.data(), length) : path);
 }
 
+std::string WindowsPlatform::programVersionResource() { return versionResourceOf(::GetModuleHandleA(nullptr)); }
+
 std::string WindowsPlatform::systemText(std::uint32_t code) {
     char text[1024];
     const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -55,12 +260,10 @@ std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string
     return std::make_unique<ConsoleElapsedLine>(label);
 }
 
+std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
+
 void WindowsPlatform::useBinaryOutput() {
     std::cout.flush();
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
-
-std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
-
-std::string WindowsPlatform::programVersionResource() { return PluginLibrary::versionResourceOf(::GetModuleHandleA(nullptr)); }

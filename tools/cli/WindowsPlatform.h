@@ -2,8 +2,8 @@
 
 #include "Platform.h"
 
-// The program's platform on Windows: the plug-in beside cvnt.exe, LoadLibraryA, FormatMessageA
-// and the console's live line.
+// The program's platform on Windows: the plug-in beside cvnt.exe, LoadLibraryA, FormatMessageA,
+// the console's live line and its Ctrl-C.
 class WindowsPlatform : public Platform {
 public:
     std::string defaultPluginPath() override;

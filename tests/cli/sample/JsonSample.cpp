@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "JsonWriter.h"
-#include "RecordFields.h"
+#include "Output.h"
 
 int main() {
     static const char kHex[] = "0123456789abcdef";
@@ -21,7 +20,7 @@ int main() {
     record.add("every", every);
     const std::vector<RecordFields> records = {
         record, RecordFields::parse("<ADAPTERPORT>1</ADAPTERPORT><NAME>x</NAME><NAME>y</NAME>")};
-    const std::string json = JsonWriter::write(records);
+    const std::string json = json::write(records);
     std::fwrite(json.data(), 1, json.size(), stdout);
     return 0;
 }

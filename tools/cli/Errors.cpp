@@ -1,4 +1,32 @@
-#include "ResultExplanation.h"
+#include "Errors.h"
+
+#include <cstddef>
+
+namespace errors {
+
+std::string failureLine(const std::string& what, std::uint32_t code, const std::string& systemText) {
+    std::string line = "cvnt: " + what + " failed with error " + std::to_string(code);
+    const std::string text = oneLine(systemText);
+    if (!text.empty()) line += ": " + text;
+    return line;
+}
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    bool inBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak) line += ' ';
+        inBreak = false;
+        line += c;
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
 
 namespace {
 
@@ -35,6 +63,8 @@ std::string find(const Explanation (&table)[N], std::uint32_t code) {
 
 }  // namespace
 
-std::string ResultExplanation::ofConfigure(std::uint32_t code) { return find(kConfigure, code); }
+std::string configureExplanation(std::uint32_t code) { return find(kConfigure, code); }
 
-std::string ResultExplanation::ofRegister(std::uint32_t code) { return find(kRegister, code); }
+std::string registerExplanation(std::uint32_t code) { return find(kRegister, code); }
+
+}  // namespace errors

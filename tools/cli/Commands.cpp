@@ -1,0 +1,413 @@
+#include "Commands.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "CommandLine.h"
+#include "Errors.h"
+#include "Platform.h"
+#include "PluginApi.h"
+
+// --- the plug-in's buffers ---
+
+namespace bufferStrings {
+
+std::vector<std::string> split(const char* data, std::size_t size) {
+    std::vector<std::string> strings;
+    std::size_t start = 0;
+    while (start < size) {
+        const char* end = std::find(data + start, data + size, '\0');
+        const auto length = static_cast<std::size_t>(end - (data + start));
+        strings.emplace_back(data + start, length);
+        start += length + 1;
+    }
+    return strings;
+}
+
+std::uint32_t read(const Call& call, std::vector<std::string>& strings) {
+    strings.clear();
+    char dummy[1] = {0};
+    std::uint32_t needed = 0;
+    std::uint32_t code = call(dummy, 0, &needed);
+    std::vector<char> buffer;
+    std::uint32_t size = 0;
+    for (int attempt = 0; code == kInsufficientBuffer && needed != 0 && attempt < 4; ++attempt) {
+        size = needed;
+        buffer.assign(size, '\0');
+        needed = 0;
+        code = call(buffer.data(), size, &needed);
+    }
+    if (code == 0 && !buffer.empty()) strings = split(buffer.data(), std::min(needed, size));
+    return code;
+}
+
+}  // namespace bufferStrings
+
+namespace {
+
+// The plug-in between Initialize and Uninitialize. The constructor calls Initialize (and throws
+// CallFailure if it fails); finish() calls Uninitialize and throws if that fails; a session
+// left without finish(), as when an export failed, is uninitialized by the destructor, whose
+// result then no longer matters.
+class PluginSession {
+public:
+    explicit PluginSession(PluginApi& plugin) : plugin_(plugin) {
+        const std::uint32_t code = plugin_.initialize();
+        if (code != 0) throw CallFailure("Initialize", code);
+    }
+    ~PluginSession() {
+        if (open_) plugin_.uninitialize();
+    }
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    void finish() {
+        open_ = false;
+        const std::uint32_t code = plugin_.uninitialize();
+        if (code != 0) throw CallFailure("Uninitialize", code);
+    }
+
+private:
+    PluginApi& plugin_;
+    bool open_ = true;
+};
+
+std::string pluginPath(const Invocation& invocation, Platform& platform) {
+    return invocation.dllPath.empty() ? platform.defaultPluginPath() : invocation.dllPath;
+}
+
+// The plug-in that a command line names; throws CallFailure naming the call that failed.
+std::unique_ptr<PluginApi> loadPlugin(const Invocation& invocation, Platform& platform) {
+    return platform.loadPlugin(pluginPath(invocation, platform));
+}
+
+// One search of an initialised plug-in: Discover with the parameter text (under the live line
+// `label`), then Enumerate with the filter. Returns the records in the plug-in's order;
+// a failing call throws CallFailure.
+std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, const std::string& parameters,
+                                        const std::string& filter, const std::string& label = "discovering") {
+    std::uint32_t code = 0;
+    {
+        const std::unique_ptr<ElapsedLine> line = platform.startElapsedLine(label);
+        code = plugin.discover(parameters.c_str());
+    }
+    if (code != 0) throw CallFailure("Discover", code);
+
+    std::vector<std::string> records;
+    code = bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin.enumerate(buffer, size, needed, filter.c_str());
+        },
+        records);
+    if (code != 0) throw CallFailure("Enumerate", code);
+    return records;
+}
+
+}  // namespace
+
+// --- the program ---
+
+namespace commands {
+
+int runProgram(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
+               std::ostream& err) {
+    Invocation invocation;
+    try {
+        invocation = commandLine::parse(arguments);
+    } catch (const UsageError& error) {
+        err << "cvnt: " << error.what() << "\n" << subcommands::usage(error.command());
+        return 2;
+    }
+    if (invocation.help) {
+        out << subcommands::help(invocation.command);
+        return 0;
+    }
+    try {
+        CommandContext context{platform, out, err};
+        if (invocation.version) return version(invocation, context);
+        return invocation.command->run(invocation, context);
+    } catch (const CallFailure& failure) {
+        err << errors::failureLine(failure.what(), failure.code(), platform.systemText(failure.code())) << "\n";
+        if (!failure.explanation().empty()) err << "cvnt: " << failure.explanation() << "\n";
+    } catch (const std::exception& error) {
+        err << "cvnt: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+// --- discover and list ---
+
+int discover(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    PluginSession session(*plugin);
+    const std::vector<std::string> records =
+        searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter);
+    session.finish();
+
+    if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
+    context.out << output::render(invocation.format, records);
+    return 0;
+}
+
+// --- watch ---
+
+namespace {
+
+std::string status(unsigned long long round, std::size_t present, const char* doing) {
+    return "round " + std::to_string(round) + ", " + std::to_string(present) +
+           (present == 1 ? " adapter port" : " adapter ports") + " present: " + doing;
+}
+
+}  // namespace
+
+int watch(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    PluginSession session(*plugin);
+    const std::unique_ptr<StopRequest> stop = context.platform.watchForStop();
+    AdapterWatch ports(invocation.goneAfter);
+    const bool json = invocation.format == OutputFormat::Json;
+    bool stopped = false;
+    unsigned long long round = 1;
+    for (;; ++round) {
+        const std::vector<std::string> records =
+            searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter,
+                           status(round, ports.present(), "searching"));
+        for (const WatchEvent& event : ports.round(records)) {
+            context.out << (json ? output::watchJsonLine(event, round) : output::watchText(event));
+        }
+        context.out << std::flush;
+        if (invocation.rounds != 0 && round >= invocation.rounds) break;
+        stopped = stop->requested();
+        if (stopped) break;
+        if (invocation.intervalMs != 0) {
+            const std::unique_ptr<ElapsedLine> line =
+                context.platform.startElapsedLine(status(round, ports.present(), "waiting"));
+            stopped = stop->waitFor(invocation.intervalMs);
+            if (stopped) break;
+        }
+    }
+    session.finish();
+    if (stopped) context.err << "cvnt: stopped after " << round << (round == 1 ? " round" : " rounds") << "\n";
+    return 0;
+}
+
+// --- configure ---
+
+namespace {
+
+// The record to configure: the first of the MAC, or of the MAC and port. Throws when there is none.
+std::string chooseRecord(const std::vector<std::string>& records, const Invocation& invocation) {
+    std::string ports;
+    for (const std::string& record : records) {
+        const RecordFields fields = RecordFields::parse(record);
+        if (fields.value("MACUAA") != invocation.mac) continue;
+        const std::string port = fields.value("ADAPTERPORT");
+        if (invocation.port.empty() || port == invocation.port) return record;
+        ports += (ports.empty() ? "" : ", ") + output::displayText(port);
+    }
+    if (ports.empty()) {
+        throw std::runtime_error("no adapter with MAC address " + invocation.mac +
+                                 " answered the search; nothing was configured");
+    }
+    throw std::runtime_error("adapter " + invocation.mac + " has no port " + invocation.port + " (its records name " +
+                             ports + "); nothing was configured");
+}
+
+}  // namespace
+
+int configure(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    PluginSession session(*plugin);
+    const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
+                                                            "<MACUAA>" + invocation.mac + "</MACUAA>");
+    const std::string device = chooseRecord(records, invocation);
+
+    const RecordFields fields = RecordFields::parse(device);
+    context.out << "Configuring adapter " << invocation.mac;
+    const std::string port = fields.value("ADAPTERPORT");
+    if (!port.empty()) context.out << " port " << output::displayText(port);
+    const std::string address = fields.value("IPADDRESS");
+    if (!address.empty()) context.out << " at " << output::displayText(address);
+    context.out << " with " << invocation.configuration << "\n"
+                << "The plug-in then searches for the adapter until it answers again: this can take minutes.\n"
+                << std::flush;
+
+    std::uint32_t code = 0;
+    {
+        const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine("configuring");
+        code = plugin->configure(device.c_str(), invocation.configuration.c_str());
+    }
+    if (code != 0) throw CallFailure("Configure", code, errors::configureExplanation(code));
+    session.finish();
+    context.out << "Configured: adapter " << invocation.mac << " answers again with its new settings.\n";
+    return 0;
+}
+
+// --- resolve ---
+
+int resolve(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    PluginSession session(*plugin);
+    std::vector<std::string> strings;
+    const char* name = invocation.hostName.c_str();
+    const std::uint32_t code = bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin->resolveHostName(name, buffer, size, needed);
+        },
+        strings);
+    if (code != 0) throw CallFailure("ResolveHostName", code);
+    session.finish();
+
+    if (strings.empty() || strings.front().empty()) {
+        throw std::runtime_error(output::displayText(invocation.hostName) + " does not resolve");
+    }
+    context.out << strings.front() << "\n";
+    return 0;
+}
+
+// --- register ---
+
+int registerRemoteSubnets(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    PluginSession session(*plugin);
+    const std::uint32_t code = plugin->registerRemoteSubnets(invocation.registration.c_str());
+    if (code != 0) throw CallFailure("RegisterRemoteSubnets", code, errors::registerExplanation(code));
+    session.finish();
+    context.out << "Registered: the plug-in stored <LocalSubnets>1</LocalSubnets>" << invocation.registration
+                << " as the service's search, and the service accepted it.\n";
+    return 0;
+}
+
+// --- version ---
+
+namespace {
+
+std::string versionOf(const std::string& resource) {
+    versionResource::FileVersion version{};
+    if (!versionResource::fileVersion(resource, version)) return "(no version resource)";
+    return versionResource::text(version);
+}
+
+}  // namespace
+
+int version(const Invocation& invocation, CommandContext& context) {
+    context.out << "cvnt " << versionOf(context.platform.programVersionResource()) << "\n" << std::flush;
+    const std::string path = pluginPath(invocation, context.platform);
+    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    context.out << "plug-in " << versionOf(plugin->versionResource()) << " (" << path << ")\n";
+    return 0;
+}
+
+}  // namespace commands
+
+// --- what watch tells apart ---
+
+namespace {
+
+std::vector<WatchEvent::FieldChange> differences(const RecordFields& before, const RecordFields& after) {
+    std::vector<WatchEvent::FieldChange> changes;
+    for (const RecordFields::Field& field : after.fields()) {
+        const std::string* old = before.find(field.name);
+        if (old == nullptr) {
+            changes.push_back({field.name, false, std::string(), true, field.value});
+        } else if (*old != field.value) {
+            changes.push_back({field.name, true, *old, true, field.value});
+        }
+    }
+    for (const RecordFields::Field& field : before.fields()) {
+        if (after.find(field.name) == nullptr) changes.push_back({field.name, true, field.value, false, std::string()});
+    }
+    return changes;
+}
+
+}  // namespace
+
+AdapterWatch::AdapterWatch(unsigned goneAfter) : goneAfter_(goneAfter < 1 ? 1 : goneAfter) {}
+
+std::string AdapterWatch::keyOf(const RecordFields& record) {
+    return record.value("MACUAA") + "__" + record.value("ADAPTERPORT");
+}
+
+std::vector<WatchEvent> AdapterWatch::round(const std::vector<std::string>& records) {
+    std::vector<WatchEvent> events;
+    std::vector<bool> answered(known_.size(), false);
+    for (const std::string& text : records) {
+        RecordFields record = RecordFields::parse(text);
+        const std::string key = keyOf(record);
+        const auto found = std::find_if(known_.begin(), known_.end(), [&](const Port& port) { return port.key == key; });
+        if (found == known_.end()) {
+            known_.push_back({key, record, 0});
+            answered.push_back(true);
+            events.push_back({WatchEvent::Kind::Appeared, std::move(record), {}, 0});
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(found - known_.begin());
+        if (answered[index]) continue;  // the plug-in keeps one record per key; a repeat adds nothing
+        answered[index] = true;
+        found->silentRounds = 0;
+        std::vector<WatchEvent::FieldChange> changes = differences(found->record, record);
+        if (changes.empty()) continue;
+        found->record = record;
+        events.push_back({WatchEvent::Kind::Changed, std::move(record), std::move(changes), 0});
+    }
+    std::vector<Port> still;
+    for (std::size_t index = 0; index < known_.size(); ++index) {
+        Port& port = known_[index];
+        if (!answered[index] && ++port.silentRounds >= goneAfter_) {
+            events.push_back({WatchEvent::Kind::Gone, port.record, {}, port.silentRounds});
+        } else {
+            still.push_back(std::move(port));
+        }
+    }
+    known_ = std::move(still);
+    return events;
+}
+
+// --- version resources ---
+
+namespace {
+
+const char16_t kRootKey[] = u"VS_VERSION_INFO";
+constexpr std::uint32_t kFixedSignature = 0xFEEF04BDu;
+constexpr std::size_t kFixedSize = 52;
+
+std::uint32_t word16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+std::uint32_t word32(const std::string& bytes, std::size_t at) { return word16(bytes, at) | word16(bytes, at + 2) << 16; }
+
+}  // namespace
+
+namespace versionResource {
+
+bool fileVersion(const std::string& bytes, FileVersion& version) {
+    constexpr std::size_t kKeyChars = sizeof kRootKey / sizeof kRootKey[0];  // with the NUL
+    constexpr std::size_t kKeyEnd = 6 + 2 * kKeyChars;
+    constexpr std::size_t kFixedAt = (kKeyEnd + 3) & ~std::size_t(3);
+    if (bytes.size() < kFixedAt + kFixedSize) return false;
+    const std::size_t length = word16(bytes, 0);
+    if (length < kFixedAt + kFixedSize || length > bytes.size()) return false;
+    if (word16(bytes, 2) < kFixedSize) return false;  // the value is the fixed part
+    for (std::size_t index = 0; index < kKeyChars; ++index) {
+        if (word16(bytes, 6 + 2 * index) != static_cast<std::uint32_t>(kRootKey[index])) return false;
+    }
+    if (word32(bytes, kFixedAt) != kFixedSignature) return false;
+    const std::uint32_t high = word32(bytes, kFixedAt + 8);
+    const std::uint32_t low = word32(bytes, kFixedAt + 12);
+    version = {static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xFFFF),
+               static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xFFFF)};
+    return true;
+}
+
+std::string text(const FileVersion& version) {
+    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                       std::to_string(version.patch);
+    if (version.build != 0) text += "." + std::to_string(version.build);
+    return text;
+}
+
+}  // namespace versionResource

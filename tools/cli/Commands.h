@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+
+class Platform;
+struct Invocation;
+
+// What a subcommand runs with: the operating system's side and the two output streams.
+struct CommandContext {
+    Platform& platform;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+namespace commands {
+
+// The whole program over a platform: reads the command line, prints help, runs the subcommand,
+// and turns failures into messages on `err` and the exit status (0 done, 1 a call failed,
+// 2 bad usage).
+int runProgram(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
+               std::ostream& err);
+
+// Each process of the program has a plug-in state of its own, so every subcommand runs a whole
+// session: load the plug-in (the file of --dll, or cvntncf.dll beside the program), Initialize,
+// its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
+
+// discover and list: Discover with the parameter text (under a live elapsed-time line),
+// Enumerate with the filter (empty for discover), and print the records.
+int discover(const Invocation& invocation, CommandContext& context);
+
+// watch: the search of the discovery options runs again and again, and after each round the
+// ports that appeared, changed or are gone are printed (AdapterWatch, output::watchText) and
+// flushed. It ends after --rounds rounds or when the user asks it to stop: at once during the
+// pause between rounds, otherwise when the running Discover returns, since the plug-in cannot
+// be interrupted. Either way Uninitialize is called and the status is 0; a stop is confirmed on
+// standard error. On a console a status line shows the round and the ports present.
+int watch(const Invocation& invocation, CommandContext& context);
+
+// configure: find the adapter (Discover with the discovery options, Enumerate with its
+// MACUAA), take its record of the --port given or its first one, Configure with that record and
+// the new settings (under a live elapsed-time line: the plug-in searches for the adapter again,
+// for minutes at worst). No record of the MAC (or of the port): a message, exit status 1, no
+// Configure. Configure's failure carries a word on the plug-in's own codes.
+int configure(const Invocation& invocation, CommandContext& context);
+
+// resolve: ResolveHostName of the name (a call announcing size 0, then one with the size it
+// asked for), and print the address. The plug-in answers an empty text for a name that does not
+// resolve: then a message and exit status 1.
+int resolve(const Invocation& invocation, CommandContext& context);
+
+// register: RegisterRemoteSubnets with the text of the register options, and say what
+// happened. Its failure carries a word on the codes the plug-in gives for it.
+int registerRemoteSubnets(const Invocation& invocation, CommandContext& context);
+
+// --version: the program's own version and that of the plug-in it loads, each read from the
+// file's version resource. The plug-in is only loaded, not initialized. Status 0; 1 when the
+// plug-in cannot be loaded.
+int version(const Invocation& invocation, CommandContext& context);
+
+}  // namespace commands
+
+// The plug-in's output buffers: NUL-terminated strings back to back, no extra NUL at the end.
+namespace bufferStrings {
+
+// One call of an export with (buffer, its size, needed size out); returns its code.
+using Call = std::function<std::uint32_t(char* buffer, std::uint32_t size, std::uint32_t* needed)>;
+
+constexpr std::uint32_t kInsufficientBuffer = 122;
+
+// The strings of `size` bytes. A last string without its NUL is taken as it is.
+std::vector<std::string> split(const char* data, std::size_t size);
+
+// The two-call protocol: a call with a 1-byte buffer announced as size 0 (a null buffer is
+// refused), and while it answers 122 another with a buffer of the needed size it wrote (a
+// few times at most, should the size grow in between). Returns the code of the last call;
+// on 0, `strings` holds what it wrote.
+std::uint32_t read(const Call& call, std::vector<std::string>& strings);
+
+}  // namespace bufferStrings
+
+// What changed between the rounds of a repeated search. Adapter ports are told apart by the
+// key the plug-in stores them under, MACUAA and ADAPTERPORT. A port that is in a round and was
+// not known appears; a known one whose fields differ (by name and value, not by order) has
+// changed; one missing from `goneAfter` rounds in a row is gone and forgotten, so that it
+// appears again when it answers later. A port missing from fewer rounds stays present: one
+// lost answer does not make it flap.
+class AdapterWatch {
+public:
+    explicit AdapterWatch(unsigned goneAfter);
+
+    // The events of one round, in the order of its records, then the ports gone in the order
+    // in which they first appeared.
+    std::vector<WatchEvent> round(const std::vector<std::string>& records);
+    // The ports present after the latest round.
+    std::size_t present() const { return known_.size(); }
+
+    static std::string keyOf(const RecordFields& record);
+
+private:
+    struct Port {
+        std::string key;
+        RecordFields record;
+        unsigned silentRounds;
+    };
+
+    unsigned goneAfter_;
+    std::vector<Port> known_;
+};
+
+// The fixed part of a Windows version resource (VS_VERSIONINFO), read from its bytes as
+// FindResource gives them: the root block's length, value length and type words, its key
+// "VS_VERSION_INFO" in UTF-16 with its NUL, padding to a 32-bit boundary, then the 52-byte
+// VS_FIXEDFILEINFO, which starts with the signature 0xFEEF04BD. Every word is little-endian.
+namespace versionResource {
+
+struct FileVersion {
+    std::uint16_t major, minor, patch, build;
+};
+
+// False when the bytes are not such a resource.
+bool fileVersion(const std::string& bytes, FileVersion& version);
+// "major.minor.patch", with ".build" when the build is not 0.
+std::string text(const FileVersion& version);
+
+}  // namespace versionResource

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The option values of the command line turned into the parameter texts of the plug-in's
+// exports, and the address text they take. Every setter throws UsageError for a bad value or
+// a conflict; whether an option may be repeated is the command line's business.
+
+// Strict dotted-decimal IPv4 text for the command line. Addresses are host-order numbers.
+namespace ipv4 {
+
+// Four decimal parts of 1 to 3 digits, each 0 to 255, and nothing else. Leading zeros are
+// read as decimal (the program writes the address back without them).
+bool parseAddress(const std::string& text, std::uint32_t& address);
+// A dotted mask whose one bits are contiguous from the top, or a prefix length 1 to 32.
+// The empty mask (0.0.0.0 or /0) is refused: it would aim at the limited broadcast address.
+bool parseMask(const std::string& text, std::uint32_t& mask);
+std::string format(std::uint32_t address);
+
+}  // namespace ipv4
+
+// The discovery options, turned into Discover's parameter text.
+//
+// Without options the text is <LocalSubnets>1</LocalSubnets>: the computer's own subnets.
+// --local off writes 0 there; --remote entries go into RemoteSubnets, each as ADDR:MASK
+// followed by ";"; --timeout and --unicast add TIMEOUT and UNICAST. PARALLEL comes last: 16
+// passes at a time unless --parallel says otherwise, and no element at all for --parallel 1,
+// so that the text is then the one the service itself sends for a sequential run. --params
+// gives the whole text instead and excludes the other options.
+class DiscoveryOptions {
+public:
+    static constexpr unsigned kDefaultParallel = 16;
+    static constexpr unsigned kMaxParallel = 64;  // the plug-in takes more as 64
+
+    void setTimeout(const std::string& milliseconds);  // 1 to 2147483647 (the plug-in reads it as an int)
+    void setLocal(const std::string& onOff);           // "on" or "off"
+    // ADDR/MASK, ADDR:MASK (the mask dotted or a prefix length 1 to 32) or ADDR alone (one
+    // host, mask 255.255.255.255), written dotted and without leading zeros.
+    void addRemote(const std::string& subnet);
+    void setUnicast();
+    void setParallel(const std::string& passes);       // 1 to 64
+    void setParameters(const std::string& text);       // used as it is, even when empty
+
+    std::string parameterText() const;
+
+private:
+    void composing();
+
+    bool raw_ = false;
+    bool composed_ = false;
+    std::string rawText_;
+    std::string timeout_;
+    bool local_ = true;
+    std::string remote_;
+    bool unicast_ = false;
+    unsigned parallel_ = kDefaultParallel;
+};
+
+// The configure options: the adapter (--mac, --port) and its new settings, turned into
+// Configure's parameter text.
+//
+// --dhcp gives <IPADDRSOURCE>1</IPADDRSOURCE>. --address, --mask and --gateway give a static
+// configuration: <IPADDRSOURCE>0</IPADDRSOURCE> (so that a record reporting DHCP does not turn
+// the request into a DHCP one) and the elements given, in the order IPADDRESS, IPNETMASK,
+// IPGATEWAY; a setting left out keeps the adapter's current value, which the plug-in takes
+// from its record. --params gives the whole text instead. The three ways exclude each other.
+class ConfigureOptions {
+public:
+    // Twelve hexadecimal digits, bare or as six pairs joined by ":" or "-"; kept lower-case,
+    // as the plug-in writes MACUAA.
+    void setMac(const std::string& text);
+    // An ADAPTERPORT value: one character, not a blank, control byte, "<" or ">".
+    void setPort(const std::string& text);
+    void setDhcp();
+    // Strict dotted decimal, not 0.0.0.0 or 255.255.255.255 (the plug-in refuses both).
+    void setAddress(const std::string& text);
+    // A contiguous dotted mask or a prefix length, 1 to 31 bits.
+    void setMask(const std::string& text);
+    // As an address. An empty gateway is refused: the plug-in answers it with 487, so it
+    // cannot clear a gateway.
+    void setGateway(const std::string& text);
+    void setParameters(const std::string& text);  // used as it is, even when empty
+
+    // Throws UsageError when --mac or every setting is missing.
+    void check() const;
+    const std::string& mac() const { return mac_; }
+    const std::string& port() const { return port_; }
+    std::string parameterText() const;
+
+private:
+    enum class Mode { None, Dhcp, Static, Raw };
+    void choose(Mode mode);
+
+    Mode mode_ = Mode::None;
+    std::string mac_;
+    std::string port_;
+    std::string address_;
+    std::string mask_;
+    std::string gateway_;
+    std::string rawText_;
+};
+
+// The register options, turned into RegisterRemoteSubnets' parameter text: --remote entries
+// (as discover reads them) into <RemoteSubnets>...</RemoteSubnets>, or --params as the whole
+// text. The two exclude each other. The plug-in stores the text after
+// <LocalSubnets>1</LocalSubnets> as the service's search.
+class RegisterOptions {
+public:
+    void addRemote(const std::string& subnet);
+    void setParameters(const std::string& text);  // used as it is, even without RemoteSubnets
+
+    // Throws UsageError when neither was given.
+    std::string parameterText() const;
+
+private:
+    bool raw_ = false;
+    std::string rawText_;
+    std::string remote_;
+};
+
+// The options of watch besides the discovery options: when an adapter port counts as gone,
+// the pause between rounds and, for scripts, a number of rounds after which it ends by itself.
+class WatchOptions {
+public:
+    void setGone(const std::string& rounds);           // 1 to 1000000 rounds without an answer
+    void setInterval(const std::string& milliseconds); // 0 to 2147483647
+    void setRounds(const std::string& rounds);         // 1 to 2147483647
+
+    unsigned goneAfter() const { return goneAfter_; }
+    std::uint32_t intervalMs() const { return intervalMs_; }
+    std::uint32_t rounds() const { return rounds_; }  // 0: until stopped
+
+private:
+    unsigned goneAfter_ = 2;  // one lost answer does not make a port flap
+    std::uint32_t intervalMs_ = 0;
+    std::uint32_t rounds_ = 0;
+};
+
+// Enumerate's filter text built from TAG=VALUE operands: one element per pair, in the order
+// given. A record matches when it has every value (tags are case-sensitive, values compared
+// byte for byte; an empty value also matches a record without the tag). No pairs: the empty
+// filter, which selects every record.
+class FilterText {
+public:
+    // Throws UsageError for a pair without "=", an empty tag, a tag holding "<" or ">", a value
+    // holding the pair's own closing tag, and a tag given twice (the plug-in would compare the
+    // first value only).
+    void add(const std::string& pair);
+    const std::string& text() const { return text_; }
+
+private:
+    std::vector<std::string> tags_;
+    std::string text_;
+};
