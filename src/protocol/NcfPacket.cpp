@@ -1,6 +1,7 @@
 #include "protocol/NcfPacket.h"
 
 #include "protocol/ReplyCursor.h"
+#include "text/NumberText.h"
 #include "text/TaggedText.h"
 #include "text/TextBuilder.h"
 
@@ -10,8 +11,6 @@ const std::size_t kMacBytes = 6;
 const std::uint32_t kReplySize = 28;  // through the status field
 const std::size_t kReplyMacOffset = 6;
 const std::size_t kReplyStatusOffset = 26;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -53,12 +52,6 @@ void appendU32(ByteBuffer& out, std::uint32_t value) {
         static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>((value >> 16) & 0xFF),
         static_cast<std::uint8_t>((value >> 8) & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
     out.append(bytes, sizeof bytes);
-}
-
-std::string tagValue(const std::string& text, const std::string& name) {
-    std::string value;
-    getTagValue(text, name, value);
-    return value;
 }
 
 }  // namespace

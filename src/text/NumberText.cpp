@@ -6,9 +6,6 @@ constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters with which the C runtime's isspace ends a number in the "C" locale.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -40,6 +37,8 @@ bool readPart(const char*& p, std::uint64_t& value) {
 }
 
 }  // namespace
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t spaced) {
     static const char kDigits[] = "0123456789abcdef";

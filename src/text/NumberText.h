@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <string>
 
+// The white space of the C runtime's isspace in the "C" locale (blank, tab, line feed, vertical
+// tab, form feed, carriage return), whatever locale the host process has set: the readers of
+// numbers skip it and end a number at it.
+bool isBlank(char c);
+
 // Lower-case hexadecimal digits of the bytes; with `spaced` equal to 1 every byte's two digits
 // are followed by a blank. Null bytes or a count of 0 or less give the empty text.
 std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t spaced);
