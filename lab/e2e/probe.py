@@ -17,8 +17,9 @@ import os
 import select
 import socket
 import struct
-import sys
 import time
+
+from netns_guard import require_lab_namespace
 
 # The discovery query as the plug-in sends it: header (2 questions), then the two questions
 # "_host-config._udp.local" and "_network-scan._tcp.local", type 33, class 1.
@@ -118,9 +119,7 @@ def main():
     t.add_argument("--port", type=int, default=5353)
     args = p.parse_args()
 
-    here = os.stat("/proc/self/ns/net").st_ino
-    if here != os.stat(f"/run/netns/{args.netns}").st_ino or here == args.outer:
-        sys.exit(f"probe: refusing to send outside the lab namespace {args.netns}")
+    require_lab_namespace("probe", args.netns, args.outer)
 
     if args.op == "query":
         s = udp_socket()
