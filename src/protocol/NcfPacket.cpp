@@ -12,13 +12,6 @@ const std::uint32_t kReplySize = 28;  // through the status field
 const std::size_t kReplyMacOffset = 6;
 const std::size_t kReplyStatusOffset = 26;
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The pair at `offset` read as "%2x" reads it: white space skipped, then at most two
 // characters, a sign included, of which at least one must be a digit. (An "0x" prefix would
 // read as the value 0, which is also what the digit 0 followed by a non-digit gives.)
@@ -33,8 +26,8 @@ std::uint8_t convertPair(const std::string& text, std::size_t offset) {
     }
     unsigned value = 0;
     bool converted = false;
-    for (; at < end && hexDigit(text[at]) >= 0; ++at) {
-        value = value * 16 + static_cast<unsigned>(hexDigit(text[at]));
+    for (; at < end && hexDigitValue(text[at]) < 16; ++at) {
+        value = value * 16 + static_cast<unsigned>(hexDigitValue(text[at]));
         converted = true;
     }
     if (!converted) return 0;

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+// 0 to 15 for a hexadecimal digit of either case; 16, more than any digit of radix 16 or
+// less, for any other character.
+int hexDigitValue(char c);
+
 // The white space of the C runtime's isspace in the "C" locale (blank, tab, line feed, vertical
 // tab, form feed, carriage return), whatever locale the host process has set: the readers of
 // numbers skip it and end a number at it.
