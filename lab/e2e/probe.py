@@ -21,8 +21,9 @@ import time
 
 from netns_guard import require_lab_namespace
 
-# The discovery query as the plug-in sends it: header (2 questions), then the two questions
-# "_host-config._udp.local" and "_network-scan._tcp.local", type 33, class 1.
+# The discovery query as the plug-in sends it: the header (RFC 1035, 4.1.1) with QDCOUNT 2,
+# then the two questions (4.1.2) "_host-config._udp.local" and "_network-scan._tcp.local",
+# QTYPE 33 (SRV), QCLASS 1 (IN).
 QUERY = (bytes.fromhex("000000000002000000000000")
          + b"\x0c_host-config\x04_udp\x05local\x00" + b"\x00\x21\x00\x01"
          + b"\x0d_network-scan\x04_tcp\x05local\x00" + b"\x00\x21\x00\x01")

@@ -11,7 +11,8 @@ namespace {
 
 const std::size_t kNameLimit = 260;  // the longest owner name the reader assembles
 const std::uint16_t kTypeTxt = 16;  // RFC 1035, 3.2.2
-// RFC 1035, 4.1.4 marks a pointer with both top bits; this reader takes either bit as one.
+// RFC 1035, 4.1.4 marks a pointer with both top bits; where a name's own label length is due,
+// either bit makes one here (a label has at most 63 bytes, 3.1).
 const std::uint8_t kPointerBits = 0xC0;
 const std::uint8_t kPointerHighMask = 0x3F;
 // Pointers followed for one name: a DNS-SD instance name needs three or four.
