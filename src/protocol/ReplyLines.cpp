@@ -2,14 +2,9 @@
 
 #include <cstring>
 
+#include "framework/ServiceMessage.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
-#include "framework/ServiceMessage.h"
-
-namespace {
-const std::string_view kHostConfig = "_host-config";
-const std::string_view kNetworkScan = "_network-scan";
-}  // namespace
 
 void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     text_.clear();
@@ -19,7 +14,7 @@ void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     text_.reserve(size + 64);
     spans_.reserve(64);
     const std::size_t recordsOffset = size >= ServiceMessage::kHeaderSize ? ServiceMessage::kHeaderSize : 0;
-    const std::string_view labels[] = {kHostConfig, kNetworkScan};
+    const std::string_view labels[] = {kHostConfigLabel, kNetworkScanLabel};
     TxtData answers[2];
     findTxtData(datagram, size, recordsOffset, labels, 2, answers);
     readStrings(answers[0], false);
