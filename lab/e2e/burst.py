@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "emulator"))
 
 import adapter_emulator  # noqa: E402
+from netns_guard import require_lab_namespace  # noqa: E402
 
 
 def main():
@@ -37,9 +38,7 @@ def main():
     p.add_argument("--wait", type=float, default=60.0)
     args = p.parse_args()
 
-    here = os.stat("/proc/self/ns/net").st_ino
-    if here != os.stat(f"/run/netns/{args.netns}").st_ino or here == args.outer:
-        sys.exit(f"burst: refusing to send outside the lab namespace {args.netns}")
+    require_lab_namespace("burst", args.netns, args.outer)
 
     with open(args.config) as f:
         entries = json.load(f)["adapters"]

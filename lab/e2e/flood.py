@@ -18,6 +18,8 @@ import socket
 import sys
 import time
 
+from netns_guard import require_lab_namespace
+
 
 def query_port(state_path, wait):
     end = time.monotonic() + wait
@@ -45,9 +47,7 @@ def main():
     p.add_argument("--wait", type=float, default=20.0)
     args = p.parse_args()
 
-    here = os.stat("/proc/self/ns/net").st_ino
-    if here != os.stat(f"/run/netns/{args.netns}").st_ino or here == args.outer:
-        sys.exit(f"flood: refusing to send outside the lab namespace {args.netns}")
+    require_lab_namespace("flood", args.netns, args.outer)
     if args.seconds > 60 or args.count > 2000000:
         sys.exit("flood: bounded to 60 s and 2,000,000 datagrams")
 

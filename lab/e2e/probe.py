@@ -17,11 +17,13 @@ import os
 import select
 import socket
 import struct
-import sys
 import time
 
-# The discovery query as the plug-in sends it: header (2 questions), then the two questions
-# "_host-config._udp.local" and "_network-scan._tcp.local", type 33, class 1.
+from netns_guard import require_lab_namespace
+
+# The discovery query as the plug-in sends it: the header (RFC 1035, 4.1.1) with QDCOUNT 2,
+# then the two questions (4.1.2) "_host-config._udp.local" and "_network-scan._tcp.local",
+# QTYPE 33 (SRV), QCLASS 1 (IN).
 QUERY = (bytes.fromhex("000000000002000000000000")
          + b"\x0c_host-config\x04_udp\x05local\x00" + b"\x00\x21\x00\x01"
          + b"\x0d_network-scan\x04_tcp\x05local\x00" + b"\x00\x21\x00\x01")
@@ -118,9 +120,7 @@ def main():
     t.add_argument("--port", type=int, default=5353)
     args = p.parse_args()
 
-    here = os.stat("/proc/self/ns/net").st_ino
-    if here != os.stat(f"/run/netns/{args.netns}").st_ino or here == args.outer:
-        sys.exit(f"probe: refusing to send outside the lab namespace {args.netns}")
+    require_lab_namespace("probe", args.netns, args.outer)
 
     if args.op == "query":
         s = udp_socket()

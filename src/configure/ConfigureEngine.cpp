@@ -22,12 +22,6 @@ LazySingleton<ConfigureEngine> theEngine;
 
 constexpr std::uint32_t kConfigurationPort = 9580;
 
-std::string tagValue(const std::string& text, const char* name) {
-    std::string value;
-    getTagValue(text, name, value);
-    return value;
-}
-
 // The chain of one command, destroyed by its factory when the command is over.
 class CommandChain {
 public:

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <list>
 
+#include "text/NumberText.h"
 #include "text/TaggedText.h"
 
 namespace {
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // One "%d" at `at`: white space, an optional sign, at least one digit. Saturates far beyond

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "discovery/DiscoveryParameters.h"
+#include "discovery/DiscoveryPort.h"
 #include "discovery/DiscoveryRequestVisitor.h"
 #include "discovery/LocalInterfaces.h"
 #include "discovery/ReceiveStopVisitor.h"
@@ -21,10 +22,9 @@
 #include "os/Runnable.h"
 #include "os/Thread.h"
 #include "text/TaggedText.h"
+#include "text/TextBuilder.h"
 
 namespace {
-
-constexpr std::uint16_t kDiscoveryPort = 5353;
 
 LazySingleton<DiscoveryEngine> theEngine;
 
@@ -226,7 +226,7 @@ bool DiscoveryEngine::findAdapter(std::string& record) {
     std::string subnetText;
     setTagValue(subnetText, "BROADCASTADDRESS", broadcast);
     setTagValue(subnetText, "IPNETMASK", netmask);
-    setTagValue(subnetText, "IPPORT", "5353");
+    setTagValue(subnetText, "IPPORT", TextBuilder("").appendDecimal(kDiscoveryPort).str());
     runPass(subnetText);
 
     std::list<std::string> matches;

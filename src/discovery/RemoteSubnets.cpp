@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
+#include "discovery/DiscoveryPort.h"
 #include "discovery/SubnetTable.h"
 #include "text/NumberText.h"
-
-namespace {
-constexpr std::uint16_t kDiscoveryPort = 5353;
-}
 
 void addRemoteSubnets(SubnetTable& table, const std::string& value, bool unicast) {
     // One walk over the value: each entry is read where it stands, never by copying the rest.

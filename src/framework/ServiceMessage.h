@@ -11,8 +11,10 @@
 // reading their answers from the body and adding the texts as results).
 class ServiceMessage {
 public:
+    // RFC 1035, 4.1.1: six 16-bit words (id, flags, question, answer, authority and
+    // additional count), big-endian.
     static constexpr std::uint32_t kHeaderSize = 12;
-    static constexpr int kHeaderWords = 6;  // id, flags, question, answer, authority, additional count
+    static constexpr int kHeaderWords = 6;
 
     // Empty: header all 0, empty body, no questions, no results.
     ServiceMessage();

@@ -4,15 +4,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "framework/ServiceMessage.h"
 #include "protocol/ReplyCursor.h"
 
 namespace {
 
 const std::size_t kNameLimit = 260;  // the longest owner name the reader assembles
-const std::uint16_t kTypeTxt = 16;
-const std::uint8_t kPointerBits = 0xC0;  // either top bit set: a compression pointer
+const std::uint16_t kTypeTxt = 16;  // RFC 1035, 3.2.2
+// RFC 1035, 4.1.4 marks a pointer with both top bits; where a name's own label length is due,
+// either bit makes one here (a label has at most 63 bytes, 3.1).
+const std::uint8_t kPointerBits = 0xC0;
 const std::uint8_t kPointerHighMask = 0x3F;
-const std::size_t kHeaderSize = 12;
 // Pointers followed for one name: a DNS-SD instance name needs three or four.
 const int kMaxPointerJumps = 8;
 
@@ -108,7 +110,8 @@ bool appendPointerRun(const ReplyBytes& reply, std::size_t target, NameText& nam
     }
 }
 
-// One owner name at the cursor. False when it is malformed; an empty name is not malformed.
+// One owner name at the cursor (RFC 1035, 3.1: length-prefixed labels up to a zero byte, or
+// up to a pointer, 4.1.4). False when it is malformed; an empty name is not malformed.
 bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name) {
     name.clear();
     std::uint8_t length = 0;
@@ -118,7 +121,6 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name)
         if (length & kPointerBits) {
             std::uint8_t low = 0;
             if (!cursor.readU8(low)) return false;
-            // A pointer ends the name.
             return appendPointerRun(reply, pointerTarget(length, low), name);
         }
         const std::uint8_t* label = nullptr;
@@ -136,6 +138,7 @@ void findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string
     NameText name;
     while (missing > 0 && records.remaining() > 0) {
         if (!readOwnerName(reply, records, name) || name.empty()) return;
+        // RFC 1035, 4.1.3: TYPE, CLASS, TTL (32 bits), RDLENGTH, then RDLENGTH bytes of RDATA.
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
         ReplyCursor recordData(nullptr, 0);
@@ -158,6 +161,7 @@ bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view 
     return found;
 }
 
+// RFC 1035, 3.3.14: TXT data is a run of character strings, each a length byte and its bytes.
 std::vector<std::string> readCharacterStrings(ReplyCursor data) {
     std::vector<std::string> strings;
     std::uint8_t length = 0;
@@ -212,7 +216,7 @@ std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_
 }
 
 std::vector<std::string> findTxtStrings(const ByteBuffer& body, const std::string& serviceLabel) {
-    const ReplyBytes reply{ReplyCursor(body.data(), body.remaining()), kHeaderSize};
+    const ReplyBytes reply{ReplyCursor(body.data(), body.remaining()), ServiceMessage::kHeaderSize};
     return txtStrings(reply, reply.bytes, serviceLabel);
 }
 

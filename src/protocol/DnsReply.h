@@ -47,6 +47,10 @@ std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_
 // either service label, so assuming the header costs nothing there.)
 std::vector<std::string> findTxtStrings(const ByteBuffer& body, const std::string& serviceLabel);
 
+// The first labels of the two services' names, which the TXT answers' owner names hold.
+constexpr std::string_view kHostConfigLabel = "_host-config";
+constexpr std::string_view kNetworkScanLabel = "_network-scan";
+
 // Lines of the "_host-config" answer: every non-empty string, unchanged.
 std::vector<std::string> hostConfigLines(const std::vector<std::string>& strings);
 // Lines of the "_network-scan" answer: every string, empty ones too, with its first "="

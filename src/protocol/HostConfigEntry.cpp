@@ -6,7 +6,7 @@
 namespace {
 
 // Constructed with the library's static objects.
-const std::string theServiceLabel("_host-config");
+const std::string theServiceLabel(kHostConfigLabel);
 const std::string theProtocolLabel("_udp");
 const std::string theDomainLabel("local");
 

@@ -23,12 +23,6 @@ constexpr std::uint32_t kRefused = ERROR_PASSWORD_RESTRICTION;  // 1325
 constexpr std::uint32_t kFailed = ERROR_IO_DEVICE;              // 1117
 constexpr std::uint32_t kNoReply = ERROR_TIMEOUT;               // 1460
 
-std::string tagValue(const std::string& text, const char* name) {
-    std::string value;
-    getTagValue(text, name, value);
-    return value;
-}
-
 }  // namespace
 
 NcfComponent::NcfComponent() : replyEvent_(true, false, std::string()) {}
@@ -67,7 +61,7 @@ std::uint32_t NcfComponent::sendQuery() {
     ByteBuffer packet(std::string{});
     query.serialize(packet);
     Component* agent = getLink(1);
-    if (agent == nullptr) return ERROR_INVALID_HANDLE;  // no agent to send through
+    if (agent == nullptr) return ERROR_INVALID_HANDLE;
     agent->send(packet);
     return packet.getErrorCode();
 }

@@ -1,6 +1,7 @@
 #include "protocol/NcfPacket.h"
 
 #include "protocol/ReplyCursor.h"
+#include "text/NumberText.h"
 #include "text/TaggedText.h"
 #include "text/TextBuilder.h"
 
@@ -10,15 +11,6 @@ const std::size_t kMacBytes = 6;
 const std::uint32_t kReplySize = 28;  // through the status field
 const std::size_t kReplyMacOffset = 6;
 const std::size_t kReplyStatusOffset = 26;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The pair at `offset` read as "%2x" reads it: white space skipped, then at most two
 // characters, a sign included, of which at least one must be a digit. (An "0x" prefix would
@@ -34,8 +26,8 @@ std::uint8_t convertPair(const std::string& text, std::size_t offset) {
     }
     unsigned value = 0;
     bool converted = false;
-    for (; at < end && hexDigit(text[at]) >= 0; ++at) {
-        value = value * 16 + static_cast<unsigned>(hexDigit(text[at]));
+    for (; at < end && hexDigitValue(text[at]) < 16; ++at) {
+        value = value * 16 + static_cast<unsigned>(hexDigitValue(text[at]));
         converted = true;
     }
     if (!converted) return 0;
@@ -53,12 +45,6 @@ void appendU32(ByteBuffer& out, std::uint32_t value) {
         static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>((value >> 16) & 0xFF),
         static_cast<std::uint8_t>((value >> 8) & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
     out.append(bytes, sizeof bytes);
-}
-
-std::string tagValue(const std::string& text, const std::string& name) {
-    std::string value;
-    getTagValue(text, name, value);
-    return value;
 }
 
 }  // namespace

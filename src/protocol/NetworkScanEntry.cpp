@@ -6,7 +6,7 @@
 namespace {
 
 // Constructed with the library's static objects.
-const std::string theServiceLabel("_network-scan");
+const std::string theServiceLabel(kNetworkScanLabel);
 const std::string theProtocolLabel("_tcp");
 const std::string theDomainLabel("local");
 

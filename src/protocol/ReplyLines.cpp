@@ -2,14 +2,9 @@
 
 #include <cstring>
 
+#include "framework/ServiceMessage.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
-
-namespace {
-constexpr std::size_t kHeaderSize = 12;
-const std::string_view kHostConfig = "_host-config";
-const std::string_view kNetworkScan = "_network-scan";
-}  // namespace
 
 void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     text_.clear();
@@ -18,8 +13,8 @@ void ReplyLines::read(const std::uint8_t* datagram, std::size_t size) {
     // The lines never hold more than the datagram's bytes; the pass adds two short ones.
     text_.reserve(size + 64);
     spans_.reserve(64);
-    const std::size_t recordsOffset = size >= kHeaderSize ? kHeaderSize : 0;
-    const std::string_view labels[] = {kHostConfig, kNetworkScan};
+    const std::size_t recordsOffset = size >= ServiceMessage::kHeaderSize ? ServiceMessage::kHeaderSize : 0;
+    const std::string_view labels[] = {kHostConfigLabel, kNetworkScanLabel};
     TxtData answers[2];
     findTxtData(datagram, size, recordsOffset, labels, 2, answers);
     readStrings(answers[0], false);

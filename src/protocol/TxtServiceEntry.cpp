@@ -6,7 +6,9 @@
 #include "protocol/ServiceQuestion.h"
 
 namespace {
-constexpr std::uint16_t kTypeService = 33;  // SRV
+// The question asks for the service's SRV record (RFC 2782) in class IN (RFC 1035, 3.2.4);
+// what the entry reads from the reply is the service's TXT record (RFC 6763, 6).
+constexpr std::uint16_t kTypeService = 33;
 constexpr std::uint16_t kClassInternet = 1;
 }  // namespace
 

@@ -6,16 +6,6 @@ constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters with which the C runtime's isspace ends a number in the "C" locale.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
-}
-
 // One part of an address, read as strtoul with base 0 reads it after inet_addr has checked that
 // it starts with a decimal digit: "0x" or "0X" and at least one hexadecimal digit, else a leading
 // 0 and octal digits, else decimal digits. Advances `p` past the digits. A value beyond 32 bits
@@ -25,14 +15,14 @@ bool readPart(const char*& p, std::uint64_t& value) {
     if (!isDecimalDigit(*p)) return false;
     unsigned radix = 10;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        if (digitValue(p[2]) >= 16) return false;
+        if (hexDigitValue(p[2]) >= 16) return false;
         radix = 16;
         p += 2;
     } else if (p[0] == '0') {
         radix = 8;
     }
     value = 0;
-    for (int digit = digitValue(*p); digit < static_cast<int>(radix); digit = digitValue(*++p)) {
+    for (int digit = hexDigitValue(*p); digit < static_cast<int>(radix); digit = hexDigitValue(*++p)) {
         value = value * radix + static_cast<unsigned>(digit);
         if (value > 0xFFFFFFFFu) value = 0x100000000u;  // saturated; keeps reading the digits
     }
@@ -40,6 +30,15 @@ bool readPart(const char*& p, std::uint64_t& value) {
 }
 
 }  // namespace
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 16;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t spaced) {
     static const char kDigits[] = "0123456789abcdef";

@@ -3,6 +3,15 @@
 #include <cstdint>
 #include <string>
 
+// 0 to 15 for a hexadecimal digit of either case; 16, more than any digit of radix 16 or
+// less, for any other character.
+int hexDigitValue(char c);
+
+// The white space of the C runtime's isspace in the "C" locale (blank, tab, line feed, vertical
+// tab, form feed, carriage return), whatever locale the host process has set: the readers of
+// numbers skip it and end a number at it.
+bool isBlank(char c);
+
 // Lower-case hexadecimal digits of the bytes; with `spaced` equal to 1 every byte's two digits
 // are followed by a blank. Null bytes or a count of 0 or less give the empty text.
 std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t spaced);

@@ -23,6 +23,12 @@ bool getTagValue(const std::string& text, const std::string& name, std::string& 
     return true;
 }
 
+std::string tagValue(const std::string& text, const std::string& name) {
+    std::string value;
+    getTagValue(text, name, value);
+    return value;
+}
+
 void removeElement(std::string& text, const std::string& name) {
     const TagPair tags = makeTagPair(name);
     const std::size_t opening = text.find(tags.opening);

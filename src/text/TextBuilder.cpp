@@ -3,9 +3,9 @@
 namespace {
 
 // The digits of the value in the radix, as the runtime library's _ultoa writes them: no
-// leading zeros ("0" for zero), letters for digits above 9 in lower case. A radix outside 2
-// to 36, which the runtime does not define (Wine's crashes on radix 0), gives the empty text,
-// what the zero-filled scratch area of the original held.
+// leading zeros ("0" for zero), letters for digits above 9 in lower case. The runtime leaves a
+// radix outside 2 to 36 undefined (Wine's crashes on radix 0), so it is never passed on: such
+// a radix gives the empty text, for every value.
 std::string unsignedText(std::uint32_t value, int radix) {
     if (radix < 2 || radix > 36) return std::string();
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -16,6 +16,7 @@
 #include "net/Win32Exception.h"
 #include "os/CriticalSection.h"
 #include "os/CriticalSectionLock.h"
+#include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
 
 namespace {
@@ -31,10 +32,7 @@ constexpr std::uint32_t kDeviceNotConnected = 1167;
 // Far more allocations than one call makes: the sweeps below end long before.
 constexpr std::uint32_t kMostAllocations = 20000;
 
-const std::string kCommon = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>"
-                            "<SUBNETADDRESS>127.0.0.1</SUBNETADDRESS><BROADCASTADDRESS>127.0.0.1</BROADCASTADDRESS>";
-const std::vector<std::string> kBothPorts = {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + kCommon,
-                                             "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + kCommon};
+const std::vector<std::string> kBothPorts = {loopbackrecords::kPort1, loopbackrecords::kPort2};
 
 LoopbackAdapter::Datagram answer() {
     return LoopbackAdapter::Datagram(std::begin(replyvectors::kHostConfigFullName),

@@ -5,6 +5,7 @@
 
 #include "host/LoopbackAdapter.h"
 #include "host/PluginLibrary.h"
+#include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
 
 namespace {
@@ -13,10 +14,8 @@ constexpr std::uint32_t kInsufficientBuffer = 122;
 // One pass, by unicast, to an adapter that answers on loopback.
 constexpr const char* kSearchLoopback = "<RemoteSubnets>127.0.0.1:255.255.255.255;</RemoteSubnets><TIMEOUT>300</TIMEOUT>";
 
-const std::string kCommon = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>"
-                            "<SUBNETADDRESS>127.0.0.1</SUBNETADDRESS><BROADCASTADDRESS>127.0.0.1</BROADCASTADDRESS>";
-const std::string kPort1 = "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + kCommon;
-const std::string kPort2 = "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + kCommon;
+using loopbackrecords::kPort1;
+using loopbackrecords::kPort2;
 
 class EnumerateBuffer : public ::testing::Test {
 protected:

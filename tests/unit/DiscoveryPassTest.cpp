@@ -12,6 +12,7 @@
 #include "net/ByteBuffer.h"
 #include "net/WinSockException.h"
 #include "support/LoopbackResponder.h"
+#include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
 
 namespace {
@@ -25,10 +26,8 @@ Datagram datagramOf(const unsigned char (&bytes)[N]) {
 
 std::string loopbackTarget(std::uint16_t port) { return makeSubnetText(LoopbackResponder::kLoopback, 0xFFFFFFFF, port); }
 
-const std::string kCommon = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>"
-                            "<SUBNETADDRESS>127.0.0.1</SUBNETADDRESS><BROADCASTADDRESS>127.0.0.1</BROADCASTADDRESS>";
-const std::string kPort1 = "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + kCommon;
-const std::string kPort2 = "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + kCommon;
+using loopbackrecords::kPort1;
+using loopbackrecords::kPort2;
 
 class DiscoveryPass : public ::testing::Test {
 protected:
