@@ -4,6 +4,6 @@
 
 #include "os/unique_any.h"
 
-// A reference to a loaded library, taken by a load of LibraryLoader, that frees itself.
+// A reference to a loaded library that frees itself.
 // release() gives the reference up without freeing it; the caller then accounts for it.
 using OwnedModule = unique_any<HMODULE, &::FreeLibrary>;

@@ -16,13 +16,11 @@
 #include <vector>
 
 #include "Errors.h"
+#include "os/OwnedHandle.h"
+#include "os/OwnedModule.h"
 #include "os/ProcAddress.h"
-#include "os/unique_any.h"
 
 namespace {
-
-using ModuleHandle = unique_any<HMODULE, &::FreeLibrary>;
-using EventHandle = unique_any<HANDLE, &::CloseHandle>;  // CreateEvent answers null on failure
 
 // --- the plug-in DLL ---
 
@@ -99,7 +97,7 @@ private:
         return function;
     }
 
-    ModuleHandle module_;
+    OwnedModule module_;
     VoidFn initialize_;
     VoidFn uninitialize_;
     TextFn discover_;
@@ -210,7 +208,7 @@ private:
         return TRUE;
     }
 
-    EventHandle event_;
+    OwnedHandle event_;  // CreateEvent answers null on failure
 };
 
 }  // namespace
