@@ -13,4 +13,11 @@ prefix="$root/build/win/wineprefix"
 bash "$root/scripts/wine-prefix.sh" copy "$prefix"
 trap 'bash "$root/scripts/wine-prefix.sh" stop "$prefix"' EXIT
 bash "$root/scripts/wine-prefix.sh" start "$prefix"
-(cd "$root/build/win" && WINEPREFIX="$prefix" ctest -j "$jobs" --output-on-failure </dev/null)
+# Now and then Wine fails to start one test program at all (it exits at once, before the
+# program prints anything). Tests that failed are run once more, on their own, so that such a
+# start does not fail the run; a test that fails again fails it.
+cd "$root/build/win"
+if ! WINEPREFIX="$prefix" ctest -j "$jobs" --output-on-failure </dev/null; then
+  echo "test.sh: running the failed tests once more"
+  WINEPREFIX="$prefix" ctest --rerun-failed --output-on-failure </dev/null
+fi
