@@ -23,6 +23,7 @@
 #include "protocol/DnsReply.h"
 #include "protocol/ReplyLines.h"
 #include "protocol/ReplyRecordBuilder.h"
+#include "support/StraightforwardReply.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
 
@@ -141,12 +142,7 @@ Bytes worstReply() {
 void referenceReply(const Bytes& datagram, FoundAdapterTable& table) {
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
     ServiceMessage message(received);
-    for (const std::string& line :
-         hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_host-config")))
-        message.addResult(line);
-    for (const std::string& line :
-         networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_network-scan")))
-        message.addResult(line);
+    addServiceLines(message);
     std::list<std::string> lines;
     message.copyResults(lines);
     std::list<std::string> texts;

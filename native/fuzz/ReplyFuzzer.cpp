@@ -30,6 +30,7 @@
 #include "protocol/NcfPacket.h"
 #include "protocol/ReplyLines.h"
 #include "protocol/ReplyRecordBuilder.h"
+#include "support/StraightforwardReply.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ const std::size_t kLargestDatagram = 8192;  // the most a receiving socket reads
 
 void readDiscoveryReply(const ByteBuffer& received) {
     ServiceMessage message(received);
-    for (const std::string& line :
-         hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_host-config")))
-        message.addResult(line);
-    for (const std::string& line :
-         networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_network-scan")))
-        message.addResult(line);
+    addServiceLines(message);
     // The body-only form reads the same records with the header out of reach; its lines are
     // turned into records too, but the pass reads the datagram form alone.
     std::list<std::string> bodyLines;

@@ -10,6 +10,7 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
+#include "support/StraightforwardReply.h"
 
 #include "vectors/ReplyVectors.inc"
 
@@ -78,10 +79,7 @@ Strings stringsOf(const Bytes& datagram, const std::string& label) {
 // Both services' lines as a discovery reply is read: the "_host-config" lines first.
 Strings replyLines(const unsigned char* bytes, unsigned size) {
     ServiceMessage message(ByteBuffer(bytes, size));
-    for (const std::string& line : hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), kHost)))
-        message.addResult(line);
-    for (const std::string& line : networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), kScan)))
-        message.addResult(line);
+    addServiceLines(message);
     std::list<std::string> results;
     message.copyResults(results);
     return Strings(results.begin(), results.end());

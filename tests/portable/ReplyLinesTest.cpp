@@ -11,6 +11,7 @@
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
 #include "protocol/ReplyLines.h"
+#include "support/StraightforwardReply.h"
 
 #include "vectors/ReplyVectors.inc"
 
@@ -22,12 +23,11 @@ using Strings = std::vector<std::string>;
 // The lines as the message reader and the service entries give them, admitted lines only.
 Strings referenceLines(const Bytes& datagram) {
     ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    addServiceLines(message);
+    std::list<std::string> results;
+    message.copyResults(results);
     Strings lines;
-    for (const std::string& line :
-         hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_host-config")))
-        if (admitsReplyLine(line)) lines.push_back(line);
-    for (const std::string& line :
-         networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), "_network-scan")))
+    for (const std::string& line : results)
         if (admitsReplyLine(line)) lines.push_back(line);
     return lines;
 }
