@@ -209,6 +209,12 @@ class LabTestCase(unittest.TestCase):
         if not os.path.exists(self.lab.dll):
             self.fail(f"plug-in DLL not built: {self.lab.dll}")
 
+    def require_cli(self):
+        """Skips a test of the console program when it has not been built; the plug-in must be."""
+        if not os.path.exists(self.lab.cli):
+            self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
+        self.require_dll()
+
     def host_ok(self, *ops, **kw):
         """Runs the host program and checks that it ran and that the plug-in kept the buffer
         protocol."""

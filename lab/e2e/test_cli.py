@@ -6,7 +6,6 @@ passes that record to Configure; the plug-in's own searches after the command us
 packet. Skipped when cvnt.exe is not built ($CVNT_CLI, by default build/win/tools/cli/cvnt.exe).
 """
 
-import os
 
 import fleet
 from labkit import LabTestCase, windows_path
@@ -18,9 +17,7 @@ SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A]
 class CliConfigureTests(LabTestCase):
 
     def setUp(self):
-        if not os.path.exists(self.lab.cli):
-            self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
-        self.require_dll()
+        self.require_cli()
         config = fleet.standard()
         for name, emu in self.lab.emulators.items():
             emu.load(config[name])

@@ -1,14 +1,12 @@
 """cvnt.exe discover --parallel under Wine in the lab host namespace.
 
-The same fleet over six targets (subnets A and B by their broadcast addresses, and the three
-adapters behind the router as single hosts) searched with --parallel 1 (no PARALLEL element:
-the service's sequential run), the default 16 and 4: the same records in the same order, and
-every target asked once per run. The time a run takes is the figure script's business, not
+The same fleet over five targets (subnets A and B, and the three adapters behind the router as
+single hosts) searched with --parallel 1 (no PARALLEL element: the service's sequential run),
+the default 16, 4 and 64: the same records in the same order, and as many queries each run. The time a run takes is the figure script's business, not
 checked here. Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
 
 import json
-import os
 
 import fleet
 from labkit import LabTestCase, windows_path
@@ -19,9 +17,7 @@ TARGETS = ["10.231.1.0/24", "10.231.2.0/24", "172.31.228.11", "172.31.228.12", "
 class CliParallelTests(LabTestCase):
 
     def setUp(self):
-        if not os.path.exists(self.lab.cli):
-            self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
-        self.require_dll()
+        self.require_cli()
         config = fleet.standard()
         for name, emu in self.lab.emulators.items():
             emu.load(config[name])

@@ -41,9 +41,7 @@ def fleet_b(silent=False):
 class WatchTests(LabTestCase):
 
     def setUp(self):
-        if not os.path.exists(self.lab.cli):
-            self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
-        self.require_dll()
+        self.require_cli()
         self.lab.emu("a").load(fleet_a())
         self.lab.emu("b").load({"adapters": []})
         self.lab.emu("r").load({"adapters": []})
