@@ -19,6 +19,9 @@ std::string_view fixedTagValue(std::string_view text, std::string_view opening, 
     return end > value ? text.substr(value, end - value) : std::string_view();
 }
 
+// Between the MACUAA and the ADAPTERPORT value of a record's key.
+constexpr std::string_view kKeySeparator = "__";
+
 }  // namespace
 
 std::string makeRecordKey(const std::string& record) {
@@ -27,7 +30,7 @@ std::string makeRecordKey(const std::string& record) {
     std::string key;
     key.reserve(mac.size() + 2 + port.size());
     key.append(mac);
-    key.append("__");
+    key.append(kKeySeparator);
     key.append(port);
     return key;
 }
@@ -80,13 +83,8 @@ struct Condition {
     std::string closing;
 };
 
-// What getTagValue reads from the text (empty when the element is absent), without copying.
 std::string_view tagValue(std::string_view text, const Condition& condition) {
-    const std::size_t opening = text.find(condition.opening);
-    const std::size_t closing = text.find(condition.closing);
-    if (opening == std::string_view::npos || closing == std::string_view::npos) return {};
-    const std::size_t start = opening + condition.opening.size();
-    return closing > start ? text.substr(start, closing - start) : std::string_view();
+    return fixedTagValue(text, condition.opening, condition.closing);
 }
 
 // The conditions of matchesFilter, read once: the names that listTags lists, in order, each
@@ -139,7 +137,6 @@ bool meetsConditions(const std::string& record, const std::vector<Condition>& co
     return true;
 }
 
-const std::string kKeySeparator = "__";
 
 }  // namespace
 
@@ -167,7 +164,8 @@ void FoundAdapterTable::enumerate(std::vector<const std::string*>& records, cons
     }
     // A record whose MACUAA value is the wanted one has a key that begins with that value and
     // the separator, so only that range of keys can hold a match.
-    const std::string prefix = macuaa->wanted + kKeySeparator;
+    std::string prefix = macuaa->wanted;
+    prefix.append(kKeySeparator);
     for (auto entry = records_.lower_bound(prefix);
          entry != records_.end() && entry->first.compare(0, prefix.size(), prefix) == 0; ++entry)
         if (meetsConditions(entry->second, conditions)) records.push_back(&entry->second);

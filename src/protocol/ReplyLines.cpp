@@ -35,8 +35,9 @@ void ReplyLines::readStrings(const TxtData& answer, bool networkScan) {
 }
 
 void ReplyLines::add(const char* bytes, std::size_t count, bool networkScan) {
-    // One look at each byte: where the string ends (its first NUL), where its first "=" is,
-    // and whether it holds an angle bracket (then admitsReplyLine refuses it anyway).
+    // One look at each byte: where the string ends (its first NUL) and where its first "=" is.
+    // A line with an angle bracket is refused here, before it is copied; admitsReplyLine then
+    // checks its key.
     std::size_t equals = count;
     for (std::size_t at = 0; at < count; ++at) {
         const char c = bytes[at];
@@ -47,7 +48,6 @@ void ReplyLines::add(const char* bytes, std::size_t count, bool networkScan) {
         if (c == '<' || c == '>') return;
         if (c == '=' && equals > at) equals = at;
     }
-    if (equals > count) equals = count;
     if (count == 0 && !networkScan) return;
     const std::size_t offset = text_.size();
     text_.append(bytes, count);
