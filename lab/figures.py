@@ -136,7 +136,6 @@ def inside(args):
     for name, emu in lab.emulators.items():
         emu.load(config[name])
     timing(lab, args.repeat)
-    # Figures of parallel passes go here, as section 3, after the sequential ones above.
     return 0
 
 

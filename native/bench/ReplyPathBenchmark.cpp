@@ -225,7 +225,7 @@ BENCHMARK(BM_WorstReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorstReply_Reference)->Unit(benchmark::kMicrosecond);
 
 // A MACUAA filter matching one adapter (two ports), or the empty filter. "Copies" is the list
-// of record copies that the export fills today; the other form hands out the stored records.
+// form of FoundAdapterTable::enumerate; the other form hands out the stored records.
 enum class EnumerateForm { kInPlace, kCopies, kReference };
 
 template <EnumerateForm Form, bool ByMacuaa>

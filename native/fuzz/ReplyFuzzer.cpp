@@ -5,9 +5,9 @@
 // the lines turned into adapter records as a pass keeps them) and as a configuration reply.
 // The linear reply path (ReplyLines, ReplyRecordBuilder) is compared with the straightforward
 // one (the message reader, the service lines, buildAdapterRecords) on every input, once over
-// the datagram and once over the input taken as text lines. Built only by the native clang build, with libFuzzer, AddressSanitizer
-// and UBSan; ctest runs a short bounded pass from the seed corpus written from the test
-// vectors. A long run, from the native build directory:
+// the datagram and once over the input taken as text lines. Built only by the native clang
+// build, with libFuzzer, AddressSanitizer and UBSan; ctest runs a short bounded pass from the
+// seed corpus written from the test vectors. A long run, from the native build directory:
 //
 //   mkdir -p fuzz-corpus && native/fuzz/cvnt_reply_fuzzer -max_len=8192 -jobs=4 -workers=4 \
 //       fuzz-corpus native/fuzz/seed-corpus
@@ -42,9 +42,9 @@ void readDiscoveryReply(const ByteBuffer& received) {
     // The body-only form reads the same records with the header out of reach; its lines are
     // turned into records too, but the pass reads the datagram form alone.
     std::list<std::string> bodyLines;
-    for (const std::string& line : hostConfigLines(findTxtStrings(message.body(), "_host-config")))
+    for (const std::string& line : hostConfigLines(findTxtStrings(message.body(), std::string(kHostConfigLabel))))
         bodyLines.push_back(line);
-    for (const std::string& line : networkScanLines(findTxtStrings(message.body(), "_network-scan")))
+    for (const std::string& line : networkScanLines(findTxtStrings(message.body(), std::string(kNetworkScanLabel))))
         bodyLines.push_back(line);
     std::list<std::string> bodyRecords;
     buildReplyRecords(bodyLines, 0x0A010200u, 0x0A0102FFu, bodyRecords);

@@ -10,6 +10,7 @@
 #include "export/common/LibraryLoader.h"
 #include "net/Exception.h"
 #include "settings/IpLibrary.h"
+#include "unit/TempFolder.h"
 
 // Found by argument-dependent look-up, so beside the request's own class.
 bool operator==(const LibraryLoader::Request& a, const LibraryLoader::Request& b) {
@@ -34,13 +35,6 @@ std::string systemFolder() {
     char path[MAX_PATH] = {};
     const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
     return std::string(path, length) + "\\";
-}
-
-std::string executableFolder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string full(path, length);
-    return full.substr(0, full.find_last_of('\\') + 1);
 }
 
 class SystemLibraries : public ::testing::Test {

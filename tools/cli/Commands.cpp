@@ -295,7 +295,7 @@ std::string versionOf(const std::string& resource) {
 int version(const Invocation& invocation, CommandContext& context) {
     context.out << "cvnt " << versionOf(context.platform.programVersionResource()) << "\n" << std::flush;
     const std::string path = pluginPath(invocation, context.platform);
-    const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
+    const std::unique_ptr<PluginApi> plugin = context.platform.loadPlugin(path);
     context.out << "plug-in " << versionOf(plugin->versionResource()) << " (" << path << ")\n";
     return 0;
 }
