@@ -24,7 +24,7 @@ std::unique_ptr<ByteBuffer> UdpSocket::receive() {
 }
 
 std::unique_ptr<ByteBuffer> UdpSocket::receiveFrom(SocketAddress& sender) {
-    char bytes[kReceiveFromSize] = {};
+    char bytes[kReceiveFromSize];  // only the received bytes are read
     int senderLength = sender.length();
     const int result =
         IpLibrary::getInstance()->recvfrom(getHandle(), bytes, kReceiveFromSize, 0, sender.bytes(), &senderLength);
@@ -37,7 +37,7 @@ std::unique_ptr<ByteBuffer> UdpSocket::receiveFrom(SocketAddress& sender) {
 }
 
 std::unique_ptr<ByteBuffer> UdpSocket::receiveAvailable(SocketAddress& sender) {
-    char bytes[kReceiveFromSize] = {};
+    char bytes[kReceiveFromSize];  // only the received bytes are read
     int senderLength = sender.length();
     const IpLibrary* ip = IpLibrary::getInstance();
     const int result = ip->recvfrom(getHandle(), bytes, kReceiveFromSize, 0, sender.bytes(), &senderLength);
