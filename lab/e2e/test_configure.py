@@ -78,6 +78,14 @@ class ConfigureTests(LabTestCase):
             ("adapter fails: other status", {"config_status": 7}, "<IPADDRESS>10.231.1.61</IPADDRESS>", 1117, 1),
             ("no reply", {"config_silent": True}, "<IPADDRSOURCE>1</IPADDRSOURCE>", 1460, 1),
             ("address answers ping already", {}, "<IPADDRESS>10.231.1.13</IPADDRESS>", 1227, 0),
+            ("the host's own address answers", {}, "<IPADDRESS>10.231.1.1</IPADDRESS>", 1227, 0),
+            ("the subnet's broadcast address", {}, "<IPADDRESS>10.231.1.255</IPADDRESS>", 487, 0),
+            ("the subnet's network address", {}, "<IPADDRESS>10.231.1.0</IPADDRESS>", 487, 0),
+            ("the broadcast address under the new mask", {},
+             "<IPADDRESS>10.231.1.127</IPADDRESS><IPNETMASK>255.255.255.128</IPNETMASK>", 487, 0),
+            # 10.231.1.12 is the network address of its /30.
+            ("a new mask alone makes the address a network address", {},
+             "<IPNETMASK>255.255.255.252</IPNETMASK>", 487, 0),
             ("invalid address", {}, "<IPADDRESS>256.1.1.1</IPADDRESS>", 487, 0),
             ("empty gateway given", {}, "<IPADDRESS>10.231.1.61</IPADDRESS><IPGATEWAY></IPGATEWAY>", 487, 0),
             ("adapter not found first", {"silent": True}, "<IPADDRSOURCE>1</IPADDRSOURCE>", 1167, 0),
@@ -91,6 +99,15 @@ class ConfigureTests(LabTestCase):
                 self.assertEqual(result.code, code, run.describe())
                 self.assertEqual(len(self.packets()), packets)
                 self.assertEqual(self.emu.adapter(MAC)["ip"], OLD_IP)
+
+    def test_address_in_a_subnet_without_a_route_is_free(self):
+        # The host has no route to 10.231.9.0/24: the echo fails at once, which says nothing
+        # about the address being in use. The adapter still answers the searches on its old
+        # subnet's broadcast address from its new address.
+        result, run = self.configure("<IPADDRESS>10.231.9.60</IPADDRESS>")
+        self.assertEqual(result.code, 0, run.describe())
+        self.assertEqual(len(self.packets()), 1)
+        self.assertEqual(self.emu.adapter(MAC)["ip"], "10.231.9.60")
 
     def test_reply_carrying_another_mac_does_not_settle_the_command(self):
         self.prepare(config_reply_mac="0004001a2b3d")

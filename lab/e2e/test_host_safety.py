@@ -1,11 +1,14 @@
 """What the plug-in starts inside the service's process, checked under Wine in the lab host.
 
-A program named ping.exe is planted beside the host program and in its current folder. A static
-Configure must still start the system's own ping: the planted one ends at once, as a ping of an
-answering address would, and would make a free address look taken (1227).
+The in-use test of a static Configure asks the system's ICMP echo API and starts no program. A
+program named ping.exe is planted beside the host program and in its current folder, where a
+search for "ping" finds it first; it ends at once, as a ping of an answering address would, and
+would make a free address look taken (1227). It must never run, and the plug-in must not even
+import a function that starts a program.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -70,8 +73,37 @@ class PlantedPingTests(LabTestCase):
                     runs += f.read().splitlines()
         return runs
 
+    def test_the_planted_ping_records_every_run(self):
+        # The checks below can fail: started as a careless search would start it (by name, from
+        # the current folder), or by its path, the planted program leaves its line.
+        cases = [
+            ("in the current folder", "found by a search for its name",
+             ["cmd.exe", "/c", "ping", "-n", "1", "127.0.0.1"]),
+            ("beside the host program", "started by its path",
+             [windows_path(os.path.join(self.program_folder, "ping.exe")), "-n", "1", "127.0.0.1"]),
+        ]
+        folders = {"beside the host program": self.program_folder, "in the current folder": self.current_folder}
+        for where, how, argv in cases:
+            with self.subTest(where=where, how=how):
+                self.plant_ping(folders[where])
+                subprocess.run([self.lab.sh, "wine", self.lab.dir] + argv, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               cwd=self.current_folder, timeout=120)
+                runs = self.planted_runs()
+                self.assertEqual(len(runs), 1, runs)
+                self.assertIn(windows_path(os.path.join(folders[where], "ping.exe")).lower(), runs[0].lower())
+
+    def test_the_plugin_imports_nothing_that_starts_a_program(self):
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", self.lab.dll], capture_output=True,
+                              text=True, check=True).stdout
+        imported = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump, re.MULTILINE)
+        self.assertIn("GetProcAddress", imported, "the import table was read")
+        starters = [name for name in imported
+                    if re.match(r"(CreateProcess|WinExec|ShellExecute)", name)]
+        self.assertEqual(starters, [])
+
     def test_a_static_configure_never_starts_a_planted_ping(self):
-        # (where the ping is planted, why, new address, result): the system's ping decides.
+        # (where the ping is planted, why, new address, result): the echo decides.
         cases = [
             ("beside the host program", "a free address", "10.231.1.61", 0),
             ("beside the host program", "an address that answers", "10.231.1.13", ADDRESS_IN_USE),

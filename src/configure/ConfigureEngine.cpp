@@ -67,6 +67,9 @@ std::uint32_t ConfigureEngine::configure(const std::string& device, const std::s
         command = std::make_unique<DhcpEnableVisitor>();
     } else {
         if (!validateAddresses(merged)) return ERROR_INVALID_ADDRESS;
+        // No host may take its subnet's network or broadcast address. Checked whatever changed:
+        // a new mask alone can make the kept address one of them.
+        if (namesItsSubnet(merged)) return ERROR_INVALID_ADDRESS;
         const std::string oldAddress = tagValue(current, "IPADDRESS");
         std::string newAddress = tagValue(merged, "IPADDRESS");
         if (newAddress != oldAddress) {

@@ -14,8 +14,9 @@ public:
     ConfigureEngine();
     ~ConfigureEngine() override;
 
-    // 0, or 487 (invalid address), 1227 (new address in use), 1167 (adapter not found before
-    // or after), 1325 / 1117 (adapter refused or failed), 1460 (no reply).
+    // 0, or 487 (invalid address, or the network or broadcast address of its subnet), 1227
+    // (new address in use), 1167 (adapter not found before or after), 1325 / 1117 (adapter
+    // refused or failed), 1460 (no reply).
     std::uint32_t configure(const std::string& device, const std::string& parameters);
     // Waits 5 s, then searches up to 30 times, 5 s apart, for the adapter of the record.
     bool waitForAdapter(std::string record);

@@ -27,6 +27,14 @@ bool readNumber(const std::string& text, std::size_t& at, std::int64_t& value) {
     return true;
 }
 
+// The 32-bit address of four numbers, the first as the most significant byte; each is taken
+// modulo 256 (the callers have checked the range).
+std::uint32_t dottedValue(const DottedNumbers& numbers) {
+    std::uint32_t address = 0;
+    for (const std::int64_t part : numbers.parts) address = address << 8 | (static_cast<std::uint32_t>(part) & 0xFF);
+    return address;
+}
+
 }  // namespace
 
 std::string mergeParameters(const std::string& device, const std::string& parameters) {
@@ -76,6 +84,21 @@ bool isValidAddress(const std::string& text) {
         address = address << 8 | static_cast<std::uint32_t>(part);
     }
     return address != 0 && address != 0xFFFFFFFF;
+}
+
+bool isNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
+    const std::uint32_t hostBits = ~mask;
+    // No host bit, or exactly one: a /32 or /31.
+    if ((hostBits & (hostBits - 1)) == 0) return false;
+    const std::uint32_t host = address & hostBits;
+    return host == 0 || host == hostBits;
+}
+
+bool namesItsSubnet(const std::string& merged) {
+    std::string address;
+    std::string mask;
+    if (!getTagValue(merged, "IPADDRESS", address) || !getTagValue(merged, "IPNETMASK", mask)) return false;
+    return isNetworkOrBroadcast(dottedValue(readDottedNumbers(address)), dottedValue(readDottedNumbers(mask)));
 }
 
 std::string stripLeadingZeros(const std::string& text) {

@@ -22,6 +22,17 @@ bool validateAddresses(const std::string& merged);
 // 255.255.255.255.
 bool isValidAddress(const std::string& text);
 
+// Whether the host-order address is the network address (every host bit 0) or the broadcast
+// address (every host bit 1) of its subnet under the mask, which no host may take. A mask that
+// leaves fewer than two host bits (/31, /32) is exempt: both addresses of a /31 belong to hosts
+// (RFC 3021).
+bool isNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
+
+// Whether the merged record's IPADDRESS is the network or broadcast address of its subnet under
+// the record's IPNETMASK (both read as isValidAddress reads them). False when either is absent:
+// without a known mask there is no subnet to check against.
+bool namesItsSubnet(const std::string& merged);
+
 // Rewrites the text as the dotted address that isValidAddress read from it, without leading
 // zeros (010.001.000.020 gives 10.1.0.20), so that the socket library's reading, which takes a
 // leading 0 as octal, names the same address. Missing parts are 0: 10.1 gives 10.1.0.0.

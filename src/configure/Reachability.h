@@ -1,21 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-// How long isReachable gives the ping process: a settle sleep after starting it, then the
-// longest wait for it to end.
+class IcmpLibrary;
+
+// How long isReachable waits for the reply to its one echo request.
 struct PingSettings {
-    std::uint32_t settleMs = 1000;
-    std::uint32_t waitMs = 2000;
+    std::uint32_t waitMs = 3000;
 };
 
-// The full path of the system's ping program: the system folder followed by "\ping.exe"; empty
-// when the system folder cannot be read.
-std::string systemPing();
-
-// Whether the host-order address answers one ping: the system's ping program (systemPing, never
-// one found by a search of folders) with the command line "ping -w 8000 -n 1 ADDRESS", started
-// as a detached process, must end within settleMs + waitMs. A machine whose first local address
-// is 127.0.0.1 has no network, and nothing is pinged. Never raises.
+// Whether the host-order address is in use: it answers one ICMP echo request (RFC 792) of the
+// system's echo API. A machine whose first local address is 127.0.0.1 has no network, and
+// nothing is sent. When the echo API cannot be had the address counts as free. Never raises.
+//
+// A host that drops echo requests (Windows Firewall does by default) counts as free too: only
+// an ARP probe would find it, and that is not asked for here.
 bool isReachable(const PingSettings& settings, std::uint32_t address);
+
+// The echo alone, through `icmp` (null: the echo API cannot be had, and the address counts as
+// free): one request with no event and no APC routine, so that the call returns with the reply
+// or after settings.waitMs. True exactly when a reply with status IP_SUCCESS comes from the
+// address itself; a "destination unreachable" that a router or the local stack reports, a time-
+// out or a failed call all answer false.
+bool answersEcho(const IcmpLibrary* icmp, const PingSettings& settings, std::uint32_t address);
