@@ -5,12 +5,15 @@ its first round; an adapter loaded onto B later appears; a second program (cvnt 
 moves an adapter of A to a new static address, which watch reports as a change of IPADDRESS;
 the adapter of B falls silent and is reported gone after --gone rounds. Ctrl-C (SIGINT, which
 Wine hands to the console control handler) then ends watch with status 0 after Uninitialize.
-The events are checked as a whole: nothing else may be reported (no flapping). Skipped when
-cvnt.exe is not built ($CVNT_CLI).
+The events are checked as a whole: nothing else may be reported (no flapping). Every event
+carries the UTC time its round ended, and every round ends with a "round" event that counts
+the ports present. Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
 
+import datetime
 import json
 import os
+import re
 import signal
 import subprocess
 import time
@@ -22,6 +25,8 @@ SUBNET_A = "10.231.1.0:255.255.255.0"
 SUBNET_B = "10.231.2.0:255.255.255.0"
 SEARCH = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A, "--remote", SUBNET_B]
 HANG_BOUND_S = 300  # a bound against hangs only; a round takes about a second
+RFC3339_UTC_MS = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+NOTICE = "cvnt: stopping after the running search; Ctrl-C again quits now"
 
 
 def fleet_a():
@@ -51,11 +56,44 @@ class WatchTests(LabTestCase):
     def cvnt(self, *args):
         return [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
 
-    def events(self):
+    def all_events(self):
         with open(self.out_path, encoding="ascii") as f:
             text = f.read()
         # Only whole lines: the last one may still be being written.
         return [json.loads(line) for line in text.splitlines(keepends=True) if line.endswith("\n")]
+
+    def events(self):
+        """The changes reported, without the events that end each round."""
+        return [e for e in self.all_events() if e["event"] != "round"]
+
+    def check_rounds_and_times(self, started):
+        """Each round's events and its round event share one time, rounds count up from 1
+        without a gap, times never go back and lie between the start and now, and "present"
+        is the number of ports that appeared and are not gone."""
+        events = self.all_events()
+        rounds = [e for e in events if e["event"] == "round"]
+        self.assertEqual([e["round"] for e in rounds], list(range(1, len(rounds) + 1)), self.describe())
+        ended = datetime.datetime.now(datetime.timezone.utc)
+        present = set()
+        previous = started - datetime.timedelta(seconds=1)
+        for event in events:
+            self.assertRegex(event["time"], RFC3339_UTC_MS)
+            seen = datetime.datetime.strptime(event["time"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(
+                tzinfo=datetime.timezone.utc)
+            self.assertLessEqual(previous, seen, self.describe())
+            self.assertLessEqual(seen, ended + datetime.timedelta(seconds=1), self.describe())
+            previous = seen
+            if event["event"] == "appeared":
+                present.add((event["record"]["MACUAA"], event["record"]["ADAPTERPORT"]))
+            elif event["event"] == "gone":
+                present.discard((event["record"]["MACUAA"], event["record"]["ADAPTERPORT"]))
+            elif event["event"] == "round":
+                self.assertEqual(event["present"], len(present), self.describe())
+        # The events of one round carry the time of that round's own round event.
+        time_of_round = {e["round"]: e["time"] for e in rounds}
+        for event in events:
+            if event["round"] in time_of_round:
+                self.assertEqual(event["time"], time_of_round[event["round"]], self.describe())
 
     def wait_for(self, process, what, predicate):
         deadline = time.monotonic() + HANG_BOUND_S
@@ -81,9 +119,11 @@ class WatchTests(LabTestCase):
     def test_appear_change_by_another_program_and_fall_silent(self):
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             argv = [self.lab.sh, "wine", self.lab.dir] + self.cvnt("watch", *SEARCH, "--json", "--gone", "2")
+            started = datetime.datetime.now(datetime.timezone.utc)
             watch = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         try:
             self.run_scenario(watch)
+            self.check_rounds_and_times(started)
         finally:
             if watch.poll() is None:
                 watch.kill()
@@ -135,7 +175,8 @@ class WatchTests(LabTestCase):
         except subprocess.TimeoutExpired:
             self.fail("watch did not end after Ctrl-C:\n" + self.describe())
         self.assertEqual(status, 0, self.describe())
+        # Ctrl-C during a search (rounds follow each other without a pause) first says so.
         with open(self.err_path, errors="replace") as f:
-            self.assertRegex(f.read(), r"^cvnt: stopped after \d+ rounds?\r?\n$")
+            self.assertRegex(f.read(), r"^%s\r?\ncvnt: stopped after \d+ rounds?\r?\n$" % re.escape(NOTICE))
         # The rounds after the last change reported nothing more.
         self.assertEqual(self.events(), events, self.describe())

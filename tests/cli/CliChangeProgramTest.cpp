@@ -224,7 +224,7 @@ TEST(CliRegister, PassesTheTextAndReportsTheResult) {
     const RegisterCase cases[] = {
         {{"register", "--remote", "10.20.0.0/16"}, 0, "", remote},
         {{"register", "--remote", "10.20.0.0/16"}, 126, "cvntpcmc.dll is not beside the plug-in", remote},
-        {{"register", "--remote", "10.20.0.0/16"}, 5, "needs an administrator", remote},
+        {{"register", "--remote", "10.20.0.0/16"}, 5, "run cvnt register in an elevated prompt", remote},
         {{"register", "--params", "<LocalSubnets>1</LocalSubnets>"}, 87, "no non-empty RemoteSubnets value",
          "<LocalSubnets>1</LocalSubnets>"},
         {{"register", "--remote", "10.20.0.0/16"}, 1450, "", remote},

@@ -19,8 +19,8 @@ TEST(CliErrorText, PutsCodeAndSystemTextOnOneLine) {
         {"Enumerate", 122, "The data area passed to a system call is too small.\r\n",
          "cvnt: Enumerate failed with error 122: The data area passed to a system call is too small."},
         // Line breaks inside the text become single blanks, whatever their kind and number.
-        {"LoadLibraryA(C:\\x\\cvntncf.dll)", 193, "is not a valid\r\napplication.\r\n\r\n",
-         "cvnt: LoadLibraryA(C:\\x\\cvntncf.dll) failed with error 193: is not a valid application."},
+        {"LoadLibraryExW(C:\\x\\cvntncf.dll)", 193, "is not a valid\r\napplication.\r\n\r\n",
+         "cvnt: LoadLibraryExW(C:\\x\\cvntncf.dll) failed with error 193: is not a valid application."},
         {"Configure", 1460, "first\nsecond\rthird", "cvnt: Configure failed with error 1460: first second third"},
         {"Initialize", 5, "  Access is denied.  \r\n", "cvnt: Initialize failed with error 5: Access is denied."},
         // No text for the code: the line ends after the code.

@@ -76,7 +76,12 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
         Log log;
     };
     const FailureCase cases[] = {
-        {"load", 126, 0, 0, 0, "cvnt: LoadLibraryA(C:\\cvnt\\cvntncf.dll) failed with error 126: text of 126\n",
+        {"load", 126, 0, 0, 0, "cvnt: LoadLibraryExW(C:\\cvnt\\cvntncf.dll) failed with error 126: text of 126\n",
+         {"load C:\\cvnt\\cvntncf.dll"}},
+        // The system's text names the file as %1: the path fills it.
+        {"load of a 32-bit DLL", 193, 0, 0, 0,
+         "cvnt: LoadLibraryExW(C:\\cvnt\\cvntncf.dll) failed with error 193: C:\\cvnt\\cvntncf.dll is not a valid Win32 "
+         "application.\n",
          {"load C:\\cvnt\\cvntncf.dll"}},
         {"Initialize", 0, 8, 0, 0, "cvnt: Initialize failed with error 8: text of 8\n",
          {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
@@ -100,6 +105,7 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
         platform.script.enumerateCode = c.enumerateCode;
         platform.script.records = kRecords;
         for (std::uint32_t code : {126u, 8u, 87u}) platform.systemTexts[code] = "text of " + std::to_string(code) + "\r\n";
+        platform.systemTexts[193] = "%1 is not a valid Win32 application.\r\n";
         const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--json"});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.message);

@@ -114,7 +114,7 @@ TEST(CliVersion, APluginThatDoesNotLoadFailsAfterTheProgramsVersion) {
     const ProgramRun result = runProgram(platform, {"--version"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "cvnt 1.0.0\n");
-    EXPECT_EQ(result.err, "cvnt: LoadLibraryA(C:\\cvnt\\cvntncf.dll) failed with error 126\n");
+    EXPECT_EQ(result.err, "cvnt: LoadLibraryExW(C:\\cvnt\\cvntncf.dll) failed with error 126\n");
 }
 
 TEST(CliVersion, HelpWinsOverVersion) {

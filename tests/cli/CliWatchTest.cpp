@@ -123,7 +123,7 @@ TEST(CliAdapterWatch, JsonLinesCarryTheEventTheRoundAndTheRecord) {
     const LineCase cases[] = {{U"appeared", 1, 4, std::size_t(-1)}, {U"changed", 2, 4, 3}, {U"gone", 3, 4, std::size_t(-1)}};
     for (std::size_t index = 0; index < events.size(); ++index) {
         SCOPED_TRACE(index);
-        const std::string line = output::watchJsonLine(events[index], cases[index].round);
+        const std::string line = output::watchJsonLine(events[index], cases[index].round, "2026-12-24T07:12:03.120Z");
         ASSERT_EQ(line.find('\n'), line.size() - 1) << line;  // one line each
         JsonValue object;
         std::string error;
@@ -133,6 +133,8 @@ TEST(CliAdapterWatch, JsonLinesCarryTheEventTheRoundAndTheRecord) {
         EXPECT_TRUE(member(object, U"event")->string == cases[index].event);
         ASSERT_NE(member(object, U"round"), nullptr);
         EXPECT_EQ(member(object, U"round")->number, std::to_string(cases[index].round));
+        ASSERT_NE(member(object, U"time"), nullptr);
+        EXPECT_TRUE(member(object, U"time")->string == U"2026-12-24T07:12:03.120Z");
         ASSERT_NE(member(object, U"record"), nullptr);
         EXPECT_EQ(member(object, U"record")->names.size(), cases[index].fields);
         const JsonValue* changes = member(object, U"changes");
@@ -237,13 +239,20 @@ TEST(CliWatchLine, RefusesBadWatchOptions) {
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
 const char* const kDiscover = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
 
-// The calls of one round whose Enumerate finds `records`.
-Log roundLog(unsigned round, std::size_t present, const Round& records) {
+const char* const kNotice = "notice cvnt: stopping after the running search; Ctrl-C again quits now";
+
+// The calls of one round whose Enumerate finds `records`; `announced`: the round begins by
+// setting the stop notice (the first round, and every round after a pause).
+Log roundLog(unsigned round, std::size_t present, const Round& records, bool announced = false) {
     std::size_t needed = 0;
     for (const std::string& text : records) needed += text.size() + 1;
     const std::string ports = std::to_string(present) + (present == 1 ? " adapter port" : " adapter ports");
-    Log log = {"line round " + std::to_string(round) + ", " + ports + " present: searching", kDiscover, "line cleared",
-               "Enumerate 0 "};
+    Log log;
+    if (announced || round == 1) log.push_back(kNotice);
+    for (const std::string& entry : {"line round " + std::to_string(round) + ", " + ports + " present: searching",
+                                     std::string(kDiscover), std::string("line cleared"), std::string("Enumerate 0 ")}) {
+        log.push_back(entry);
+    }
     if (needed != 0) log.push_back("Enumerate " + std::to_string(needed) + " ");
     return log;
 }
@@ -271,28 +280,34 @@ TEST(CliWatch, RunsTheRoundsInOneSessionAndStopsCleanly) {
     const WatchCase cases[] = {
         {"three rounds", {"--rounds", "3"}, 0, 0,
          joinedLogs({start, roundLog(1, 0, first), roundLog(2, 2, second), roundLog(3, 2, second), end}),
-         "+ 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n+ 0004001a2b3c port 1 at 10.1.2.12\n"
-         "~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", ""},
+         "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
+         "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n"
+         "08:12:05.120 ~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", ""},
         // Ctrl-C during the second search: that round is still reported, then the session ends.
+        // Without a pause the stop notice, set once, holds for every search.
         {"stop during a search", {}, 2, 0,
          joinedLogs({start, roundLog(1, 0, first), roundLog(2, 2, second), end}),
-         "+ 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n+ 0004001a2b3c port 1 at 10.1.2.12\n"
-         "~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", "cvnt: stopped after 2 rounds\n"},
+         "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
+         "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n"
+         "08:12:05.120 ~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", "cvnt: stopped after 2 rounds\n"},
         // Between rounds the pause is waited for under its own status line, and a stop ends it.
         {"stop during the pause", {"--interval", "500"}, 0, 2,
-         joinedLogs({start, roundLog(1, 0, first), {"line round 1, 2 adapter ports present: waiting", "wait 500",
-                                                     "line cleared"},
-                     roundLog(2, 2, second), {"line round 2, 2 adapter ports present: waiting", "wait 500",
-                                              "line cleared"},
+         joinedLogs({start, roundLog(1, 0, first),
+                     {"notice cleared", "line round 1, 2 adapter ports present: waiting", "wait 500", "line cleared"},
+                     roundLog(2, 2, second, true),
+                     {"notice cleared", "line round 2, 2 adapter ports present: waiting", "wait 500", "line cleared"},
                      end}),
-         "+ 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n+ 0004001a2b3c port 1 at 10.1.2.12\n"
-         "~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", "cvnt: stopped after 2 rounds\n"},
+         "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
+         "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n"
+         "08:12:05.120 ~ 0004001a2b3c port 1: IPADDRESS 10.1.2.12 -> 10.1.2.61\n", "cvnt: stopped after 2 rounds\n"},
         // A stop during the search is not followed by a pause.
         {"no pause after a stop", {"--interval", "500"}, 1, 0, joinedLogs({start, roundLog(1, 0, first), end}),
-         "+ 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n+ 0004001a2b3c port 1 at 10.1.2.12\n",
+         "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
+         "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n",
          "cvnt: stopped after 1 round\n"},
         {"one round", {"--rounds", "1", "--interval", "500"}, 0, 0, joinedLogs({start, roundLog(1, 0, first), end}),
-         "+ 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n+ 0004001a2b3c port 1 at 10.1.2.12\n", ""},
+         "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
+         "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n", ""},
     };
     for (const WatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,12 +333,17 @@ TEST(CliWatch, AFailedSearchEndsTheSessionWithStatusOne) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87: The parameter is incorrect.\n");
-    EXPECT_EQ(failing.script.log, joinedLogs({{kLoad, "Initialize", "stop watched",
+    EXPECT_EQ(failing.script.log, joinedLogs({{kLoad, "Initialize", "stop watched", kNotice,
                                                 "line round 1, 0 adapter ports present: searching", kDiscover,
                                                 "line cleared", "stop unwatched", "Uninitialize"}}));
 }
 
-TEST(CliWatch, JsonGivesOneObjectPerLine) {
+std::u32string wide(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+// Every line is an object with the event, its round and the time the round's search ended;
+// each round ends with a "round" event that counts the ports present, even a round without
+// changes.
+TEST(CliWatch, JsonGivesOneObjectPerLineAndCompletesEveryRound) {
     ScriptedPlatform platform;
     platform.script.recordsOfRound = {{kA1, kB1}, {kA1}, {kA1}};
     const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--json", "--rounds", "3"});
@@ -334,10 +354,40 @@ TEST(CliWatch, JsonGivesOneObjectPerLine) {
         JsonValue object;
         std::string error;
         ASSERT_TRUE(JsonReader::parse(line, object, error)) << error << ": " << line;
-        events.push_back(member(object, U"event")->string + U" " +
-                         std::u32string(member(object, U"round")->number.begin(), member(object, U"round")->number.end()));
+        std::u32string text = member(object, U"event")->string + U" " + wide(member(object, U"round")->number);
+        if (const JsonValue* present = member(object, U"present")) text += U" present " + wide(present->number);
+        ASSERT_NE(member(object, U"time"), nullptr) << line;
+        events.push_back(text + U" " + member(object, U"time")->string);
     }
-    EXPECT_TRUE((events == std::vector<std::u32string>{U"appeared 1", U"appeared 1", U"gone 3"}));
+    const std::vector<std::u32string> expected = {
+        U"appeared 1 2026-12-24T07:12:04.120Z", U"appeared 1 2026-12-24T07:12:04.120Z",
+        U"round 1 present 2 2026-12-24T07:12:04.120Z", U"round 2 present 2 2026-12-24T07:12:05.120Z",
+        U"gone 3 2026-12-24T07:12:06.120Z", U"round 3 present 1 2026-12-24T07:12:06.120Z"};
+    EXPECT_TRUE(events == expected) << result.out;
+}
+
+// On a console the lines of watch are shown with the network's control characters escaped, a
+// C1 control in UTF-8 too (which the text lines' own escaping leaves as it is); redirected,
+// the same lines are written as they are.
+TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
+    const std::string hostile = record("000400a112c3", "1", "10.1.2.11", "<MODEL>A\xc2\x9b" "2J</MODEL>");
+    struct ConsoleCase {
+        bool console;
+        const char* out;
+    };
+    const ConsoleCase cases[] = {
+        {true, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\\xc2\\x9b2J\n"},
+        {false, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\xc2\x9b" "2J\n"},
+    };
+    for (const ConsoleCase& c : cases) {
+        SCOPED_TRACE(c.console);
+        ScriptedPlatform platform;
+        platform.consoleOutput = c.console;
+        platform.script.recordsOfRound = {{hostile}};
+        const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--rounds", "1"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // A platform for running the whole program in a test: it hands out a ScriptedPlugin (or fails
 // to load with a code the test sets), answers system texts from a table, and logs the live
-// line's start and end into the plug-in's log, so that the log shows the order of everything.
+// line's start and end and the stop notice into the plug-in's log, so that the log shows the
+// order of everything. Its clock stands still but for one second per Discover made, so that
+// rounds have times of their own.
 
 #include <cstdint>
 #include <map>
@@ -23,11 +25,14 @@ public:
     // or during the wait after that many.
     unsigned stopAfterDiscovers = 0;
     unsigned stopDuringWaitAfterDiscovers = 0;
+    bool consoleOutput = false;  // standard output is a console
+    // 2026-12-24T07:12:03.120Z, in a time zone one hour ahead of UTC.
+    WallTime clock{1798096323120, 60};
 
     std::string defaultPluginPath() override { return "C:\\cvnt\\cvntncf.dll"; }
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override {
         script.log.push_back("load " + path);
-        if (loadCode != 0) throw CallFailure("LoadLibraryA(" + path + ")", loadCode);
+        if (loadCode != 0) throw CallFailure("LoadLibraryExW(" + path + ")", loadCode, std::string(), path);
         return std::make_unique<ScriptedPlugin>(script);
     }
     std::string programVersionResource() override { return programVersion; }
@@ -40,6 +45,12 @@ public:
         return std::make_unique<ScriptedStop>(*this);
     }
     void useBinaryOutput() override { script.log.push_back("binary output"); }
+    bool outputIsConsole() override { return consoleOutput; }
+    WallTime now() override {
+        WallTime time = clock;
+        time.utcMilliseconds += 1000 * static_cast<std::int64_t>(script.discovers);
+        return time;
+    }
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override {
         script.log.push_back("line " + label);
         return std::make_unique<LoggedLine>(script.log);
@@ -57,6 +68,9 @@ private:
             platform_.script.log.push_back("wait " + std::to_string(milliseconds));
             return requested() || (platform_.stopDuringWaitAfterDiscovers != 0 &&
                                    platform_.script.discovers >= platform_.stopDuringWaitAfterDiscovers);
+        }
+        void setNotice(const std::string& line) override {
+            platform_.script.log.push_back(line.empty() ? "notice cleared" : "notice " + line);
         }
 
     private:

@@ -2,16 +2,18 @@
 """cvnt.exe watch against the adapter stand-in of loopback_e2e.py on 127.0.0.1:5353.
 
 Nothing leaves loopback: watch searches only that host. Checked: --rounds ends by itself with
-the adapter's two ports reported once as appeared; Ctrl-C (SIGINT, which Wine delivers to the
-console control handler) during a pause of ten minutes between rounds ends it at once, with
-status 0, the first round's lines written, and the confirmation that follows Uninitialize. A
-second Ctrl-C during a search of a minute ends the program without waiting for the search:
-no round is reported and there is no confirmation.
+the adapter's two ports reported once as appeared, each line after the local time of day of its
+round; Ctrl-C (SIGINT, which Wine delivers to the console control handler) during a pause of ten
+minutes between rounds ends it at once, with status 0, the first round's lines written, and the
+confirmation that follows Uninitialize. The first Ctrl-C during a search of a minute says at
+once that the program stops after the search; a second one then ends the program without
+waiting for the search: no round is reported and there is no confirmation.
 
     watch_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -26,6 +28,15 @@ WATCH = ["watch", "--local", "off", "--remote", "127.0.0.1", "--timeout", "300"]
 APPEARED = ["+ 000400a112c3 port 1 at 127.0.0.1, model NCF-200",
             "+ 000400a112c3 port 2 at 127.0.0.1, model NCF-200"]
 HANG_BOUND_S = 120
+TIMED_LINE = re.compile(r"^(\d\d:[0-5]\d:[0-5]\d\.\d{3}) (.*)$")
+NOTICE = "cvnt: stopping after the running search; Ctrl-C again quits now"
+
+
+def untimed(lines):
+    """The lines without their time of day, and the set of times they carry."""
+    matches = [TIMED_LINE.match(line) for line in lines]
+    assert all(matches), lines
+    return [m.group(2) for m in matches], {m.group(1) for m in matches}
 
 
 def check_rounds(command):
@@ -33,7 +44,8 @@ def check_rounds(command):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=HANG_BOUND_S)
     out = result.stdout.decode("latin-1")
     assert result.returncode == 0 and result.stderr == b"", (result.returncode, result.stderr)
-    assert lines_of(out) == APPEARED, out
+    lines, times = untimed(lines_of(out))
+    assert lines == APPEARED and len(times) == 1, out  # one round, one time
 
 
 def run_interrupted(arguments, drive):
@@ -43,7 +55,7 @@ def run_interrupted(arguments, drive):
     with tempfile.TemporaryFile() as err:
         process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
         try:
-            drive(process)
+            drive(process, err)
             out, _ = process.communicate(timeout=HANG_BOUND_S)
         finally:
             if process.poll() is None:
@@ -54,9 +66,9 @@ def run_interrupted(arguments, drive):
 
 
 def check_ctrl_c(command):
-    def after_the_first_round(process):
+    def after_the_first_round(process, _err):
         first = [process.stdout.readline().decode("latin-1").rstrip("\r\n") for _ in APPEARED]
-        assert first == APPEARED, first
+        assert untimed(first)[0] == APPEARED, first
         os.kill(process.pid, signal.SIGINT)
 
     status, rest, errors = run_interrupted(command + WATCH + ["--interval", "600000"], after_the_first_round)
@@ -68,17 +80,21 @@ def check_ctrl_c(command):
 def check_second_ctrl_c(command, responder):
     asked = len(responder.queries)
 
-    def twice_during_a_search(process):
+    def twice_during_a_search(process, err):
         deadline = time.monotonic() + HANG_BOUND_S
         while len(responder.queries) == asked and time.monotonic() < deadline:
             time.sleep(0.1)
         assert len(responder.queries) > asked, "watch sent no query"
         os.kill(process.pid, signal.SIGINT)
-        time.sleep(1)  # the first request is taken before the second arrives
+        # The notice comes while the search of a minute still runs, not after it.
+        while NOTICE.encode() not in os.pread(err.fileno(), 4096, 0) and time.monotonic() < deadline:
+            assert process.poll() is None, "watch ended after the first Ctrl-C"
+            time.sleep(0.1)
         os.kill(process.pid, signal.SIGINT)
 
     status, out, errors = run_interrupted(command + WATCH[:-1] + ["60000"], twice_during_a_search)
     assert out == b"" and b"stopped" not in errors, (status, out, errors)
+    assert errors.decode("latin-1").splitlines() == [NOTICE], errors
 
 
 def main():

@@ -3,9 +3,11 @@
 set(CVNT_CLI_PORTABLE_SOURCES
   CommandLine.cpp
   Commands.cpp
+  ConsoleText.cpp
   Errors.cpp
   Options.cpp
   Output.cpp
+  WallTime.cpp
 )
 list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests/cli/*.cpp)

@@ -28,13 +28,14 @@ const Subcommand kSubcommands[] = {
     {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
      "Runs the search of the discovery options again and again in one plug-in session, until\n"
      "stopped with Ctrl-C, and after each round prints what changed since the round before, one\n"
-     "line each: + a port that appeared (MAC address, port, IP address, model), ~ one whose fields\n"
-     "changed (each as NAME old -> new), - one that has not answered for --gone rounds. TAG=VALUE\n"
-     "pairs watch only the records that hold them, as list does. On a console a status line shows\n"
-     "the round and the ports present. Ctrl-C stops at once during the pause between rounds, and\n"
-     "otherwise when the running search ends (the plug-in cannot be interrupted within a search);\n"
-     "then the plug-in is uninitialized and the exit status is 0. A second Ctrl-C ends the program\n"
-     "without waiting.\n"
+     "line each, after the local time of day at which the round's search ended (12:03:07.120):\n"
+     "+ a port that appeared (MAC address, port, IP address, model), ~ one whose fields changed\n"
+     "(each as NAME old -> new), - one that has not answered for --gone rounds. TAG=VALUE pairs\n"
+     "watch only the records that hold them, as list does. On a console a status line shows the\n"
+     "round and the ports present. Ctrl-C stops at once during the pause between rounds, and\n"
+     "otherwise when the running search ends (the plug-in cannot be interrupted within a search;\n"
+     "the program says so at once); then the plug-in is uninitialized and the exit status is 0.\n"
+     "A second Ctrl-C ends the program without waiting.\n"
      "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
      "watch options:\n"
      "  --gone N          report a port as gone after N rounds in a row without its answer\n"
@@ -43,9 +44,11 @@ const Subcommand kSubcommands[] = {
      "                    time-outs of the search pace the rounds)\n"
      "  --rounds N        end by itself after N rounds (default: until stopped)\n"
      "  --json            JSON Lines: one object per event, {\"event\": \"appeared\" | \"changed\" |\n"
-     "                    \"gone\", \"round\": N, \"record\": {...}} with the record as discover --json\n"
-     "                    writes it, and for a change \"changes\": [{\"field\": NAME, \"old\": VALUE,\n"
-     "                    \"new\": VALUE}, ...] (null for a side without the field)\n",
+     "                    \"gone\", \"round\": N, \"time\": TIME, \"record\": {...}} with the record\n"
+     "                    as discover --json writes it, and for a change \"changes\": [{\"field\":\n"
+     "                    NAME, \"old\": VALUE, \"new\": VALUE}, ...] (null for a side without the\n"
+     "                    field); after each round {\"event\": \"round\", \"round\": N, \"present\": M,\n"
+     "                    \"time\": TIME}. TIME is RFC 3339 in UTC: \"2026-12-24T07:12:03.120Z\"\n",
      kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &commands::watch},
     {"configure", "--mac MACUAA [--port P] SETTINGS", "",
      "find one adapter, then change its IPv4 settings to DHCP or a static address",
@@ -79,7 +82,7 @@ const Subcommand kSubcommands[] = {
      "store remote subnets for the service's own searches",
      "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
      "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
-     "Settings\\Ncf (which needs an administrator), then asks the service, through its client\n"
+     "Settings\\Ncf (which needs an elevated prompt), then asks the service, through its client\n"
      "library cvntpcmc.dll beside the plug-in, for a discovery.\n"
      "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
      "register options:\n"
@@ -118,14 +121,15 @@ const char* const kOutputHelp =
     "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
     "                    that occurs twice keeps its first value, as the plug-in reads it); bytes\n"
     "                    0x80 to 0xff become the characters U+0080 to U+00FF\n"
-    "  --raw             the plug-in's record texts as they are, one per line\n"
+    "  --raw             the plug-in's record texts as they are, one per line (on a console,\n"
+    "                    control characters and \\ are shown as \\xNN, as in the table)\n"
     "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
     "                    table's columns by tag name, one row per adapter port, CR LF line ends,\n"
     "                    UTF-8 with the characters of --json\n";
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
-    "  --help, -h        print this help\n"
+    "  --help, -h        print this help (so do -? and /?)\n"
     "  --version         print the versions of cvnt.exe and of the plug-in (from their version\n"
     "                    resources) and do nothing else\n";
 
@@ -174,7 +178,7 @@ std::string help(const Subcommand* command) {
     if (command == nullptr) {
         std::string text = kProgramSynopsis;
         text +=
-            "\nLoads the network transport plug-in cvntncf.dll (from the folder of cvnt.exe, or PATH)\n"
+            "\nLoads the network transport plug-in cvntncf.dll (from the folder of cvnt.exe, or --dll PATH)\n"
             "and drives its exports as the printer communication service does.\n\nsubcommands:\n";
         for (const Subcommand* c = begin(); c != end(); ++c) {
             std::string name = c->name;
@@ -217,6 +221,8 @@ const OptionSpec kOptions[] = {
     {"--dll", kEverywhere, true, false},
     {"--help", kEverywhere, false, false},
     {"-h", kEverywhere, false, false},
+    {"-?", kEverywhere, false, false},
+    {"/?", kEverywhere, false, false},  // the Windows habit
     {"--version", kEverywhere, false, false},
     {"--timeout", kDiscoveryOptions, true, false},
     {"--local", kDiscoveryOptions, true, false},
@@ -268,7 +274,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+        if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && argument != "/?")) {
             tokens.operands.push_back(argument);
             continue;
         }
@@ -285,7 +291,10 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         }
         if (!option->takesValue) {
             if (equals != std::string::npos) note(name + " takes no value");
-            if (option->name == std::string("--help") || option->name == std::string("-h")) tokens.help = true;
+            if (std::strcmp(option->name, "--help") == 0 || std::strcmp(option->name, "-h") == 0 ||
+                std::strcmp(option->name, "-?") == 0 || std::strcmp(option->name, "/?") == 0) {
+                tokens.help = true;
+            }
             if (option->name == std::string("--version")) tokens.version = true;
             tokens.options.push_back({option, std::string()});
             continue;

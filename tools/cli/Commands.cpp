@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "Errors.h"
 #include "Platform.h"
 #include "PluginApi.h"
@@ -129,7 +130,9 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
         if (invocation.version) return version(invocation, context);
         return invocation.command->run(invocation, context);
     } catch (const CallFailure& failure) {
-        err << errors::failureLine(failure.what(), failure.code(), platform.systemText(failure.code())) << "\n";
+        err << errors::failureLine(failure.what(), failure.code(), platform.systemText(failure.code()),
+                                   failure.subject())
+            << "\n";
         if (!failure.explanation().empty()) err << "cvnt: " << failure.explanation() << "\n";
     } catch (const std::exception& error) {
         err << "cvnt: " << error.what() << "\n";
@@ -147,7 +150,17 @@ int discover(const Invocation& invocation, CommandContext& context) {
     session.finish();
 
     if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
-    context.out << output::render(invocation.format, records);
+    if (!context.platform.outputIsConsole()) {
+        context.out << output::render(invocation.format, records);
+    } else if (invocation.format == OutputFormat::Raw) {
+        context.out << consoleText::rawRecords(records);
+    } else {
+        context.out << consoleText::lines(output::render(invocation.format, records));
+    }
+    if (records.empty() && invocation.filter.empty()) {
+        const std::string note = errors::lateAnswersNote(invocation.parameters);
+        if (!note.empty()) context.err << note << "\n";
+    }
     return 0;
 }
 
@@ -160,6 +173,8 @@ std::string status(unsigned long long round, std::size_t present, const char* do
            (present == 1 ? " adapter port" : " adapter ports") + " present: " + doing;
 }
 
+const char* const kStopNotice = "cvnt: stopping after the running search; Ctrl-C again quits now";
+
 }  // namespace
 
 int watch(const Invocation& invocation, CommandContext& context) {
@@ -168,20 +183,29 @@ int watch(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<StopRequest> stop = context.platform.watchForStop();
     AdapterWatch ports(invocation.goneAfter);
     const bool json = invocation.format == OutputFormat::Json;
+    const bool console = context.platform.outputIsConsole();
     bool stopped = false;
     unsigned long long round = 1;
     for (;; ++round) {
+        if (round == 1 || invocation.intervalMs != 0) stop->setNotice(kStopNotice);
         const std::vector<std::string> records =
             searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter,
                            status(round, ports.present(), "searching"));
+        // Every event of a round was seen when its search ended.
+        const WallTime seen = context.platform.now();
+        std::string text;
         for (const WatchEvent& event : ports.round(records)) {
-            context.out << (json ? output::watchJsonLine(event, round) : output::watchText(event));
+            text += json ? output::watchJsonLine(event, round, wallTime::utcText(seen))
+                         : wallTime::localTimeOfDay(seen) + " " + output::watchText(event);
         }
-        context.out << std::flush;
+        if (json) text += output::watchRoundJsonLine(round, ports.present(), wallTime::utcText(seen));
+        context.out << (console ? consoleText::lines(text) : text) << std::flush;
         if (invocation.rounds != 0 && round >= invocation.rounds) break;
         stopped = stop->requested();
         if (stopped) break;
         if (invocation.intervalMs != 0) {
+            // A stop during the pause ends it at once: nothing to announce.
+            stop->setNotice(std::string());
             const std::unique_ptr<ElapsedLine> line =
                 context.platform.startElapsedLine(status(round, ports.present(), "waiting"));
             stopped = stop->waitFor(invocation.intervalMs);

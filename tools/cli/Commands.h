@@ -32,15 +32,20 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
 // its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
 
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
-// Enumerate with the filter (empty for discover), and print the records.
+// Enumerate with the filter (empty for discover), and print the records; on a console with
+// control characters escaped (consoleText). An empty result of a search whose time-out is
+// longer than the firewall lets answers in adds errors::lateAnswersNote on standard error.
 int discover(const Invocation& invocation, CommandContext& context);
 
 // watch: the search of the discovery options runs again and again, and after each round the
 // ports that appeared, changed or are gone are printed (AdapterWatch, output::watchText) and
-// flushed. It ends after --rounds rounds or when the user asks it to stop: at once during the
-// pause between rounds, otherwise when the running Discover returns, since the plug-in cannot
-// be interrupted. Either way Uninitialize is called and the status is 0; a stop is confirmed on
-// standard error. On a console a status line shows the round and the ports present.
+// flushed, each line with the time its round's search ended (the local time of day before a
+// text line, "time" in UTC in JSON), and with --json a "round" event after every round. It
+// ends after --rounds rounds or when the user asks it to stop: at once during the pause
+// between rounds, otherwise when the running Discover returns, since the plug-in cannot be
+// interrupted (the first Ctrl-C says so at once; a second one ends the process). Either way
+// Uninitialize is called and the status is 0; a stop is confirmed on standard error. On a
+// console a status line shows the round and the ports present.
 int watch(const Invocation& invocation, CommandContext& context);
 
 // configure: find the adapter (Discover with the discovery options, Enumerate with its

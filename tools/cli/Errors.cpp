@@ -1,12 +1,16 @@
 #include "Errors.h"
 
+#include <cctype>
 #include <cstddef>
 
 namespace errors {
 
-std::string failureLine(const std::string& what, std::uint32_t code, const std::string& systemText) {
+std::string failureLine(const std::string& what, std::uint32_t code, const std::string& systemText,
+                        const std::string& subject) {
     std::string line = "cvnt: " + what + " failed with error " + std::to_string(code);
-    const std::string text = oneLine(systemText);
+    std::vector<std::string> inserts;
+    if (!subject.empty()) inserts.push_back(subject);
+    const std::string text = oneLine(systemMessage(systemText, inserts));
     if (!text.empty()) line += ": " + text;
     return line;
 }
@@ -26,6 +30,61 @@ std::string oneLine(const std::string& text) {
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A cut insert leaves blanks behind: runs of them become one, and none stays before a
+// punctuation mark.
+std::string tidyBlanks(const std::string& text) {
+    std::string tidy;
+    for (char c : text) {
+        if (c == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+        if ((c == '.' || c == ',' || c == ';' || c == ':') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+        tidy += c;
+    }
+    return tidy;
+}
+
+}  // namespace
+
+std::string systemMessage(const std::string& text, const std::vector<std::string>& inserts) {
+    std::string message;
+    bool cut = false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c != '%' || index + 1 == text.size()) {
+            message += c;
+            continue;
+        }
+        const char next = text[++index];
+        if (next == '0') break;  // %0 ends the message without a line break
+        if (isDigit(next)) {
+            std::size_t number = static_cast<std::size_t>(next - '0');
+            if (index + 1 < text.size() && isDigit(text[index + 1])) number = number * 10 + (text[++index] - '0');
+            // An optional printf format between exclamation marks: %1!s!, %2!lu!.
+            if (index + 1 < text.size() && text[index + 1] == '!') {
+                const std::size_t close = text.find('!', index + 2);
+                if (close != std::string::npos) index = close;
+            }
+            if (number <= inserts.size()) {
+                message += inserts[number - 1];
+            } else {
+                cut = true;
+            }
+            continue;
+        }
+        switch (next) {
+            case 'n':
+            case 'r': message += '\n'; break;
+            case 't':
+            case 'b': message += ' '; break;
+            default: message += next; break;  // %%, %., %! and anything else: the character
+        }
+    }
+    return cut ? tidyBlanks(message) : message;
 }
 
 namespace {
@@ -50,7 +109,8 @@ const Explanation kRegister[] = {
     {87, "the text holds no non-empty RemoteSubnets value; nothing was stored"},
     {126, "the search was stored, but the service's client library cvntpcmc.dll is not beside the plug-in, so the "
           "service was not asked to run it"},
-    {5, "storing the search under HKEY_LOCAL_MACHINE needs an administrator"},
+    {5, "storing the search under HKEY_LOCAL_MACHINE needs administrator rights: run cvnt register in an elevated "
+        "prompt (Run as administrator)"},
 };
 
 template <std::size_t N>
@@ -66,5 +126,39 @@ std::string find(const Explanation (&table)[N], std::uint32_t code) {
 std::string configureExplanation(std::uint32_t code) { return find(kConfigure, code); }
 
 std::string registerExplanation(std::uint32_t code) { return find(kRegister, code); }
+
+namespace {
+
+constexpr std::uint32_t kDefaultTimeoutMs = 2000;  // the plug-in's time-out without TIMEOUT
+constexpr std::uint32_t kFirewallWindowMs = 3000;  // Windows Firewall's window for answers to a broadcast
+
+// The time-out of a search with this parameter text, as the plug-in reads TIMEOUT: the first
+// element's value as atoi reads it (blanks, a sign, digits); 0, a negative number or no digits
+// leave the default. A process of cvnt runs one session, so no earlier TIMEOUT is in force.
+std::uint64_t searchTimeout(const std::string& parameters) {
+    const std::string open = "<TIMEOUT>";
+    const std::size_t start = parameters.find(open);
+    if (start == std::string::npos) return kDefaultTimeoutMs;
+    const std::size_t end = parameters.find("</TIMEOUT>", start + open.size());
+    if (end == std::string::npos) return kDefaultTimeoutMs;
+    const std::string value = parameters.substr(start + open.size(), end - start - open.size());
+    std::size_t at = 0;
+    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
+    bool negative = false;
+    if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
+    std::uint64_t number = 0;
+    for (; at < value.size() && isDigit(value[at]); ++at) {
+        if (number < 0x100000000ull) number = number * 10 + static_cast<std::uint64_t>(value[at] - '0');
+    }
+    return (negative || number == 0) ? kDefaultTimeoutMs : number;
+}
+
+}  // namespace
+
+std::string lateAnswersNote(const std::string& discoverParameters) {
+    if (searchTimeout(discoverParameters) <= kFirewallWindowMs) return std::string();
+    return "cvnt: nothing answered within the time-out; Windows Firewall lets answers to a broadcast in for 3 s "
+           "only, so later ones may have been dropped (see the README's firewall section for the inbound rule)";
+}
 
 }  // namespace errors

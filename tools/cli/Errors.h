@@ -3,22 +3,28 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct Subcommand;
 
 // A call that returned a non-zero Win32 code: an export of the plug-in, or the loading of it.
-// `what` names the call ("Discover", "LoadLibraryA(C:\x\cvntncf.dll)"); `explanation`, when not
-// empty, says in a few words what the code means for this call. Exit status 1.
+// `what` names the call ("Discover", "LoadLibraryExW(C:\x\cvntncf.dll)"); `explanation`, when
+// not empty, says in a few words what the code means for this call; `subject`, when not empty,
+// is what the call was about (the file that LoadLibraryExW loads), which fills the first insert
+// (%1) of the system's text for the code. Exit status 1.
 class CallFailure : public std::runtime_error {
 public:
-    CallFailure(const std::string& what, std::uint32_t code, const std::string& explanation = std::string())
-        : std::runtime_error(what), code_(code), explanation_(explanation) {}
+    CallFailure(const std::string& what, std::uint32_t code, const std::string& explanation = std::string(),
+                const std::string& subject = std::string())
+        : std::runtime_error(what), code_(code), explanation_(explanation), subject_(subject) {}
     std::uint32_t code() const noexcept { return code_; }
     const std::string& explanation() const noexcept { return explanation_; }
+    const std::string& subject() const noexcept { return subject_; }
 
 private:
     std::uint32_t code_;
     std::string explanation_;
+    std::string subject_;
 };
 
 // A command line the program cannot run: the message says what is wrong, and the subcommand
@@ -36,9 +42,16 @@ private:
 namespace errors {
 
 // The line printed for a failed call: "cvnt: WHAT failed with error CODE: TEXT", where TEXT
-// is the system's message for the code on one line. Without a system text the line ends after
-// the code.
-std::string failureLine(const std::string& what, std::uint32_t code, const std::string& systemText);
+// is the system's message for the code on one line, its inserts filled (systemMessage) with
+// `subject` as %1. Without a system text the line ends after the code.
+std::string failureLine(const std::string& what, std::uint32_t code, const std::string& systemText,
+                        const std::string& subject = std::string());
+// A message text as FormatMessage gives it with FORMAT_MESSAGE_IGNORE_INSERTS, formatted as
+// FormatMessage would: %n and %r are line breaks, %t and %b blanks, %0 ends the text, %%, %.
+// and %! the character itself. An insert %1 to %99 (with or without a printf format, %1!s!)
+// becomes inserts[N - 1]; one without a value is cut out, with the blank it leaves, so that
+// no placeholder reaches the user.
+std::string systemMessage(const std::string& text, const std::vector<std::string>& inserts);
 // Every run of line breaks becomes one blank; blanks at either end are dropped.
 std::string oneLine(const std::string& text);
 
@@ -46,5 +59,11 @@ std::string oneLine(const std::string& text);
 // system's text (whose wording, shared by every program, rarely fits). "" for other codes.
 std::string configureExplanation(std::uint32_t code);
 std::string registerExplanation(std::uint32_t code);
+
+// The line that discover prints on standard error when a search with the parameter text
+// `discoverParameters` found nothing, or "". Windows Firewall lets unicast answers to a
+// broadcast in for 3 seconds after it was sent; a search whose time-out (TIMEOUT, or the
+// plug-in's 2000 ms without it) lets answers arrive later may have lost them there.
+std::string lateAnswersNote(const std::string& discoverParameters);
 
 }  // namespace errors

@@ -313,9 +313,10 @@ std::string watchText(const WatchEvent& event) {
     return std::string();
 }
 
-std::string watchJsonLine(const WatchEvent& event, unsigned long long round) {
+std::string watchJsonLine(const WatchEvent& event, unsigned long long round, const std::string& time) {
     std::string line = std::string("{\"event\": \"") + eventName(event.kind) + "\", \"round\": " +
-                       std::to_string(round) + ", \"record\": " + json::object(event.record);
+                       std::to_string(round) + ", \"time\": " + json::quote(time) +
+                       ", \"record\": " + json::object(event.record);
     if (event.kind == WatchEvent::Kind::Changed) {
         line += ", \"changes\": [";
         for (std::size_t index = 0; index < event.changes.size(); ++index) {
@@ -328,6 +329,11 @@ std::string watchJsonLine(const WatchEvent& event, unsigned long long round) {
         line += "]";
     }
     return line + "}\n";
+}
+
+std::string watchRoundJsonLine(unsigned long long round, std::size_t present, const std::string& time) {
+    return "{\"event\": \"round\", \"round\": " + std::to_string(round) + ", \"present\": " +
+           std::to_string(present) + ", \"time\": " + json::quote(time) + "}\n";
 }
 
 }  // namespace output

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -136,11 +137,15 @@ std::string render(OutputFormat format, const std::vector<std::string>& records)
 //
 // For people: "+ MAC port P at IP, model M" for a port that appeared, "~ MAC port P: NAME old
 // -> new, ..." for one that changed ("(none)" for a side without the field), "- MAC port P at
-// IP: no answer for N rounds" for one that is gone; values shown through displayText. As JSON
-// Lines: one object per event, {"event": "appeared" | "changed" | "gone", "round": N,
-// "record": {...}} with the record as discover --json writes it, and for a change
-// "changes": [{"field": NAME, "old": VALUE or null, "new": VALUE or null}, ...].
+// IP: no answer for N rounds" for one that is gone; values shown through displayText (watch
+// puts the local time of day before each). As JSON Lines: one object per event,
+// {"event": "appeared" | "changed" | "gone", "round": N, "time": TIME, "record": {...}} with
+// the record as discover --json writes it, and for a change "changes": [{"field": NAME,
+// "old": VALUE or null, "new": VALUE or null}, ...]; TIME is the RFC 3339 UTC text of
+// wallTime::utcText. After the events of a round, {"event": "round", "round": N,
+// "present": M, "time": TIME}: the round is complete and M ports are present.
 std::string watchText(const WatchEvent& event);
-std::string watchJsonLine(const WatchEvent& event, unsigned long long round);
+std::string watchJsonLine(const WatchEvent& event, unsigned long long round, const std::string& time);
+std::string watchRoundJsonLine(unsigned long long round, std::size_t present, const std::string& time);
 
 }  // namespace output

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -10,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <cwchar>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -22,13 +25,57 @@
 
 namespace {
 
+// --- text: the portable code's strings are UTF-8, the system's file names UTF-16 ---
+
+// The UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string utf8Of(const wchar_t* text, std::size_t length) {
+    if (length == 0) return std::string();
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
+// The UTF-16 of UTF-8 text; an invalid byte becomes U+FFFD.
+std::wstring wideOf(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0) return std::wstring();
+    std::wstring converted(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(), size);
+    return converted;
+}
+
+// Memory that the system allocated with LocalAlloc for the caller (CommandLineToArgvW,
+// FormatMessage's FORMAT_MESSAGE_ALLOCATE_BUFFER).
+void freeLocal(void* memory) noexcept { ::LocalFree(memory); }
+using OwnedLocal = unique_any<void*, &freeLocal>;
+
+// Whether a standard handle is a console: GetConsoleMode succeeds only for a console handle.
+// _isatty is not enough: it is true for every character device, NUL and printers too.
+bool isConsole(DWORD standardHandle) {
+    DWORD mode = 0;
+    const HANDLE handle = ::GetStdHandle(standardHandle);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
 // --- the plug-in DLL ---
 
+// `path` is a full path. Its dependencies are searched in its own folder and in the system
+// folder only, never in the current folder or along PATH. Systems without the
+// LOAD_LIBRARY_SEARCH flags (before KB2533623) refuse them with 87: then the search of a
+// full-path load, which looks in the library's folder first.
 HMODULE loadLibrary(const std::string& path) {
-    HMODULE module = ::LoadLibraryA(path.c_str());
+    const std::wstring wide = wideOf(path);
+    HMODULE module =
+        ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+        module = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
     if (module == nullptr) {
         const DWORD code = ::GetLastError();
-        throw CallFailure("LoadLibraryA(" + path + ")", code);
+        throw CallFailure("LoadLibraryExW(" + path + ")", code, std::string(), path);
     }
     return module;
 }
@@ -39,7 +86,7 @@ std::string versionResourceOf(HMODULE module) {
     constexpr WORD kVersionInfoId = 1;
     constexpr WORD kVersionResourceType = 16;
     const HRSRC found =
-        ::FindResourceA(module, MAKEINTRESOURCEA(kVersionInfoId), MAKEINTRESOURCEA(kVersionResourceType));
+        ::FindResourceW(module, MAKEINTRESOURCEW(kVersionInfoId), MAKEINTRESOURCEW(kVersionResourceType));
     if (found == nullptr) return std::string();
     const HGLOBAL loaded = ::LoadResource(module, found);
     const DWORD size = ::SizeofResource(module, found);
@@ -48,7 +95,7 @@ std::string versionResourceOf(HMODULE module) {
     return std::string(static_cast<const char*>(data), size);
 }
 
-// The plug-in DLL loaded with LoadLibraryA, its seven exports bound by name with
+// The plug-in DLL loaded with LoadLibraryExW, its seven exports bound by name with
 // GetProcAddress. The constructor throws CallFailure naming the call that failed, so an
 // object that exists has every export.
 class PluginLibrary : public PluginApi {
@@ -107,11 +154,34 @@ private:
     TextFn registerRemoteSubnets_;
 };
 
+// --- standard error, shared by three threads ---
+
+// The main thread writes messages, the live line's thread redraws its line and the console
+// control handler's thread writes the stop notice. The lock keeps the two last whole and lets
+// the notice blank the live line before it (liveWidth: the widest live text drawn since the
+// line was last blanked), so that the next redraw starts on a line of its own.
+struct SharedErrorStream {
+    std::mutex mutex;
+    std::size_t liveWidth = 0;
+};
+
+SharedErrorStream& errorStream() {
+    static SharedErrorStream stream;
+    return stream;
+}
+
+// One write, past the runtime's unbuffered stream (which hands a console one byte at a time).
+// The caller holds errorStream().mutex.
+void writeError(const std::string& text) {
+    std::fflush(stderr);
+    _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
+}
+
 // --- the live line ---
 
 // The live line on a console's standard error: a thread rewrites "\rcvnt: LABEL 1.3 s" about
 // every 100 ms; the destructor stops it and blanks the line. Only made when standard error is
-// a terminal.
+// a console.
 class ConsoleElapsedLine : public ElapsedLine {
 public:
     explicit ConsoleElapsedLine(const std::string& label)
@@ -123,7 +193,10 @@ public:
         }
         wake_.notify_one();
         thread_.join();
-        write("\r" + std::string(drawnLength_, ' ') + "\r");
+        SharedErrorStream& stream = errorStream();
+        const std::lock_guard<std::mutex> lock(stream.mutex);
+        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
+        stream.liveWidth = 0;
     }
     ConsoleElapsedLine(const ConsoleElapsedLine&) = delete;
     ConsoleElapsedLine& operator=(const ConsoleElapsedLine&) = delete;
@@ -143,20 +216,14 @@ private:
         const long long tenths = elapsed.count() / 100;
         const std::string text =
             "cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
-        write("\r" + text);
-        if (text.size() > drawnLength_) drawnLength_ = text.size();
-    }
-
-    // One write per update, past the runtime's unbuffered stream (which hands a console one
-    // byte at a time).
-    static void write(const std::string& text) {
-        std::fflush(stderr);
-        _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
+        SharedErrorStream& stream = errorStream();
+        const std::lock_guard<std::mutex> lock(stream.mutex);
+        writeError("\r" + text);
+        if (text.size() > stream.liveWidth) stream.liveWidth = text.size();
     }
 
     const std::string label_;
     const std::chrono::steady_clock::time_point start_;
-    std::size_t drawnLength_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
@@ -165,8 +232,11 @@ private:
 
 // --- Ctrl-C ---
 
-// The handler runs on a thread of its own that the system starts; it reaches the event here.
+// The handler runs on a thread of its own that the system starts; it reaches the event and
+// the notice here.
 std::atomic<HANDLE> activeEvent{nullptr};
+std::mutex noticeMutex;
+std::string activeNotice;  // under noticeMutex
 
 // Ctrl-C and Ctrl-Break of the console as a stop request: a console control handler sets a
 // manual-reset event instead of letting the process end. The next one after that is left to
@@ -198,6 +268,10 @@ public:
     bool waitFor(std::uint32_t milliseconds) override {
         return ::WaitForSingleObject(event_.get(), milliseconds) == WAIT_OBJECT_0;
     }
+    void setNotice(const std::string& line) override {
+        const std::lock_guard<std::mutex> lock(noticeMutex);
+        activeNotice = line;
+    }
 
 private:
     static BOOL WINAPI onControl(DWORD type) {
@@ -205,7 +279,24 @@ private:
         const HANDLE event = activeEvent.load();
         if (event == nullptr || ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return FALSE;
         ::SetEvent(event);
+        announce();
         return TRUE;
+    }
+
+    // The notice on a line of its own, at once: the main thread may be inside a search that
+    // runs for seconds yet. The live line is blanked first and drawn again below it.
+    static void announce() {
+        std::string notice;
+        {
+            const std::lock_guard<std::mutex> lock(noticeMutex);
+            notice = activeNotice;
+        }
+        if (notice.empty()) return;
+        SharedErrorStream& stream = errorStream();
+        const std::lock_guard<std::mutex> lock(stream.mutex);
+        if (notice.size() < stream.liveWidth) notice.append(stream.liveWidth - notice.size(), ' ');
+        writeError((stream.liveWidth != 0 ? "\r" : "") + notice + "\n");
+        stream.liveWidth = 0;
     }
 
     OwnedHandle event_;  // CreateEvent answers null on failure
@@ -215,18 +306,36 @@ private:
 
 // --- the platform ---
 
+std::vector<std::string> WindowsPlatform::commandLineArguments() {
+    // The wide command line, not main's argv: that is in the ANSI code page, where a character
+    // outside it (a folder name, a filter value) has become '?'.
+    int count = 0;
+    LPWSTR* const words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (words == nullptr) {
+        const DWORD code = ::GetLastError();
+        throw CallFailure("CommandLineToArgvW", code);
+    }
+    const OwnedLocal owner(words);
+    std::vector<std::string> arguments;
+    for (int index = 1; index < count; ++index) arguments.push_back(utf8Of(words[index], std::wcslen(words[index])));
+    return arguments;
+}
+
 std::string WindowsPlatform::defaultPluginPath() {
-    std::vector<char> path(MAX_PATH);
+    // A path may be longer than MAX_PATH (a long-path-aware program): the buffer grows until
+    // the name fits, which GetModuleFileNameW shows by a length below the buffer's.
+    std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
             const DWORD code = ::GetLastError();
-            throw CallFailure("GetModuleFileNameA", code);
+            throw CallFailure("GetModuleFileNameW", code);
         }
         if (length < path.size()) {
-            const std::string program(path.data(), length);
+            const std::string program = utf8Of(path.data(), length);
             return program.substr(0, program.find_last_of("\\/") + 1) + "cvntncf.dll";
         }
+        if (path.size() >= 32768) throw CallFailure("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
         path.resize(path.size() * 2);  // truncated
     }
 }
@@ -234,27 +343,33 @@ std::string WindowsPlatform::defaultPluginPath() {
 std::unique_ptr<PluginApi> WindowsPlatform::loadPlugin(const std::string& path) {
     // A full path, so that a name without a folder means the file in the current folder and
     // not whatever the DLL search order finds.
-    std::vector<char> full(MAX_PATH);
-    DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const std::wstring wide = wideOf(path);
+    std::vector<wchar_t> full(MAX_PATH);
+    DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length >= full.size()) {
         full.resize(length + 1);
-        length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     }
     const bool resolved = length != 0 && length < full.size();
-    return std::make_unique<PluginLibrary>(resolved ? std::string(full.data(), length) : path);
+    return std::make_unique<PluginLibrary>(resolved ? utf8Of(full.data(), length) : path);
 }
 
-std::string WindowsPlatform::programVersionResource() { return versionResourceOf(::GetModuleHandleA(nullptr)); }
+std::string WindowsPlatform::programVersionResource() { return versionResourceOf(::GetModuleHandleW(nullptr)); }
 
 std::string WindowsPlatform::systemText(std::uint32_t code) {
-    char text[1024];
-    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                          0, text, sizeof text, nullptr);
-    return std::string(text, length);
+    // Inserts are left as they are and filled by the portable code (errors::systemMessage):
+    // without FORMAT_MESSAGE_IGNORE_INSERTS a text with %1 would read arguments that are not
+    // there. UTF-16, so that the text reaches the UTF-8 console whatever the ANSI code page.
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const OwnedLocal owner(text);
+    return length == 0 || text == nullptr ? std::string() : utf8Of(text, length);
 }
 
 std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string& label) {
-    if (!_isatty(_fileno(stderr))) return nullptr;
+    if (!isConsole(STD_ERROR_HANDLE)) return nullptr;
     return std::make_unique<ConsoleElapsedLine>(label);
 }
 
@@ -264,4 +379,25 @@ void WindowsPlatform::useBinaryOutput() {
     std::cout.flush();
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool WindowsPlatform::outputIsConsole() { return isConsole(STD_OUTPUT_HANDLE); }
+
+WallTime WindowsPlatform::now() {
+    // FILETIME counts 100 ns from 1601-01-01 UTC, 11644473600 s before 1970. The local offset is
+    // the one in force now, daylight saving time included (FileTimeToLocalFileTime).
+    constexpr std::int64_t kTicksPerMillisecond = 10000;
+    constexpr std::int64_t kEpochDifferenceMs = 11644473600000;
+    FILETIME utc{};
+    ::GetSystemTimeAsFileTime(&utc);
+    FILETIME local = utc;
+    ::FileTimeToLocalFileTime(&utc, &local);
+    auto milliseconds = [](const FILETIME& time) {
+        const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        return static_cast<std::int64_t>(ticks / kTicksPerMillisecond);
+    };
+    WallTime time;
+    time.utcMilliseconds = milliseconds(utc) - kEpochDifferenceMs;
+    time.localOffsetMinutes = static_cast<std::int32_t>((milliseconds(local) - milliseconds(utc)) / 60000);
+    return time;
 }

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Platform.h"
 
-// The program's platform on Windows: the plug-in beside cvnt.exe, LoadLibraryA, FormatMessageA,
-// the console's live line and its Ctrl-C.
+// The program's platform on Windows: the plug-in beside cvnt.exe, the wide-character calls for
+// every path (LoadLibraryExW, GetModuleFileNameW) with UTF-8 for the portable code,
+// FormatMessageW, the console's live line and its Ctrl-C.
 class WindowsPlatform : public Platform {
 public:
+    // The arguments after the program's name, read from the wide command line
+    // (CommandLineToArgvW) and given as UTF-8: a path or a filter value typed with characters
+    // outside the ANSI code page arrives as it was typed.
+    static std::vector<std::string> commandLineArguments();
+
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;
@@ -13,4 +22,6 @@ public:
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override;
     std::unique_ptr<StopRequest> watchForStop() override;
     void useBinaryOutput() override;
+    bool outputIsConsole() override;
+    WallTime now() override;
 };

@@ -6,10 +6,21 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ConsoleCodePage.h"
+#include "Errors.h"
 #include "WindowsPlatform.h"
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+int main() {
+    const ConsoleCodePage utf8Output;
+    std::vector<std::string> arguments;
+    try {
+        arguments = WindowsPlatform::commandLineArguments();
+    } catch (const CallFailure& failure) {
+        std::cerr << errors::failureLine(failure.what(), failure.code(), std::string()) << "\n";
+        return 1;
+    }
     WindowsPlatform platform;
-    return commands::runProgram(arguments, platform, std::cout, std::cerr);
+    const int status = commands::runProgram(arguments, platform, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
 }
