@@ -1,14 +1,46 @@
 #include "net/UdpSocket.h"
 
+#include <mstcpip.h>
+#include <mswsock.h>
+
 #include "net/ByteBuffer.h"
 #include "net/SocketAddress.h"
 #include "net/WinSockException.h"
 #include "settings/IpLibrary.h"
 
+// The two ICMP reports of a UDP socket. mingw-w64 declares the first in mswsock.h, the Windows
+// SDK both in mstcpip.h; the values are Windows's own (IOC_IN | IOC_VENDOR | 12 and 15).
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+#ifndef SIO_UDP_NETRESET
+#define SIO_UDP_NETRESET _WSAIOW(IOC_VENDOR, 15)
+#endif
+
+namespace {
+
+// Windows hands an ICMP port-unreachable or TTL-exceeded that a datagram of the socket drew to
+// the socket's next receive, which then fails with WSAECONNRESET or WSAENETRESET (Microsoft
+// KB 263823); the datagrams behind it stay queued. A broadcast query can draw either from any
+// host or router, so both reports are turned off. A failure of the call is ignored: a system
+// that refuses it (Wine refuses the second) keeps its reports, and the receiving agents then
+// drop that one failed receive and go on.
+void turnOffIcmpReports(const IpLibrary& ip, SOCKET handle) {
+    for (const DWORD code : {static_cast<DWORD>(SIO_UDP_CONNRESET), static_cast<DWORD>(SIO_UDP_NETRESET)}) {
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        ip.WSAIoctl(handle, code, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
 UdpSocket::UdpSocket() {
-    const SOCKET handle = IpLibrary::getInstance()->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    const IpLibrary* ip = IpLibrary::getInstance();
+    const SOCKET handle = ip->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (handle == INVALID_SOCKET) throwLastError();
     setHandle(handle);
+    turnOffIcmpReports(*ip, handle);
 }
 
 UdpSocket::~UdpSocket() = default;

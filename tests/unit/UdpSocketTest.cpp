@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "net/WinSockException.h"
 #include "os/ProcAddress.h"
 #include "settings/IpLibrary.h"
+#include "support/ReplacedIpEntry.h"
 
 // Every datagram of these tests goes to 127.0.0.1 only.
 
@@ -257,6 +259,79 @@ TEST(UdpSocket, OptionsReachTheSystem) {
         SCOPED_TRACE(c.name);
         c.set();
         EXPECT_EQ(optionValue(socket, c.option), c.expected);
+    }
+}
+
+// A datagram to itself on loopback comes back: the socket works.
+void expectWorks(UdpSocket& socket) {
+    socket.bind(SocketAddress(kLoopback, 0));
+    ByteBuffer outgoing(std::string("self"));
+    socket.sendTo(SocketAddress(kLoopback, socket.getLocalPort()), outgoing);
+    SocketAddress from;
+    const std::unique_ptr<ByteBuffer> received = socket.receiveFrom(from);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->remaining(), 4u);
+}
+
+using WSAIoctlFunction = decltype(IpLibrary::WSAIoctl);
+
+// WSAIoctl codes of the two ICMP reports, _WSAIOW(IOC_VENDOR, 12) and _WSAIOW(IOC_VENDOR, 15).
+constexpr DWORD kUdpConnectionReset = 0x9800000C;  // SIO_UDP_CONNRESET
+constexpr DWORD kUdpNetReset = 0x9800000F;         // SIO_UDP_NETRESET
+
+struct Ioctls {
+    struct Call {
+        SOCKET socket;
+        DWORD code;
+        std::vector<std::uint8_t> input;
+        bool operator==(const Call& other) const {
+            return socket == other.socket && code == other.code && input == other.input;
+        }
+        friend void PrintTo(const Call& call, std::ostream* out) {
+            *out << "{socket " << call.socket << ", code 0x" << std::hex << call.code << std::dec << ", "
+                 << call.input.size() << " input bytes}";
+        }
+    };
+    static inline WSAIoctlFunction systemWSAIoctl = nullptr;
+    static inline std::vector<Call> calls;
+    static inline int failWith = 0;  // 0: pass through
+
+    static int WSAAPI wsaIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                               LPDWORD returned, LPWSAOVERLAPPED overlapped,
+                               LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
+        const auto* bytes = static_cast<const std::uint8_t*>(in);
+        calls.push_back({s, code, bytes ? std::vector<std::uint8_t>(bytes, bytes + inSize) : std::vector<std::uint8_t>()});
+        if (failWith != 0) {
+            setLastSocketError(failWith);
+            return SOCKET_ERROR;
+        }
+        return systemWSAIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion);
+    }
+};
+
+// On Windows an ICMP port-unreachable (WSAECONNRESET) or TTL-exceeded (WSAENETRESET) that a
+// datagram draws makes the socket's next receive fail; every socket turns both reports off.
+TEST(UdpSocket, EveryNewSocketTurnsOffBothIcmpReports) {
+    ReplacedIpEntry<WSAIoctlFunction> ioctl(&IpLibrary::WSAIoctl, &Ioctls::wsaIoctl);
+    Ioctls::systemWSAIoctl = ioctl.previous();
+    const std::vector<std::uint8_t> off(sizeof(BOOL), 0);  // BOOL FALSE
+    const struct {
+        const char* system;
+        int failWith;
+    } cases[] = {
+        {"accepts the ioctls", 0},
+        {"refuses them (WSAEOPNOTSUPP): the socket still works", 10045},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Ioctls::calls.clear();
+        Ioctls::failWith = c.failWith;
+        std::unique_ptr<UdpSocket> socket;
+        ASSERT_NO_THROW(socket = std::make_unique<UdpSocket>());
+        Ioctls::failWith = 0;
+        const SOCKET handle = socket->getHandle();
+        EXPECT_EQ(Ioctls::calls, (std::vector<Ioctls::Call>{{handle, kUdpConnectionReset, off}, {handle, kUdpNetReset, off}}));
+        expectWorks(*socket);
     }
 }
 
