@@ -33,12 +33,33 @@ void turnOffIcmpReports(const IpLibrary& ip, SOCKET handle) {
     }
 }
 
+[[noreturn]] void raise(int code) { throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0); }
+
+// Sockets are inheritable by default on Windows: a child process that the host starts with
+// inheritance while a pass runs would keep the socket, and with it the port, after the pass.
+// WSA_FLAG_NO_HANDLE_INHERIT makes the socket uninheritable from its creation on (Windows 7 SP1
+// and later); WSA_FLAG_OVERLAPPED gives it the attributes that socket() gives. A system without
+// the flag refuses it with WSAEINVAL: there the socket comes from socket() and loses its
+// inheritance at once, which leaves a short window in which a child could still get it, and may
+// not reach the base handle behind a layered provider; a failure of that step is ignored, as
+// the socket works all the same.
+SOCKET createUninheritable(const IpLibrary& ip) {
+    SOCKET handle = ip.WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
+                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle != INVALID_SOCKET) return handle;
+    const int refused = ip.WSAGetLastError();
+    if (refused != WSAEINVAL) raise(refused);
+    handle = ip.socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (handle == INVALID_SOCKET) raise(ip.WSAGetLastError());
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+    return handle;
+}
+
 }  // namespace
 
 UdpSocket::UdpSocket() {
     const IpLibrary* ip = IpLibrary::getInstance();
-    const SOCKET handle = ip->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (handle == INVALID_SOCKET) throwLastError();
+    const SOCKET handle = createUninheritable(*ip);
     setHandle(handle);
     turnOffIcmpReports(*ip, handle);
 }

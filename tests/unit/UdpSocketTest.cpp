@@ -262,6 +262,13 @@ TEST(UdpSocket, OptionsReachTheSystem) {
     }
 }
 
+// What the socket is known by to the system's handle table.
+bool isInheritable(SOCKET socket) {
+    DWORD flags = 0;
+    EXPECT_TRUE(::GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags)) << ::GetLastError();
+    return (flags & HANDLE_FLAG_INHERIT) != 0;
+}
+
 // A datagram to itself on loopback comes back: the socket works.
 void expectWorks(UdpSocket& socket) {
     socket.bind(SocketAddress(kLoopback, 0));
@@ -273,7 +280,106 @@ void expectWorks(UdpSocket& socket) {
     EXPECT_EQ(received->remaining(), 4u);
 }
 
+using WSASocketWFunction = decltype(IpLibrary::WSASocketW);
+using SocketFunction = decltype(IpLibrary::socket);
 using WSAIoctlFunction = decltype(IpLibrary::WSAIoctl);
+
+constexpr int kInvalidArgument = 10022;  // WSAEINVAL: what systems without the flag answer
+constexpr int kTooManySockets = 10024;   // WSAEMFILE
+constexpr int kNoBuffers = 10055;        // WSAENOBUFS
+
+// Creation through the table, as a system would answer it. 0 in a code: pass the call through.
+struct Creation {
+    static inline WSASocketWFunction systemWSASocketW = nullptr;
+    static inline SocketFunction systemSocket = nullptr;
+    static inline int wsaSocketCode = 0;      // every WSASocketW call fails with it
+    static inline bool refuseTheFlag = false;  // WSASocketW fails with WSAEINVAL when asked for the flag
+    static inline int socketCode = 0;          // every socket call fails with it
+    static inline std::vector<DWORD> flagsAsked;
+    static inline int socketCalls = 0;
+
+    static SOCKET WSAAPI wsaSocketW(int family, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group,
+                                    DWORD flags) {
+        flagsAsked.push_back(flags);
+        const int code = refuseTheFlag && (flags & WSA_FLAG_NO_HANDLE_INHERIT) != 0 ? kInvalidArgument : wsaSocketCode;
+        if (code != 0) {
+            setLastSocketError(code);
+            return INVALID_SOCKET;
+        }
+        return systemWSASocketW(family, type, protocol, info, group, flags);
+    }
+    static SOCKET WSAAPI socket(int family, int type, int protocol) {
+        ++socketCalls;
+        if (socketCode != 0) {
+            setLastSocketError(socketCode);
+            return INVALID_SOCKET;
+        }
+        return systemSocket(family, type, protocol);
+    }
+};
+
+class UdpSocketCreation : public ::testing::Test {
+protected:
+    UdpSocketCreation()
+        : replacedWSASocketW(&IpLibrary::WSASocketW, &Creation::wsaSocketW), replacedSocket(&IpLibrary::socket, &Creation::socket) {
+        Creation::systemWSASocketW = replacedWSASocketW.previous();
+        Creation::systemSocket = replacedSocket.previous();
+        Creation::wsaSocketCode = 0;
+        Creation::refuseTheFlag = false;
+        Creation::socketCode = 0;
+        Creation::flagsAsked.clear();
+        Creation::socketCalls = 0;
+    }
+
+    ReplacedIpEntry<WSASocketWFunction> replacedWSASocketW;
+    ReplacedIpEntry<SocketFunction> replacedSocket;
+};
+
+// A child process that the host starts with inheritance (as a service may, during a pass) must
+// not keep the pass's socket and with it its port.
+TEST_F(UdpSocketCreation, ChildProcessesDoNotInheritTheSocket) {
+    const struct {
+        const char* system;
+        bool refuseTheFlag;
+        int socketCalls;  // the fallback to socket() and SetHandleInformation
+    } cases[] = {
+        {"knows WSA_FLAG_NO_HANDLE_INHERIT", false, 0},
+        {"refuses the flag with WSAEINVAL (before Windows 7 SP1)", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Creation::refuseTheFlag = c.refuseTheFlag;
+        Creation::flagsAsked.clear();
+        Creation::socketCalls = 0;
+        UdpSocket socket;
+        // The attributes of socket() (overlapped), without inheritance.
+        EXPECT_EQ(Creation::flagsAsked, std::vector<DWORD>{WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT});
+        EXPECT_EQ(Creation::socketCalls, c.socketCalls);
+        EXPECT_FALSE(isInheritable(socket.getHandle()));
+        expectWorks(socket);
+    }
+}
+
+TEST_F(UdpSocketCreation, AFailureOtherThanTheRefusedFlagRaisesTheCodeOfTheFailedCall) {
+    const struct {
+        const char* what;
+        int wsaSocketCode;
+        int socketCode;
+        std::uint32_t raised;
+        int socketCalls;
+    } cases[] = {
+        {"no socket left", kTooManySockets, 0, kTooManySockets, 0},  // no second try
+        {"flag refused, then no buffers", kInvalidArgument, kNoBuffers, kNoBuffers, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Creation::wsaSocketCode = c.wsaSocketCode;
+        Creation::socketCode = c.socketCode;
+        Creation::socketCalls = 0;
+        EXPECT_EQ(raisedCode([] { UdpSocket socket; }), c.raised);
+        EXPECT_EQ(Creation::socketCalls, c.socketCalls);
+    }
+}
 
 // WSAIoctl codes of the two ICMP reports, _WSAIOW(IOC_VENDOR, 12) and _WSAIOW(IOC_VENDOR, 15).
 constexpr DWORD kUdpConnectionReset = 0x9800000C;  // SIO_UDP_CONNRESET
