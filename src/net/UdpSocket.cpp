@@ -1,15 +1,18 @@
 #include "net/UdpSocket.h"
 
-#include <mstcpip.h>
 #include <mswsock.h>
+
+#include <initializer_list>
 
 #include "net/ByteBuffer.h"
 #include "net/SocketAddress.h"
 #include "net/WinSockException.h"
 #include "settings/IpLibrary.h"
 
-// The two ICMP reports of a UDP socket. mingw-w64 declares the first in mswsock.h, the Windows
-// SDK both in mstcpip.h; the values are Windows's own (IOC_IN | IOC_VENDOR | 12 and 15).
+// The two ICMP reports of a UDP socket. The headers differ: mingw-w64 declares only the first,
+// in mswsock.h; the Windows SDK declares both in mstcpip.h, which needs more of the SDK's
+// headers and is not included. Where missing, they are defined with Windows's values
+// (IOC_IN | IOC_VENDOR | 12 and 15).
 #ifndef SIO_UDP_CONNRESET
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
 #endif
@@ -33,16 +36,19 @@ void turnOffIcmpReports(const IpLibrary& ip, SOCKET handle) {
     }
 }
 
-[[noreturn]] void raise(int code) { throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0); }
+// As throwLastError() raises, with the code already taken.
+[[noreturn]] void raise(int code) {
+    throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
+}
 
 // Sockets are inheritable by default on Windows: a child process that the host starts with
 // inheritance while a pass runs would keep the socket, and with it the port, after the pass.
 // WSA_FLAG_NO_HANDLE_INHERIT makes the socket uninheritable from its creation on (Windows 7 SP1
 // and later); WSA_FLAG_OVERLAPPED gives it the attributes that socket() gives. A system without
 // the flag refuses it with WSAEINVAL: there the socket comes from socket() and loses its
-// inheritance at once, which leaves a short window in which a child could still get it, and may
-// not reach the base handle behind a layered provider; a failure of that step is ignored, as
-// the socket works all the same.
+// inheritance at once. That leaves a moment in which a child could still get it, and behind a
+// layered provider it may not reach the base handle; its failure is ignored, since the socket
+// works all the same.
 SOCKET createUninheritable(const IpLibrary& ip) {
     SOCKET handle = ip.WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
                                   WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);

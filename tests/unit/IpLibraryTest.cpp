@@ -86,9 +86,10 @@ int WSAAPI noName(char*, int) { return 12345; }
 
 TEST(IpLibrary, AReplacedEntryCallsTheTestsFunctionUntilItIsPutBack) {
     const IpLibrary* ip = IpLibrary::getInstance();
-    const auto system = getProcAddressAs<decltype(IpLibrary::gethostname)>(::GetModuleHandleA("ws2_32.dll"), "gethostname");
+    using GetHostName = decltype(IpLibrary::gethostname);
+    const auto system = getProcAddressAs<GetHostName>(::GetModuleHandleA("ws2_32.dll"), "gethostname");
     {
-        ReplacedIpEntry<decltype(IpLibrary::gethostname)> replaced(&IpLibrary::gethostname, &noName);
+        ReplacedIpEntry<GetHostName> replaced(&IpLibrary::gethostname, &noName);
         EXPECT_EQ(replaced.previous(), system);
         EXPECT_EQ(ip->gethostname(nullptr, 0), 12345);
         EXPECT_EQ(IpLibrary::getInstance(), ip);  // the same table, not a copy

@@ -321,7 +321,8 @@ struct Creation {
 class UdpSocketCreation : public ::testing::Test {
 protected:
     UdpSocketCreation()
-        : replacedWSASocketW(&IpLibrary::WSASocketW, &Creation::wsaSocketW), replacedSocket(&IpLibrary::socket, &Creation::socket) {
+        : replacedWSASocketW(&IpLibrary::WSASocketW, &Creation::wsaSocketW),
+          replacedSocket(&IpLibrary::socket, &Creation::socket) {
         Creation::systemWSASocketW = replacedWSASocketW.previous();
         Creation::systemSocket = replacedSocket.previous();
         Creation::wsaSocketCode = 0;
@@ -406,7 +407,8 @@ struct Ioctls {
                                LPDWORD returned, LPWSAOVERLAPPED overlapped,
                                LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
         const auto* bytes = static_cast<const std::uint8_t*>(in);
-        calls.push_back({s, code, bytes ? std::vector<std::uint8_t>(bytes, bytes + inSize) : std::vector<std::uint8_t>()});
+        calls.push_back(
+            {s, code, bytes ? std::vector<std::uint8_t>(bytes, bytes + inSize) : std::vector<std::uint8_t>()});
         if (failWith != 0) {
             setLastSocketError(failWith);
             return SOCKET_ERROR;
@@ -436,7 +438,8 @@ TEST(UdpSocket, EveryNewSocketTurnsOffBothIcmpReports) {
         ASSERT_NO_THROW(socket = std::make_unique<UdpSocket>());
         Ioctls::failWith = 0;
         const SOCKET handle = socket->getHandle();
-        EXPECT_EQ(Ioctls::calls, (std::vector<Ioctls::Call>{{handle, kUdpConnectionReset, off}, {handle, kUdpNetReset, off}}));
+        EXPECT_EQ(Ioctls::calls,
+                  (std::vector<Ioctls::Call>{{handle, kUdpConnectionReset, off}, {handle, kUdpNetReset, off}}));
         expectWorks(*socket);
     }
 }
