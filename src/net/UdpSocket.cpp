@@ -1,14 +1,73 @@
 #include "net/UdpSocket.h"
 
+#include <mswsock.h>
+
+#include <initializer_list>
+
 #include "net/ByteBuffer.h"
 #include "net/SocketAddress.h"
 #include "net/WinSockException.h"
 #include "settings/IpLibrary.h"
 
+// The two ICMP reports of a UDP socket. The headers differ: mingw-w64 declares only the first,
+// in mswsock.h; the Windows SDK declares both in mstcpip.h, which needs more of the SDK's
+// headers and is not included. Where missing, they are defined with Windows's values
+// (IOC_IN | IOC_VENDOR | 12 and 15).
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+#ifndef SIO_UDP_NETRESET
+#define SIO_UDP_NETRESET _WSAIOW(IOC_VENDOR, 15)
+#endif
+
+namespace {
+
+// Windows hands an ICMP port-unreachable or TTL-exceeded that a datagram of the socket drew to
+// the socket's next receive, which then fails with WSAECONNRESET or WSAENETRESET (Microsoft
+// KB 263823); the datagrams behind it stay queued. A broadcast query can draw either from any
+// host or router, so both reports are turned off. A failure of the call is ignored: a system
+// that refuses it (Wine refuses the second) keeps its reports, and the receiving agents then
+// drop that one failed receive and go on.
+void turnOffIcmpReports(const IpLibrary& ip, SOCKET handle) {
+    for (const DWORD code : {static_cast<DWORD>(SIO_UDP_CONNRESET), static_cast<DWORD>(SIO_UDP_NETRESET)}) {
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        ip.WSAIoctl(handle, code, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
+    }
+}
+
+// As throwLastError() raises, with the code already taken.
+[[noreturn]] void raise(int code) {
+    throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
+}
+
+// Sockets are inheritable by default on Windows: a child process that the host starts with
+// inheritance while a pass runs would keep the socket, and with it the port, after the pass.
+// WSA_FLAG_NO_HANDLE_INHERIT makes the socket uninheritable from its creation on (Windows 7 SP1
+// and later); WSA_FLAG_OVERLAPPED gives it the attributes that socket() gives. A system without
+// the flag refuses it with WSAEINVAL: there the socket comes from socket() and loses its
+// inheritance at once. That leaves a moment in which a child could still get it, and behind a
+// layered provider it may not reach the base handle; its failure is ignored, since the socket
+// works all the same.
+SOCKET createUninheritable(const IpLibrary& ip) {
+    SOCKET handle = ip.WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
+                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle != INVALID_SOCKET) return handle;
+    const int refused = ip.WSAGetLastError();
+    if (refused != WSAEINVAL) raise(refused);
+    handle = ip.socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (handle == INVALID_SOCKET) raise(ip.WSAGetLastError());
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+    return handle;
+}
+
+}  // namespace
+
 UdpSocket::UdpSocket() {
-    const SOCKET handle = IpLibrary::getInstance()->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (handle == INVALID_SOCKET) throwLastError();
+    const IpLibrary* ip = IpLibrary::getInstance();
+    const SOCKET handle = createUninheritable(*ip);
     setHandle(handle);
+    turnOffIcmpReports(*ip, handle);
 }
 
 UdpSocket::~UdpSocket() = default;

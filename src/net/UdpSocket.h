@@ -5,7 +5,9 @@
 // An IPv4 UDP socket: the one socket the plug-in creates. Each receive takes one datagram.
 class UdpSocket : public Socket {
 public:
-    // Raises WinSockException when the system gives no socket.
+    // Raises WinSockException when the system gives no socket. The socket is not inherited by
+    // child processes, and does not report ICMP port-unreachable and TTL-exceeded messages to its
+    // receives where the system allows that.
     UdpSocket();
     ~UdpSocket() override;
 

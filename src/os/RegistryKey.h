@@ -12,7 +12,8 @@
 
 // One open registry key below a root the caller gives (the settings store passes
 // HKEY_LOCAL_MACHINE). It reads and writes typed values, lists sub-keys and value names, and
-// deletes values and whole subtrees. Keys it creates get the descriptor of SecuritySharedRead.
+// deletes values and whole subtrees. Keys it creates get the descriptor of SecuritySharedRead,
+// and a handle that child processes do not inherit.
 // Every failure raises Win32Exception whose code is the status the registry function returned;
 // the key stays usable after a failed value operation.
 class RegistryKey {

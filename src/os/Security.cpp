@@ -5,7 +5,11 @@
 #include "net/Win32Exception.h"
 #include "os/OsVersion.h"
 
-Security::Security() : attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}, enabled_(OsVersion::getInstance().isNT()) {}
+// The handle of an object created with these attributes is not inherited: a child process that
+// the host starts with inheritance must not keep the plug-in's registry keys open. Whether the
+// descriptor's entries pass to objects created below is the descriptor's own matter.
+Security::Security()
+    : attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE}, enabled_(OsVersion::getInstance().isNT()) {}
 
 Security::~Security() = default;
 

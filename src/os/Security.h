@@ -11,7 +11,7 @@ public:
     Security(const Security&) = delete;
     Security& operator=(const Security&) = delete;
 
-    // The attributes to pass when creating an object: length 24, inherit-handle TRUE, and the
+    // The attributes to pass when creating an object: length 24, inherit-handle FALSE, and the
     // subclass's descriptor (none until it sets one).
     virtual SECURITY_ATTRIBUTES* getSecurityAttributes();
     // Sets the descriptor's access list on a kernel object (SetKernelObjectSecurity).

@@ -15,6 +15,8 @@
 //     BUILTIN\Administrators (S-1-5-32-544) GENERIC_ALL
 //     LOCAL SYSTEM (S-1-5-18)             GENERIC_ALL
 // each marked container-inherit when made inheritable, so that keys created below get them too.
+// (That inheritance is of the entries, between keys; the handles of the keys are never
+// inherited by child processes: the attributes say so.)
 // The service acts on what these keys hold, so no ordinary account may rewrite them.
 class SecuritySharedRead : public Security {
 public:

@@ -15,7 +15,7 @@ namespace {
 
 // Set once the table exists; read without the lock only to skip it afterwards.
 std::atomic<bool> created(false);
-const IpLibrary* instance = nullptr;
+IpLibrary* instance = nullptr;
 // Constructed during static initialisation, before anything can ask for the table.
 CriticalSection creationLock;
 std::atomic<std::uint32_t> startups(0);
@@ -55,9 +55,12 @@ CVNT_SAME_TYPE(setsockopt);
 CVNT_SAME_TYPE(shutdown);
 CVNT_SAME_TYPE(listen);
 CVNT_SAME_TYPE(accept);
+CVNT_SAME_TYPE(WSASocketW);
 #undef CVNT_SAME_TYPE
 
-const IpLibrary* IpLibrary::getInstance() {
+const IpLibrary* IpLibrary::getInstance() { return writableInstance(); }
+
+IpLibrary* IpLibrary::writableInstance() {
     if (created.load(std::memory_order_acquire)) return instance;
     CriticalSectionLock guard(creationLock);
     if (!created.load(std::memory_order_relaxed)) {
@@ -103,6 +106,7 @@ IpLibrary::IpLibrary() : library_(new BasicDll<DefaultDllHandler>("ws2_32.dll", 
     lookUp(shutdown, "shutdown");
     lookUp(listen, "listen");
     lookUp(accept, "accept");
+    lookUp(WSASocketW, "WSASocketW");
 
     WSADATA data;
     const int result = WSAStartup(kVersion20, &data);

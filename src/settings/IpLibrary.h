@@ -60,11 +60,29 @@ public:
     int(WSAAPI* shutdown)(SOCKET s, int how) = nullptr;
     int(WSAAPI* listen)(SOCKET s, int backlog) = nullptr;
     SOCKET(WSAAPI* accept)(SOCKET s, sockaddr* address, int* length) = nullptr;
+    // Added after the 28 above, which keep their order: the one call that creates a socket that
+    // a child process does not inherit (WSA_FLAG_NO_HANDLE_INHERIT).
+    SOCKET(WSAAPI* WSASocketW)(int family, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group,
+                               DWORD flags) = nullptr;
+
+    // For tests, to make a system's behaviour happen that the test machine does not show: the
+    // table's `entry` calls `function` from now on. Returns the function it called before, to be
+    // put back the same way. Creates the table if need be. Call it only while no other thread
+    // uses the table (the plug-in itself never changes an entry).
+    template <class Function>
+    static Function replaceEntry(Function IpLibrary::*entry, Function function) {
+        IpLibrary* table = writableInstance();
+        const Function previous = table->*entry;
+        table->*entry = function;
+        return previous;
+    }
 
 private:
-    // Loads "ws2_32.dll", looks up the 28 functions in table order, then starts Windows Sockets.
+    // Loads "ws2_32.dll", looks up the 29 functions in table order, then starts Windows Sockets.
     IpLibrary();
     ~IpLibrary();
+
+    static IpLibrary* writableInstance();
 
     template <class Function>
     void lookUp(Function& entry, const char* name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <list>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "framework/ComponentLifecycle.h"
 #include "net/ByteBuffer.h"
 #include "net/WinSockException.h"
+#include "settings/IpLibrary.h"
 #include "support/LoopbackResponder.h"
+#include "support/ReplacedIpEntry.h"
 #include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
 
@@ -58,6 +61,60 @@ TEST_F(DiscoveryPass, OversizedAndEmptyDatagramsLoseNoLaterReply) {
     LoopbackResponder responder({Datagram(9000, 0xC0), Datagram(), datagramOf(replyvectors::kHostConfigFullName)});
     engine.runPass(loopbackTarget(responder.port()));
     EXPECT_EQ(found(), (std::vector<std::string>{kPort1, kPort2}));
+}
+
+// The receive of the pass's socket fails once with an ICMP report, as Windows makes it fail after
+// a datagram of the socket drew one (Wine reports neither). The responder's socket, bound to
+// loopback, is left alone.
+struct IcmpReport {
+    using RecvFrom = decltype(IpLibrary::recvfrom);
+    static inline RecvFrom systemRecvFrom = nullptr;
+    static inline std::atomic<int> pending{0};
+    static inline std::atomic<int> reported{0};
+
+    static bool boundToLoopback(SOCKET s) {
+        SocketAddress local;
+        int length = local.length();
+        return IpLibrary::getInstance()->getsockname(s, local.bytes(), &length) == 0 &&
+               local.address() == LoopbackResponder::kLoopback;
+    }
+    static int WSAAPI recvfrom(SOCKET s, char* bytes, int length, int flags, sockaddr* from, int* fromLength) {
+        if (!boundToLoopback(s)) {
+            if (const int code = pending.exchange(0)) {
+                ++reported;
+                setLastSocketError(code);
+                return SOCKET_ERROR;
+            }
+        }
+        return systemRecvFrom(s, bytes, length, flags, from, fromLength);
+    }
+};
+
+TEST_F(DiscoveryPass, AnIcmpReportOnTheReceiveLosesNoLaterReply) {
+    const struct {
+        const char* report;
+        int code;
+    } cases[] = {
+        {"port unreachable: WSAECONNRESET", 10054},
+        {"TTL exceeded: WSAENETRESET", 10052},
+    };
+    // Put in before the responder's thread and the pass's thread exist, back after both are gone.
+    ReplacedIpEntry<IcmpReport::RecvFrom> receive(&IpLibrary::recvfrom, &IcmpReport::recvfrom);
+    IcmpReport::systemRecvFrom = receive.previous();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        IcmpReport::pending = c.code;
+        IcmpReport::reported = 0;
+        DiscoveryEngine pass;  // a table of found adapters of this row's own
+        {
+            LoopbackResponder responder({datagramOf(replyvectors::kHostConfigFullName)});
+            pass.runPass(loopbackTarget(responder.port()));
+        }
+        EXPECT_EQ(IcmpReport::reported.load(), 1);
+        std::list<std::string> records;
+        pass.enumerate(records, "");
+        EXPECT_EQ(std::vector<std::string>(records.begin(), records.end()), (std::vector<std::string>{kPort1, kPort2}));
+    }
 }
 
 TEST_F(DiscoveryPass, TargetThatDoesNotAnswerAddsNothing) {

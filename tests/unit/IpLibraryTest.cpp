@@ -9,6 +9,7 @@
 
 #include "os/ProcAddress.h"
 #include "settings/IpLibrary.h"
+#include "support/ReplacedIpEntry.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ TEST(IpLibrary, EachEntryIsTheExportOfItsName) {
         {"gethostbyname", untyped(ip->gethostbyname)}, {"gethostbyaddr", untyped(ip->gethostbyaddr)},
         {"setsockopt", untyped(ip->setsockopt)},   {"shutdown", untyped(ip->shutdown)},
         {"listen", untyped(ip->listen)},           {"accept", untyped(ip->accept)},
+        {"WSASocketW", untyped(ip->WSASocketW)},
     };
-    static_assert(sizeof entries / sizeof entries[0] == 28, "the table has 28 entries");
+    static_assert(sizeof entries / sizeof entries[0] == 29, "the table has 29 entries");
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(entry.address, getProcAddressAs<void (*)()>(library, entry.name));
@@ -78,6 +80,21 @@ TEST(IpLibrary, SocketsAreStartedOnceTheTableExists) {
     const SOCKET handle = ip->socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_NE(handle, INVALID_SOCKET) << "error " << ip->WSAGetLastError();
     EXPECT_EQ(ip->closesocket(handle), 0);
+}
+
+int WSAAPI noName(char*, int) { return 12345; }
+
+TEST(IpLibrary, AReplacedEntryCallsTheTestsFunctionUntilItIsPutBack) {
+    const IpLibrary* ip = IpLibrary::getInstance();
+    using GetHostName = decltype(IpLibrary::gethostname);
+    const auto system = getProcAddressAs<GetHostName>(::GetModuleHandleA("ws2_32.dll"), "gethostname");
+    {
+        ReplacedIpEntry<GetHostName> replaced(&IpLibrary::gethostname, &noName);
+        EXPECT_EQ(replaced.previous(), system);
+        EXPECT_EQ(ip->gethostname(nullptr, 0), 12345);
+        EXPECT_EQ(IpLibrary::getInstance(), ip);  // the same table, not a copy
+    }
+    EXPECT_EQ(ip->gethostname, system);
 }
 
 }  // namespace

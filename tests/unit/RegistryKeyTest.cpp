@@ -266,6 +266,9 @@ TEST_F(RegistryKeyTest, KeysAreCreatedWithTheSharedReadDescriptor) {
     RegistryKey key(base, true, HKEY_CURRENT_USER);
     SECURITY_ATTRIBUTES* attributes = key.getSecurityAttributes();
     ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->nLength, sizeof(SECURITY_ATTRIBUTES));
+    // A child process that the host starts with inheritance gets no handle of a created key.
+    EXPECT_EQ(attributes->bInheritHandle, FALSE);
     ASSERT_NE(attributes->lpSecurityDescriptor, nullptr);
     BOOL present = FALSE;
     BOOL defaulted = TRUE;
@@ -279,6 +282,18 @@ TEST_F(RegistryKeyTest, KeysAreCreatedWithTheSharedReadDescriptor) {
         ASSERT_TRUE(::GetAce(list, i, reinterpret_cast<void**>(&entry)));
         EXPECT_EQ(entry->AceFlags, CONTAINER_INHERIT_ACE);  // made inheritable for the keys below
     }
+}
+
+// Windows gives the created key's handle the inheritance of the attributes. Wine ignores the
+// attributes of RegCreateKeyEx (its handles of keys are never inheritable), so there this row
+// holds whatever the attributes say; the attributes themselves are checked above.
+TEST_F(RegistryKeyTest, TheHandleOfACreatedKeyIsNotInheritable) {
+    ASSERT_FALSE(exists(base));
+    RegistryKey key(base, true, HKEY_CURRENT_USER);
+    ASSERT_TRUE(exists(base));
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetHandleInformation(key.getHandle(), &flags)) << ::GetLastError();
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(SecuritySharedRead, EveryoneMayReadAndOnlyAdministratorsAndSystemMayChange)
         ASSERT_TRUE(security.isEnabled());
         SECURITY_ATTRIBUTES* attributes = security.getSecurityAttributes();
         EXPECT_EQ(attributes->nLength, 24u);
-        EXPECT_EQ(attributes->bInheritHandle, TRUE);
+        // The entries are inherited by keys below; the handle is not inherited by child processes.
+        EXPECT_EQ(attributes->bInheritHandle, FALSE);
         ASSERT_NE(attributes->lpSecurityDescriptor, nullptr);
         EXPECT_TRUE(::IsValidSecurityDescriptor(attributes->lpSecurityDescriptor));
 

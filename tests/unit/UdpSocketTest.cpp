@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "net/WinSockException.h"
 #include "os/ProcAddress.h"
 #include "settings/IpLibrary.h"
+#include "support/ReplacedIpEntry.h"
 
 // Every datagram of these tests goes to 127.0.0.1 only.
 
@@ -257,6 +259,188 @@ TEST(UdpSocket, OptionsReachTheSystem) {
         SCOPED_TRACE(c.name);
         c.set();
         EXPECT_EQ(optionValue(socket, c.option), c.expected);
+    }
+}
+
+// What the socket is known by to the system's handle table.
+bool isInheritable(SOCKET socket) {
+    DWORD flags = 0;
+    EXPECT_TRUE(::GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags)) << ::GetLastError();
+    return (flags & HANDLE_FLAG_INHERIT) != 0;
+}
+
+// A datagram to itself on loopback comes back: the socket works.
+void expectWorks(UdpSocket& socket) {
+    socket.bind(SocketAddress(kLoopback, 0));
+    ByteBuffer outgoing(std::string("self"));
+    socket.sendTo(SocketAddress(kLoopback, socket.getLocalPort()), outgoing);
+    SocketAddress from;
+    const std::unique_ptr<ByteBuffer> received = socket.receiveFrom(from);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->remaining(), 4u);
+}
+
+using WSASocketWFunction = decltype(IpLibrary::WSASocketW);
+using SocketFunction = decltype(IpLibrary::socket);
+using WSAIoctlFunction = decltype(IpLibrary::WSAIoctl);
+
+constexpr int kInvalidArgument = 10022;  // WSAEINVAL: what systems without the flag answer
+constexpr int kTooManySockets = 10024;   // WSAEMFILE
+constexpr int kNoBuffers = 10055;        // WSAENOBUFS
+
+// Creation through the table, as a system would answer it. 0 in a code: pass the call through.
+struct Creation {
+    static inline WSASocketWFunction systemWSASocketW = nullptr;
+    static inline SocketFunction systemSocket = nullptr;
+    static inline int wsaSocketCode = 0;      // every WSASocketW call fails with it
+    static inline bool refuseTheFlag = false;  // WSASocketW fails with WSAEINVAL when asked for the flag
+    static inline int socketCode = 0;          // every socket call fails with it
+    static inline std::vector<DWORD> flagsAsked;
+    static inline int socketCalls = 0;
+
+    static SOCKET WSAAPI wsaSocketW(int family, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group,
+                                    DWORD flags) {
+        flagsAsked.push_back(flags);
+        const int code = refuseTheFlag && (flags & WSA_FLAG_NO_HANDLE_INHERIT) != 0 ? kInvalidArgument : wsaSocketCode;
+        if (code != 0) {
+            setLastSocketError(code);
+            return INVALID_SOCKET;
+        }
+        return systemWSASocketW(family, type, protocol, info, group, flags);
+    }
+    static SOCKET WSAAPI socket(int family, int type, int protocol) {
+        ++socketCalls;
+        if (socketCode != 0) {
+            setLastSocketError(socketCode);
+            return INVALID_SOCKET;
+        }
+        return systemSocket(family, type, protocol);
+    }
+};
+
+class UdpSocketCreation : public ::testing::Test {
+protected:
+    UdpSocketCreation()
+        : replacedWSASocketW(&IpLibrary::WSASocketW, &Creation::wsaSocketW),
+          replacedSocket(&IpLibrary::socket, &Creation::socket) {
+        Creation::systemWSASocketW = replacedWSASocketW.previous();
+        Creation::systemSocket = replacedSocket.previous();
+        Creation::wsaSocketCode = 0;
+        Creation::refuseTheFlag = false;
+        Creation::socketCode = 0;
+        Creation::flagsAsked.clear();
+        Creation::socketCalls = 0;
+    }
+
+    ReplacedIpEntry<WSASocketWFunction> replacedWSASocketW;
+    ReplacedIpEntry<SocketFunction> replacedSocket;
+};
+
+// A child process that the host starts with inheritance (as a service may, during a pass) must
+// not keep the pass's socket and with it its port.
+TEST_F(UdpSocketCreation, ChildProcessesDoNotInheritTheSocket) {
+    const struct {
+        const char* system;
+        bool refuseTheFlag;
+        int socketCalls;  // the fallback to socket() and SetHandleInformation
+    } cases[] = {
+        {"knows WSA_FLAG_NO_HANDLE_INHERIT", false, 0},
+        {"refuses the flag with WSAEINVAL (before Windows 7 SP1)", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Creation::refuseTheFlag = c.refuseTheFlag;
+        Creation::flagsAsked.clear();
+        Creation::socketCalls = 0;
+        UdpSocket socket;
+        // The attributes of socket() (overlapped), without inheritance.
+        EXPECT_EQ(Creation::flagsAsked, std::vector<DWORD>{WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT});
+        EXPECT_EQ(Creation::socketCalls, c.socketCalls);
+        EXPECT_FALSE(isInheritable(socket.getHandle()));
+        expectWorks(socket);
+    }
+}
+
+TEST_F(UdpSocketCreation, AFailureOtherThanTheRefusedFlagRaisesTheCodeOfTheFailedCall) {
+    const struct {
+        const char* what;
+        int wsaSocketCode;
+        int socketCode;
+        std::uint32_t raised;
+        int socketCalls;
+    } cases[] = {
+        {"no socket left", kTooManySockets, 0, kTooManySockets, 0},  // no second try
+        {"flag refused, then no buffers", kInvalidArgument, kNoBuffers, kNoBuffers, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Creation::wsaSocketCode = c.wsaSocketCode;
+        Creation::socketCode = c.socketCode;
+        Creation::socketCalls = 0;
+        EXPECT_EQ(raisedCode([] { UdpSocket socket; }), c.raised);
+        EXPECT_EQ(Creation::socketCalls, c.socketCalls);
+    }
+}
+
+// WSAIoctl codes of the two ICMP reports, _WSAIOW(IOC_VENDOR, 12) and _WSAIOW(IOC_VENDOR, 15).
+constexpr DWORD kUdpConnectionReset = 0x9800000C;  // SIO_UDP_CONNRESET
+constexpr DWORD kUdpNetReset = 0x9800000F;         // SIO_UDP_NETRESET
+
+struct Ioctls {
+    struct Call {
+        SOCKET socket;
+        DWORD code;
+        std::vector<std::uint8_t> input;
+        bool operator==(const Call& other) const {
+            return socket == other.socket && code == other.code && input == other.input;
+        }
+        friend void PrintTo(const Call& call, std::ostream* out) {
+            *out << "{socket " << call.socket << ", code 0x" << std::hex << call.code << std::dec << ", "
+                 << call.input.size() << " input bytes}";
+        }
+    };
+    static inline WSAIoctlFunction systemWSAIoctl = nullptr;
+    static inline std::vector<Call> calls;
+    static inline int failWith = 0;  // 0: pass through
+
+    static int WSAAPI wsaIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                               LPDWORD returned, LPWSAOVERLAPPED overlapped,
+                               LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
+        const auto* bytes = static_cast<const std::uint8_t*>(in);
+        calls.push_back(
+            {s, code, bytes ? std::vector<std::uint8_t>(bytes, bytes + inSize) : std::vector<std::uint8_t>()});
+        if (failWith != 0) {
+            setLastSocketError(failWith);
+            return SOCKET_ERROR;
+        }
+        return systemWSAIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion);
+    }
+};
+
+// On Windows an ICMP port-unreachable (WSAECONNRESET) or TTL-exceeded (WSAENETRESET) that a
+// datagram draws makes the socket's next receive fail; every socket turns both reports off.
+TEST(UdpSocket, EveryNewSocketTurnsOffBothIcmpReports) {
+    ReplacedIpEntry<WSAIoctlFunction> ioctl(&IpLibrary::WSAIoctl, &Ioctls::wsaIoctl);
+    Ioctls::systemWSAIoctl = ioctl.previous();
+    const std::vector<std::uint8_t> off(sizeof(BOOL), 0);  // BOOL FALSE
+    const struct {
+        const char* system;
+        int failWith;
+    } cases[] = {
+        {"accepts the ioctls", 0},
+        {"refuses them (WSAEOPNOTSUPP): the socket still works", 10045},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Ioctls::calls.clear();
+        Ioctls::failWith = c.failWith;
+        std::unique_ptr<UdpSocket> socket;
+        ASSERT_NO_THROW(socket = std::make_unique<UdpSocket>());
+        Ioctls::failWith = 0;
+        const SOCKET handle = socket->getHandle();
+        EXPECT_EQ(Ioctls::calls,
+                  (std::vector<Ioctls::Call>{{handle, kUdpConnectionReset, off}, {handle, kUdpNetReset, off}}));
+        expectWorks(*socket);
     }
 }
 
