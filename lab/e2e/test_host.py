@@ -11,7 +11,7 @@ class HostProgramTests(LabTestCase):
     def test_usage_and_loading_errors_exit_with_2(self):
         cases = [
             ((), "usage"),
-            (("Z:\\no\\such\\library.dll", "init"), "LoadLibraryA"),
+            (("Z:\\no\\such\\library.dll", "init"), "LoadLibraryW"),
             (("kernel32.dll", "init"), "GetProcAddress(Initialize)"),          # a library without the exports
             (("kernel32.dll", "enumerate", ""), "GetProcAddress(Enumerate)"),
             (("kernel32.dll", "frobnicate"), "unknown operation"),

@@ -1,10 +1,16 @@
-"""What the plug-in starts inside the service's process, checked under Wine in the lab host.
+"""What the plug-in starts and loads inside the service's process, checked under Wine in the lab
+host.
 
 The in-use test of a static Configure asks the system's ICMP echo API and starts no program. A
 program named ping.exe is planted beside the host program and in its current folder, where a
 search for "ping" finds it first; it ends at once, as a ping of an answering address would, and
 would make a free address look taken (1227). It must never run, and the plug-in must not even
 import a function that starts a program.
+
+The service's client library, and the libraries it imports, come only from the plug-in's folder,
+the host program's folder and the system folder; a library planted in the current folder never
+runs. A plug-in in a folder whose name the ANSI code page cannot write still finds its client
+library.
 """
 
 import os
@@ -122,3 +128,85 @@ class PlantedPingTests(LabTestCase):
                                      "configure", records[0], f"<IPADDRESS>{address}</IPADDRESS>")
                 self.assertEqual(run.of("configure")[0].code, code, run.describe())
                 self.assertEqual(self.planted_runs(), [])
+
+
+STANDINS = os.environ.get("CVNT_STANDINS", os.path.join(REPO, "build", "win", "tests", "standins"))
+REGISTER = "<RemoteSubnets>10.5.0.0:255.255.0.0;</RemoteSubnets>"
+CYRILLIC = "\u043c\u043e\u0434\u0443\u043b\u044c"   # outside the prefix's ANSI code page (1252)
+
+
+class ClientLibraryTests(LabTestCase):
+    """Where RegisterRemoteSubnets finds the service's client library, and what that library may
+    import, through the host program in folders of the test's own: the host program in
+    "program", started in "current", the plug-in in a folder of the case's naming.
+
+    The stand-ins (tests/standins): syspcmc.dll imports iphlpapi.dll and version.dll, which a
+    real client library imports too; plntpcmc.dll imports cvntplant.dll, which records in the
+    log that its code ran. Each is copied as cvntpcmc.dll.
+    """
+
+    def setUp(self):
+        self.require_dll()
+        for name in ("cvntpcmc.dll", "syspcmc.dll", "plntpcmc.dll", "cvntplant.dll"):
+            if not os.path.exists(os.path.join(STANDINS, name)):
+                self.fail(f"stand-in not built: {os.path.join(STANDINS, name)}")
+        self.work = tempfile.mkdtemp(prefix="client.", dir=self.lab.dir)
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def register(self, plugin_folder, library, library_at, plant_at=None):
+        """Runs RegisterRemoteSubnets once in fresh folders; returns its code and the log lines."""
+        case = tempfile.mkdtemp(dir=self.work)
+        folders = {"plugin": os.path.join(case, plugin_folder),
+                   "program": os.path.join(case, "program"),
+                   "current": os.path.join(case, "current")}
+        for folder in folders.values():
+            os.makedirs(folder)
+        shutil.copy2(self.lab.dll, os.path.join(folders["plugin"], "cvntncf.dll"))
+        host_exe = os.path.join(folders["program"], "cvnthost.exe")
+        shutil.copy2(self.lab.host_exe, host_exe)
+        shutil.copy2(os.path.join(STANDINS, library), os.path.join(folders[library_at], "cvntpcmc.dll"))
+        if plant_at:
+            shutil.copy2(os.path.join(STANDINS, "cvntplant.dll"), os.path.join(folders[plant_at], "cvntplant.dll"))
+        log = os.path.join(case, "calls.log")
+        env = dict(os.environ, CVNT_PCMC_LOG=windows_path(log), CVNT_PCMC_LOG_FILE="1")
+        argv = [self.lab.sh, "wine", self.lab.dir, host_exe,
+                windows_path(os.path.join(folders["plugin"], "cvntncf.dll")), "register", REGISTER]
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            p = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                               cwd=folders["current"], env=env, timeout=120)
+            out.seek(0)
+            err.seek(0)
+            run = HostRun(argv, p.returncode, out.read().decode(errors="replace"),
+                          err.read().decode(errors="replace"))
+        self.assertEqual(run.returncode, 0, run.describe())
+        lines = []
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        served = lambda where: windows_path(os.path.join(folders[where], "cvntpcmc.dll"))
+        planted = lambda where: windows_path(os.path.join(folders[where], "cvntplant.dll"))
+        return run.of("register")[0].code, lines, served, planted
+
+    def test_the_client_library_and_its_imports_come_from_its_folder_and_the_system_folder(self):
+        # (plug-in folder, stand-in, where it lies, where its planted import lies, result)
+        cases = [
+            ("plugin", "syspcmc.dll", "program", None, 0),
+            ("plugin", "syspcmc.dll", "plugin", None, 0),
+            ("plugin", "plntpcmc.dll", "plugin", "current", 126),
+            ("plugin", "plntpcmc.dll", "program", "current", 126),
+            ("plugin", "plntpcmc.dll", "plugin", "plugin", 0),
+            (CYRILLIC, "cvntpcmc.dll", "plugin", None, 0),
+        ]
+        for plugin_folder, library, library_at, plant_at, code in cases:
+            with self.subTest(plugin=plugin_folder, library=library, at=library_at, plant=plant_at):
+                result, lines, served, planted = self.register(plugin_folder, library, library_at, plant_at)
+                self.assertEqual(result, code, lines)
+                if code != 0:
+                    self.assertEqual(lines, [])   # nothing of the library or its import ran
+                    continue
+                expected = [f"PlantedLibrary ran file={planted(plant_at)}"] if plant_at else []
+                expected += [f"PcmInitialize file={served(library_at)}", "PcmGetClientId id=0 host=",
+                             "PcmDiscovery id=4711 transport=NETWORK_TRANSPORT parameters=", "PcmUninitialize"]
+                self.assertEqual(lines, expected)

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "client/PlainCriticalSectionGuard.h"
+#include "export/common/AnsiText.h"
 #include "export/common/LibraryLoader.h"
+#include "export/common/ModuleFileName.h"
 #include "os/ProcAddress.h"
 
 namespace {
 
-constexpr DWORD kModuleNameBuffer = 261;
 constexpr DWORD kComputerNameBuffer = 16;
 constexpr DWORD kResourceBuffer = 261;
 constexpr const char* kLibrarySuffix = "pcmc.dll";
@@ -40,19 +41,19 @@ PcmClient::PcmClient(HMODULE module, const std::string& host, bool keepLoaded)
       systemRegistrations_(0),
       libraryUsers_(0),
       keepLoaded_(keepLoaded) {
-    char path[kModuleNameBuffer] = {};
-    const DWORD length = ::GetModuleFileNameA(module, path, kModuleNameBuffer - 1);
-    if (length == 0) {
+    std::wstring full;
+    if (!ModuleFileName::of(module, full)) {
         // Without the plug-in's own name there is no folder of its own to look in.
         libraryName_ = kLibrarySuffix;
         return;
     }
-    const std::string full(path, length);
-    const std::size_t slash = full.find_last_of('\\');
-    const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-    const std::string fileName = slash == std::string::npos ? full : full.substr(slash + 1);
+    // The name is made of the 8-bit form of the plug-in's file name (ASCII in every
+    // installation); the folder is taken in UTF-16, as the system gives it, so that a folder
+    // whose name the ANSI code page cannot write is still found.
+    const std::string fileName = AnsiText::fromWide(ModuleFileName::nameOf(full));
     libraryName_ = fileName.substr(0, 4) + kLibrarySuffix;
-    libraryPath_ = folder + libraryName_;
+    const std::wstring folder = ModuleFileName::folderOf(full);
+    if (!folder.empty()) libraryPath_ = folder + AnsiText::toWide(libraryName_);
 }
 
 PcmClient::~PcmClient() {

@@ -15,8 +15,9 @@
 // gives "cvntpcmc.dll"). It is loaded at the first call that needs it, and freed after the last
 // one unless keepLoaded is set, from the first of these folders that holds it: the plug-in's own,
 // the host program's (where a service keeps it beside its own program and its plug-ins apart),
-// the system folder. Never from the current folder or along PATH: the service runs with high
-// rights and may have been started from any folder.
+// the system folder. Never from the current folder or along PATH, and neither are the libraries
+// that it imports (they come from its own folder or the system folder): the service runs with
+// high rights and may have been started from any folder.
 //
 // Each slot named after a library function calls the function of that name, when the library
 // exports it, with the signature of PcmFunctions.h; the held client id goes in front of the
@@ -141,7 +142,7 @@ public:
 
     const std::string& getLibraryName() const { return libraryName_; }
     // The library's path in the plug-in's folder; empty when the plug-in's file name is unknown.
-    const std::string& getLibraryPath() const { return libraryPath_; }
+    const std::wstring& getLibraryPath() const { return libraryPath_; }
     // The state that the counting keeps, for diagnostics and tests.
     bool isLibraryLoaded();
     std::uint32_t getLibraryUsers();
@@ -229,7 +230,7 @@ private:
     Id clientId_;
     std::string host_;
     std::string libraryName_;
-    std::string libraryPath_;
+    std::wstring libraryPath_;
     std::map<Handle, OpenHandle> openHandles_;
     std::uint32_t clientIdUsers_;
     std::uint32_t systemRegistrations_;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "export/common/AnsiText.h"
+#include "export/common/ModuleFileName.h"
 #include "net/Win32Exception.h"
 #include "os/CriticalSection.h"
 #include "os/CriticalSectionLock.h"
@@ -9,7 +11,6 @@
 namespace {
 
 constexpr const char* kFile = "Localize";
-constexpr DWORD kPathBuffer = 260;
 
 // The brands of the product family, searched in order. "cv" is the maker's own brand, so it and
 // the fallback name the same company; the second "cv" row, the brand's older key, is never
@@ -40,14 +41,6 @@ bool sameBrand(const std::string& localId, const char* code) {
     return lower(localId[0]) == lower(code[0]) && lower(localId[1]) == lower(code[1]) && code[2] == '\0';
 }
 
-bool moduleFileName(HMODULE module, std::string& out) {
-    char path[kPathBuffer + 1] = {};
-    const DWORD length = ::GetModuleFileNameA(module, path, kPathBuffer);
-    if (length == 0) return false;
-    out.assign(path, length);
-    return true;
-}
-
 // Created once, under its own lock, and kept until the library is unloaded.
 std::atomic<bool> created(false);
 Localize* instance = nullptr;
@@ -56,7 +49,7 @@ CriticalSection creationLock;
 }  // namespace
 
 Localize::Localize(HMODULE module) : module_(module) {
-    if (!moduleFileName(module, moduleFileName_)) {
+    if (!ModuleFileName::of(module, moduleFileName_)) {
         throwLastWin32Error("Localize::Localize(): GetModuleFileName failed", kFile, __LINE__);
     }
     char id[5] = {};
@@ -80,10 +73,13 @@ Localize& Localize::getInstance() {
     return *instance;
 }
 
+// The id is 8-bit text: the file name in the ANSI code page, as the "A" calls would give it. The
+// folders are left out before the conversion: in a double-byte code page the second byte of a
+// character may be a backslash.
 bool Localize::GetLocalId(HMODULE module, char out[5]) {
-    std::string path;
-    if (!moduleFileName(module, path)) return false;
-    const std::string id = localIdOf(path);
+    std::wstring path;
+    if (!ModuleFileName::of(module, path)) return false;
+    const std::string id = localIdOf(AnsiText::fromWide(ModuleFileName::nameOf(path)));
     id.copy(out, 4);
     out[id.size()] = '\0';
     return true;

@@ -36,7 +36,8 @@ public:
 
     HMODULE getModule() const { return module_; }
     const std::string& getLocalId() const { return localId_; }
-    const std::string& getModuleFileName() const { return moduleFileName_; }
+    // The full path in UTF-16, of any length, as the system reports it.
+    const std::wstring& getModuleFileName() const { return moduleFileName_; }
 
     // Writes the local id of `module` (up to four characters and a NUL) into `out`; false when
     // the module's file name cannot be read.
@@ -60,5 +61,5 @@ private:
 
     HMODULE module_;
     std::string localId_;
-    std::string moduleFileName_;
+    std::wstring moduleFileName_;
 };

@@ -19,11 +19,11 @@ public:
     using ResolveHostNameFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
 
     PluginLibrary() {
-        char path[MAX_PATH] = {};
-        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string full(path);
-        full = full.substr(0, full.find_last_of("\\/") + 1) + "cvntncf.dll";
-        module_.reset(::LoadLibraryA(full.c_str()));
+        wchar_t path[4096] = {};
+        ::GetModuleFileNameW(nullptr, path, 4096);
+        std::wstring full(path);
+        full = full.substr(0, full.find_last_of(L"\\/") + 1) + L"cvntncf.dll";
+        module_.reset(::LoadLibraryW(full.c_str()));
         if (!module_) return;
         Initialize = bind<InitializeFn>("Initialize");
         Uninitialize = bind<InitializeFn>("Uninitialize");

@@ -121,7 +121,7 @@ TEST(Localize, TheFirstInstanceStays) {
     EXPECT_EQ(&second, &first);
     EXPECT_EQ(second.getModule(), nullptr);
     EXPECT_EQ(second.getLocalId(), "cvnt");
-    EXPECT_NE(second.getModuleFileName().find("cvnt_unit_tests.exe"), std::string::npos);
+    EXPECT_NE(second.getModuleFileName().find(L"cvnt_unit_tests.exe"), std::wstring::npos);
 }
 
 }  // namespace

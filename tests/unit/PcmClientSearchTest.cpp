@@ -34,7 +34,7 @@ TEST(PcmClientSearch, WithoutThePluginsNameTheCurrentFolderIsNotSearched) {
     {
         PcmClient client(kUnknownModule, std::string(), false);
         EXPECT_EQ(client.getLibraryName(), "pcmc.dll");
-        EXPECT_EQ(client.getLibraryPath(), "");
+        EXPECT_EQ(client.getLibraryPath(), L"");
         EXPECT_EQ(client.PcmDiscovery("NETWORK_TRANSPORT", ""), static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
         EXPECT_FALSE(client.isLibraryLoaded());
     }

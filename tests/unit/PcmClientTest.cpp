@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/PcmClient.h"
+#include "export/common/AnsiText.h"
 #include "unit/TempFolder.h"
 
 namespace {
@@ -86,10 +87,10 @@ TEST_F(PcmClientTest, TheLibraryIsNamedAfterThePluginAndSitsInItsFolder) {
         ASSERT_NE(module.get(), nullptr);
         PcmClient pcm(module.get(), "", false);
         EXPECT_EQ(pcm.getLibraryName(), c.library);
-        EXPECT_EQ(pcm.getLibraryPath(), folder / c.library);
+        EXPECT_EQ(pcm.getLibraryPath(), AnsiText::toWide(folder / c.library));
     }
     PcmClient ofTheExecutable(nullptr, "", false);
-    EXPECT_EQ(ofTheExecutable.getLibraryPath(), executableFolder() + "cvntpcmc.dll");
+    EXPECT_EQ(ofTheExecutable.getLibraryPath(), AnsiText::toWide(executableFolder() + "cvntpcmc.dll"));
 }
 
 TEST_F(PcmClientTest, ADiscoveryLoadsInitialisesGetsAnIdAsksAndUnloadsInThisOrder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/PcmClient.h"
+#include "export/common/AnsiText.h"
 #include "export/common/LibraryLoader.h"
 #include "net/Exception.h"
 #include "settings/IpLibrary.h"
@@ -16,7 +17,9 @@
 bool operator==(const LibraryLoader::Request& a, const LibraryLoader::Request& b) {
     return a.file == b.file && a.flags == b.flags;
 }
-void PrintTo(const LibraryLoader::Request& r, std::ostream* out) { *out << r.file << " flags 0x" << std::hex << r.flags; }
+void PrintTo(const LibraryLoader::Request& r, std::ostream* out) {
+    *out << AnsiText::fromWide(r.file) << " flags 0x" << std::hex << r.flags;
+}
 
 namespace {
 
@@ -25,17 +28,20 @@ using Request = LibraryLoader::Request;
 std::vector<Request> asked;
 
 // Records what a load asks for and refuses it, so that nothing is loaded or called.
-HMODULE WINAPI refuse(LPCSTR file, HANDLE, DWORD flags) {
+HMODULE WINAPI refuse(LPCWSTR file, HANDLE, DWORD flags) {
     asked.push_back(Request{file, flags});
     ::SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 
-std::string systemFolder() {
-    char path[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
-    return std::string(path, length) + "\\";
+std::wstring systemFolder() {
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    return std::wstring(path, length) + L"\\";
 }
+
+constexpr DWORD kBesideHostProgram = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+constexpr DWORD kBesideItsPath = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
 class SystemLibraries : public ::testing::Test {
 protected:
@@ -53,34 +59,47 @@ protected:
 TEST_F(SystemLibraries, TheSocketLibraryIsAskedForInTheSystemFolderOnly) {
     ASSERT_EQ(::GetModuleHandleA("ws2_32.dll"), nullptr) << "the test process has the socket library already";
     EXPECT_THROW(IpLibrary::getInstance(), Exception);
-    EXPECT_EQ(asked, (std::vector<Request>{{"ws2_32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+    EXPECT_EQ(asked, (std::vector<Request>{{L"ws2_32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
 }
 
 TEST_F(SystemLibraries, TheNetworkingLibraryIsAskedForInTheSystemFolderOnly) {
     PcmClient client(nullptr, "\\\\cvnt-no-such-host", false);
     EXPECT_EQ(client.checkHost(), static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(asked, (std::vector<Request>{{"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+    EXPECT_EQ(asked, (std::vector<Request>{{L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
 }
 
-TEST(LibraryRequests, NameTheOneFolderWithOrWithoutTheSearchFlags) {
+// Each of the three places is asked for with the folders of that place and the system folder,
+// for the client library and for what it imports; none lets the loader look anywhere else.
+TEST_F(SystemLibraries, TheClientLibraryAndItsImportsAreAskedForInTheirPlacesAndTheSystemFolderOnly) {
+    {
+        PcmClient client(nullptr, "", false);  // the test executable, cvnt_unit_tests.exe, is the "plug-in"
+        EXPECT_EQ(client.PcmDiscovery("NETWORK_TRANSPORT", ""), static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
+    }
+    EXPECT_EQ(asked, (std::vector<Request>{{AnsiText::toWide(executableFolder()) + L"cvntpcmc.dll", kBesideItsPath},
+                                           {L"cvntpcmc.dll", kBesideHostProgram},
+                                           {L"cvntpcmc.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+}
+
+TEST(LibraryRequests, NameTheirFoldersWithOrWithoutTheSearchFlags) {
+    const std::wstring elsewhere = L"C:\\Program Files\\Service\\plug-ins\\cvntpcmc.dll";
     struct RequestCase {
         const char* what;
-        Request (*request)(const std::string&, bool);
-        bool searchFlags;
+        Request request;
         Request expected;
     };
     const RequestCase cases[] = {
-        {"system, flags", &LibraryLoader::systemFolderRequest, true, {"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}},
-        {"system, no flags", &LibraryLoader::systemFolderRequest, false,
-         {systemFolder() + "mpr.dll", LOAD_WITH_ALTERED_SEARCH_PATH}},
-        {"host program, flags", &LibraryLoader::hostProgramFolderRequest, true,
-         {"mpr.dll", LOAD_LIBRARY_SEARCH_APPLICATION_DIR}},
-        {"host program, no flags", &LibraryLoader::hostProgramFolderRequest, false,
-         {executableFolder() + "mpr.dll", LOAD_WITH_ALTERED_SEARCH_PATH}},
+        {"system, flags", LibraryLoader::systemFolderRequest("mpr.dll", true), {L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}},
+        {"system, no flags", LibraryLoader::systemFolderRequest("mpr.dll", false),
+         {systemFolder() + L"mpr.dll", LOAD_WITH_ALTERED_SEARCH_PATH}},
+        {"host program, flags", LibraryLoader::hostProgramFolderRequest("mpr.dll", true), {L"mpr.dll", kBesideHostProgram}},
+        {"host program, no flags", LibraryLoader::hostProgramFolderRequest("mpr.dll", false),
+         {AnsiText::toWide(executableFolder()) + L"mpr.dll", LOAD_WITH_ALTERED_SEARCH_PATH}},
+        {"full path, flags", LibraryLoader::pathRequest(elsewhere, true), {elsewhere, kBesideItsPath}},
+        {"full path, no flags", LibraryLoader::pathRequest(elsewhere, false), {elsewhere, LOAD_WITH_ALTERED_SEARCH_PATH}},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.request("mpr.dll", c.searchFlags), c.expected);
+        EXPECT_EQ(c.request, c.expected);
     }
     EXPECT_TRUE(LibraryLoader::hasSearchFlags());  // Wine's loader has them
 }

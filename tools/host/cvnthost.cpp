@@ -21,6 +21,7 @@
 // when the library or one of its exports cannot be loaded.
 
 #include <windows.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -239,6 +240,16 @@ DWORD callWithBuffer(const char* op, Call call, std::vector<std::string>& string
     return code;
 }
 
+// The first argument (DLLPATH) as the program was given it, in UTF-16; empty when it cannot be had.
+std::wstring dllPathArgument() {
+    int count = 0;
+    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (arguments == nullptr) return std::wstring();
+    const std::wstring path = count > 1 ? arguments[1] : L"";
+    ::LocalFree(arguments);
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,9 +276,12 @@ int main(int argc, char** argv) {
         i += 1 + op->argCount;
     }
 
-    const OwnedModule library(::LoadLibraryA(argv[1]));
+    // The service loads its plug-in by a path in UTF-16, which any folder name has; the 8-bit
+    // argv[1] would hold "?" for characters outside the ANSI code page.
+    const std::wstring path = dllPathArgument();
+    const OwnedModule library(path.empty() ? nullptr : ::LoadLibraryW(path.c_str()));
     if (!library) {
-        std::fprintf(stderr, "cvnthost: LoadLibraryA(%s) failed with %lu\n", argv[1],
+        std::fprintf(stderr, "cvnthost: LoadLibraryW(%s) failed with %lu\n", argv[1],
                      static_cast<unsigned long>(::GetLastError()));
         return 2;
     }

@@ -1,33 +1,36 @@
 #include "export/common/LibraryLoader.h"
 
 #include <atomic>
+#include <vector>
+
+#include "export/common/AnsiText.h"
+#include "export/common/ModuleFileName.h"
 
 namespace {
 
-constexpr DWORD kPathBuffer = 261;
-
-std::atomic<LibraryLoader::LoadFunction> theLoadFunction(&::LoadLibraryExA);
+std::atomic<LibraryLoader::LoadFunction> theLoadFunction(&::LoadLibraryExW);
 
 // With a trailing backslash; empty when the folder cannot be read.
-std::string systemFolder() {
-    char path[kPathBuffer] = {};
-    const UINT length = ::GetSystemDirectoryA(path, kPathBuffer);
-    if (length == 0 || length >= kPathBuffer) return std::string();
-    return std::string(path, length) + "\\";
+std::wstring systemFolder() {
+    const UINT needed = ::GetSystemDirectoryW(nullptr, 0);
+    if (needed == 0) return std::wstring();
+    std::vector<wchar_t> path(needed);
+    const UINT length = ::GetSystemDirectoryW(path.data(), needed);
+    if (length == 0 || length >= needed) return std::wstring();
+    return std::wstring(path.data(), length) + L"\\";
 }
 
-std::string hostProgramFolder() {
-    char path[kPathBuffer] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, kPathBuffer);
-    if (length == 0 || length >= kPathBuffer) return std::string();
-    const std::string full(path, length);
-    const std::size_t slash = full.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+std::wstring hostProgramFolder() {
+    std::wstring path;
+    if (!ModuleFileName::of(nullptr, path)) return std::wstring();
+    return ModuleFileName::folderOf(path);
 }
 
-LibraryLoader::Request inFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return LibraryLoader::Request{std::string(), 0};
-    return LibraryLoader::Request{folder + name, LOAD_WITH_ALTERED_SEARCH_PATH};
+// Without the search flags there is nothing better than the full path: its imports are then
+// looked for in its folder first, but after that along the standard order.
+LibraryLoader::Request inFolder(const std::wstring& folder, const std::string& name) {
+    if (folder.empty()) return LibraryLoader::Request{std::wstring(), 0};
+    return LibraryLoader::Request{folder + AnsiText::toWide(name), LOAD_WITH_ALTERED_SEARCH_PATH};
 }
 
 }  // namespace
@@ -38,20 +41,30 @@ HMODULE LibraryLoader::loadBesideHostProgram(const std::string& name) {
     return load(hostProgramFolderRequest(name, hasSearchFlags()));
 }
 
-HMODULE LibraryLoader::loadFromPath(const std::string& path) { return load(Request{path, LOAD_WITH_ALTERED_SEARCH_PATH}); }
+HMODULE LibraryLoader::loadFromPath(const std::wstring& path) { return load(pathRequest(path, hasSearchFlags())); }
 
 LibraryLoader::Request LibraryLoader::systemFolderRequest(const std::string& name, bool searchFlags) {
-    if (searchFlags) return Request{name, LOAD_LIBRARY_SEARCH_SYSTEM32};
+    if (searchFlags) return Request{AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_SYSTEM32};
     return inFolder(systemFolder(), name);
 }
 
+// LOAD_LIBRARY_SEARCH_APPLICATION_DIR alone would look for the library's imports in the host
+// program's folder only.
 LibraryLoader::Request LibraryLoader::hostProgramFolderRequest(const std::string& name, bool searchFlags) {
-    if (searchFlags) return Request{name, LOAD_LIBRARY_SEARCH_APPLICATION_DIR};
+    if (searchFlags) return Request{AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32};
     return inFolder(hostProgramFolder(), name);
 }
 
+// LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR takes the folder of the full path for the imports.
+// LOAD_WITH_ALTERED_SEARCH_PATH, which the flags replace, would look for them in the current
+// folder and along PATH as well.
+LibraryLoader::Request LibraryLoader::pathRequest(const std::wstring& path, bool searchFlags) {
+    if (searchFlags) return Request{path, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32};
+    return Request{path, LOAD_WITH_ALTERED_SEARCH_PATH};
+}
+
 bool LibraryLoader::hasSearchFlags() {
-    const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     return kernel != nullptr && ::GetProcAddress(kernel, "AddDllDirectory") != nullptr;
 }
 

@@ -5,33 +5,39 @@
 #include <string>
 
 // Where the plug-in's libraries are looked for. The plug-in runs inside a service of high rights
-// that may have been started from any folder, so a library is never looked for in the current
-// folder or along PATH, where anyone may have put a file of that name.
+// that may have been started from any folder, so neither a library nor any library it imports
+// is ever looked for in the current folder or along PATH, where anyone may have put a file of
+// that name. Libraries are loaded by UTF-16 names and paths (LoadLibraryExW): a folder may have a
+// name that the ANSI code page cannot write.
 class LibraryLoader {
 public:
-    // The function that does the loading, LoadLibraryExA's signature. Replaceable for tests.
-    using LoadFunction = HMODULE(WINAPI*)(LPCSTR file, HANDLE reserved, DWORD flags);
+    // The function that does the loading, LoadLibraryExW's signature. Replaceable for tests.
+    using LoadFunction = HMODULE(WINAPI*)(LPCWSTR file, HANDLE reserved, DWORD flags);
 
     // One call of the load function.
     struct Request {
-        std::string file;
+        std::wstring file;
         DWORD flags;
     };
 
-    // A library of the system ("ws2_32.dll"), from the system folder only.
+    // A library of the system ("ws2_32.dll"), from the system folder only. `name` is 8-bit text.
     static HMODULE loadSystemLibrary(const std::string& name);
-    // A library from the folder of the host program (the process's executable) only.
+    // A library from the folder of the host program (the process's executable); its imports come
+    // from there or from the system folder.
     static HMODULE loadBesideHostProgram(const std::string& name);
-    // A library by its full path; its own dependencies are looked for in its folder first.
-    static HMODULE loadFromPath(const std::string& path);
+    // A library by its full path; its imports come from its own folder or from the system folder.
+    static HMODULE loadFromPath(const std::wstring& path);
 
-    // The requests behind the two searches above. With the search flags of LoadLibraryExA (from
-    // Windows 8 on, and on Windows 7 with its loader update) the name goes with the flag of that
-    // one folder; without them the folder is written out, and an empty file means the folder
-    // could not be read.
+    // The requests behind the three loads above. With the search flags of LoadLibraryExW (from
+    // Windows 8 on, and on Windows 7 with its loader update) each names the folders to search,
+    // for the library and for every library it imports; the system folder is always among them,
+    // because a library of the system that is no known DLL is looked for there, and with one
+    // folder alone it would not be found (126). Without the flags the library goes by its full
+    // path, and an empty file means that the folder could not be read.
     static Request systemFolderRequest(const std::string& name, bool searchFlags);
     static Request hostProgramFolderRequest(const std::string& name, bool searchFlags);
-    // Whether this system's LoadLibraryExA knows the search flags (AddDllDirectory comes with them).
+    static Request pathRequest(const std::wstring& path, bool searchFlags);
+    // Whether this system's LoadLibraryExW knows the search flags (AddDllDirectory comes with them).
     static bool hasSearchFlags();
 
     // Makes every later load go through `function`; returns the function used before.

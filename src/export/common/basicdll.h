@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "export/common/AnsiText.h"
 #include "export/common/DefaultDllHandler.h"
 #include "export/common/LibraryLoader.h"
 #include "export/common/ModuleUseTable.h"
@@ -32,19 +33,21 @@ public:
 
     // Binds the library `name` (a binding held before is released first): a bare name is a
     // library of the system and is loaded from the system folder only, a name with a folder is
-    // that file. Raises Win32Exception when the library cannot be loaded.
+    // that file, its 8-bit text read in the ANSI code page. Raises Win32Exception when the
+    // library cannot be loaded.
     void init(const std::string& name) {
         release();
         CriticalSectionLock guard(ModuleUseTable::process().lock());
         name_ = name;
-        HMODULE found = ::GetModuleHandleA(name_.c_str());
+        const std::wstring wideName = AnsiText::toWide(name_);
+        HMODULE found = ::GetModuleHandleW(wideName.c_str());
         if (found != nullptr) {
             ModuleUseTable::process().addUse(found, OwnedModule());
             module_ = found;
             return;
         }
         HMODULE loaded = name_.find('\\') == std::string::npos ? LibraryLoader::loadSystemLibrary(name_)
-                                                                : LibraryLoader::loadFromPath(name_);
+                                                                : LibraryLoader::loadFromPath(wideName);
         if (loaded == nullptr) {
             const DWORD code = ::GetLastError();
             throw Win32Exception("BasicDll<Handler>::init() Unable to load DLL=" + name_, code, kFile, __LINE__);

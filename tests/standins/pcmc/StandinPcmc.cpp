@@ -4,10 +4,21 @@
 // 0 for a function not named). Without CVNT_PCMC_LOG no test has set it up, and PcmInitialize
 // refuses (21, ERROR_NOT_READY), so a process that finds it by accident sees no client library.
 // With CVNT_PCMC_LOG_FILE set, the line of PcmInitialize also names the file that runs
-// ("PcmInitialize file=Z:\\...\\cvntpcmc.dll"), so that a test sees which copy was loaded.
-// Built a second time with CVNT_STANDIN_WITHOUT_DISCOVERY, without PcmDiscovery.
+// ("PcmInitialize file=Z:\\...\\cvntpcmc.dll", in UTF-8), so that a test sees which copy was
+// loaded. Built again as variants:
+//     CVNT_STANDIN_WITHOUT_DISCOVERY   without PcmDiscovery
+//     CVNT_STANDIN_SYSTEM_IMPORTS      imports libraries of the system folder that are no known
+//                                      DLLs (iphlpapi.dll, version.dll), as a real client
+//                                      library does
+//     CVNT_STANDIN_PLANTED_IMPORT      imports cvntplant.dll (plant/PlantedLibrary.cpp), which a
+//                                      test puts where the plug-in must never look
 
 #include <windows.h>
+
+#if defined(CVNT_STANDIN_SYSTEM_IMPORTS)
+#include <iphlpapi.h>
+#include <winver.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +35,13 @@ constexpr pcm::Id kClientId = 4711;
 constexpr pcm::Handle kFirstHandle = 0x100;
 pcm::Handle nextHandle = kFirstHandle;
 
+std::wstring wideEnvironment(const wchar_t* name, bool& present) {
+    wchar_t value[1024] = {};
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);
+    present = length > 0 && length < 1024;
+    return present ? std::wstring(value, length) : std::wstring();
+}
+
 std::string environment(const char* name, bool& present) {
     char value[1024] = {};
     const DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
@@ -31,11 +49,12 @@ std::string environment(const char* name, bool& present) {
     return present ? std::string(value, length) : std::string();
 }
 
+// The log's name may hold any character: it is read and opened in UTF-16.
 void record(const std::string& line) {
     bool present = false;
-    const std::string path = environment("CVNT_PCMC_LOG", present);
+    const std::wstring path = wideEnvironment(L"CVNT_PCMC_LOG", present);
     if (!present) return;
-    const OwnedHandle file(nullIfInvalid(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const OwnedHandle file(nullIfInvalid(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file) return;
     const std::string text = line + "\n";
@@ -68,17 +87,37 @@ pcm::Status answer(const char* function, const std::string& arguments) {
 
 }  // namespace
 
-// This library's own file, as the loader names it.
+// This library's own file, as the loader names it, in UTF-8.
 std::string ownFile() {
     HMODULE self = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(&ownFile), &self);
-    char path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(self, path, MAX_PATH);
-    return std::string(path, length);
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&ownFile), &self);
+    wchar_t path[4096] = {};
+    const DWORD length = ::GetModuleFileNameW(self, path, 4096);
+    char utf8[3 * 4096] = {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), utf8, sizeof utf8, nullptr, nullptr);
+    return std::string(utf8, size > 0 ? static_cast<std::size_t>(size) : 0);
+}
+
+#if defined(CVNT_STANDIN_PLANTED_IMPORT)
+extern "C" __declspec(dllimport) int WINAPI CvntPlanted();
+#endif
+
+// Uses what the variant imports, so that the import stays in the table.
+void useImports() {
+#if defined(CVNT_STANDIN_SYSTEM_IMPORTS)
+    DWORD interfaces = 0;
+    ::GetNumberOfInterfaces(&interfaces);
+    DWORD ignored = 0;
+    ::GetFileVersionInfoSizeW(L"kernel32.dll", &ignored);
+#endif
+#if defined(CVNT_STANDIN_PLANTED_IMPORT)
+    CvntPlanted();
+#endif
 }
 
 STANDIN_EXPORT pcm::Status WINAPI PcmInitialize() {
+    useImports();
     bool configured = false;
     environment("CVNT_PCMC_LOG", configured);
     if (!configured) return ERROR_NOT_READY;
