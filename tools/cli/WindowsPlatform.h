@@ -3,7 +3,7 @@
 #include "Platform.h"
 
 // The program's platform on Windows: the plug-in beside cvnt.exe, LoadLibraryA, FormatMessageA,
-// the console's live line and its Ctrl-C.
+// the console's live line and its Ctrl-C, files and the registry.
 class WindowsPlatform : public Platform {
 public:
     std::string defaultPluginPath() override;
@@ -13,4 +13,10 @@ public:
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override;
     std::unique_ptr<StopRequest> watchForStop() override;
     void useBinaryOutput() override;
+    std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override;
+    [[noreturn]] void endProcess(int status) override;
+    std::uint64_t monotonicMilliseconds() override;
+    bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
+    std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
+    std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override;
 };
