@@ -354,7 +354,9 @@ TEST(CliCommandLine, TakesMacAddressesInFiltersInAnyForm) {
     for (const auto& c : accepted) {
         SCOPED_TRACE(joined(c.first));
         const std::optional<Invocation> invocation = parseAccepted(c.first);
-        if (invocation) EXPECT_EQ(invocation->filter, c.second);
+        if (invocation) {
+            EXPECT_EQ(invocation->filter, c.second);
+        }
     }
     const char* const kMac = "MACUAA takes a MAC address: twelve hexadecimal digits";
     for (const char* value : {"000400a112c", "000400a112c30", "000400a112g3", "00:04:00:a1:12-c3", "00:04:00:a1:12:c3:",
