@@ -416,7 +416,7 @@ TEST(CliRegister, PassesTheTextAndReportsTheResult) {
 }
 
 TEST(CliRegister, ShowsAndClearsTheStoredSearchWithoutInitializing) {
-    const std::string key = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf\\";
+    const std::string key = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf";
     const std::string where = "HKEY_LOCAL_MACHINE\\" + key + " (value Search)";
     const std::string stored = "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>";
     struct StoredCase {

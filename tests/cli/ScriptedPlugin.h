@@ -25,7 +25,7 @@ struct PluginScript {
     std::vector<std::vector<std::string>> recordsOfRound;
     unsigned discovers = 0;
     std::string versionResource;      // the plug-in's VERSIONINFO bytes
-    std::string storedSearchKey = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf\\";
+    std::string storedSearchKey = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf";
     // What happens while Discover or Configure runs (the name of the call is given), such as a
     // Ctrl-C of the user's.
     std::function<void(const std::string& call)> during;

@@ -84,9 +84,12 @@ public:
     std::uint32_t registerRemoteSubnets(const char* parameters) override { return registerRemoteSubnets_(parameters); }
     std::string versionResource() override { return versionResourceOf(module_.get()); }
     // The plug-in's own rules on its own module: the brand of its file name selects the company
-    // key, below which the shared area holds the key of the search.
+    // key, below which the shared area holds the key of the search. The paths end in a
+    // backslash, which a key's name does not need.
     std::string storedSearchKey() override {
-        return Localize::getRootPath(module_.get(), SettingsStore::kSharedArea) + SettingsStore::kSearchKeyPath;
+        std::string key = Localize::getRootPath(module_.get(), SettingsStore::kSharedArea) + SettingsStore::kSearchKeyPath;
+        if (!key.empty() && key.back() == '\\') key.pop_back();
+        return key;
     }
 
 private:
