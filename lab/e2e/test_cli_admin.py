@@ -2,7 +2,7 @@
 
 Ctrl-C during a search of discover or list ends the program at once with "cvnt: interrupted"
 and status 130 (SIGINT, which Wine hands to the console control handler), long before the
-search would end. Targets come from a file (comments, blank lines, CR LF) and find what the
+search would end; one Ctrl-C during configure's change only says that it waits for it. Targets come from a file (comments, blank lines, CR LF) and find what the
 same targets as --remote find; a wrong line is a usage error naming FILE:LINE. A MAC address
 in any form selects the same records. configure prints the address, netmask and gateway of
 the adapter's fresh record (for DHCP the address the adapter took), and when the adapter does
@@ -86,6 +86,33 @@ class CliAdminTests(LabTestCase):
                 self.assertEqual((status, out, err), (130, b"", b"cvnt: interrupted\r\n"))
                 # Ended by the Ctrl-C, not by the end of the two-minute search.
                 self.assertLess(time.monotonic() - started, 100)
+
+    def test_one_ctrl_c_during_the_change_waits_for_it(self):
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            argv = self.argv("configure", *SEARCH_A, "--mac", "0004001a2b3c", "--address", "10.231.1.65")
+            process = subprocess.Popen([self.lab.sh, "wine", self.lab.dir] + argv,
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            try:
+                deadline = time.monotonic() + HANG_BOUND_S
+                while not self.packets() and time.monotonic() < deadline:
+                    self.assertIsNone(process.poll(), "configure ended before the change")
+                    time.sleep(0.2)
+                self.assertTrue(self.packets(), "no configuration packet")
+                process.send_signal(signal.SIGINT)
+                status = process.wait(timeout=HANG_BOUND_S)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+            out.seek(0)
+            err.seek(0)
+            out, err = out.read().decode(), err.read().decode()
+        run = f"exit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+        self.assertEqual(status, 0, run)
+        self.assertRegex(err, r"^cvnt: the adapter's settings are being changed; waiting for the change to end "
+                              r"\(Ctrl-C again ends the program now[^\n]*\r?\n$", run)
+        self.assertIn("It now has address 10.231.1.65, netmask 255.255.255.0, gateway 10.231.1.254.", out, run)
+        self.assertEqual(self.emu.adapter("0004001a2b3c")["ip"], "10.231.1.65")
 
     # --- targets from a file ---
 
