@@ -84,9 +84,6 @@ std::unique_ptr<PluginApi> loadPlugin(const Invocation& invocation, Platform& pl
     return platform.loadPlugin(pluginPath(invocation, platform));
 }
 
-// One search of an initialised plug-in: Discover with the parameter text (under the live line
-// `label`), then Enumerate with the filter. Returns the records in the plug-in's order;
-// a failing call throws CallFailure.
 // Enumerate with the filter: the records of the plug-in's table that match it, in its order.
 std::vector<std::string> enumerateAdapters(PluginApi& plugin, const std::string& filter) {
     std::vector<std::string> records;
@@ -99,6 +96,9 @@ std::vector<std::string> enumerateAdapters(PluginApi& plugin, const std::string&
     return records;
 }
 
+// One search of an initialised plug-in: Discover with the parameter text (under the live line
+// `label`), then Enumerate with the filter. Returns the records in the plug-in's order;
+// a failing call throws CallFailure.
 std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, const std::string& parameters,
                                         const std::string& filter, const std::string& label = "discovering") {
     std::uint32_t code = 0;
@@ -262,10 +262,6 @@ std::string chooseRecord(const std::vector<std::string>& records, const Invocati
     throw std::runtime_error("adapter " + invocation.mac + " has no port " + invocation.port + " (its records name " +
                              ports + "); nothing was configured");
 }
-
-}  // namespace
-
-namespace {
 
 // The discovery time-out in force after a Discover with `parameters`: its TIMEOUT when that
 // starts with a non-zero number, else the plug-in's 2000 ms (a fresh process has no other).
