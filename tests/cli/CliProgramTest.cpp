@@ -149,7 +149,8 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             // The help names every option the subcommand takes.
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
-                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--parallel"});
+                options.insert(options.end(),
+                               {"--timeout", "--local", "--remote", "--targets", "--unicast", "--parallel", "8191"});
             }
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
@@ -162,13 +163,14 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
             }
-            if (command->accepts & kRegisterOptions) options.push_back("--remote");
+            if (command->accepts & kRegisterOptions) options.insert(options.end(), {"--remote", "--show", "--clear"});
             if (command->accepts & kHostOperand) options.push_back("NAME");
             for (const char* option : options) {
                 EXPECT_NE(result.out.find(option), std::string::npos) << option;
             }
         }
     }
+    EXPECT_NE(program.out.find("130"), std::string::npos) << program.out;  // the status of Ctrl-C
     EXPECT_TRUE(platform.script.log.empty());
 }
 

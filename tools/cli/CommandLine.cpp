@@ -97,7 +97,7 @@ const Subcommand kSubcommands[] = {
      "  --params TEXT     pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
      "                    plug-in refuses a text without a RemoteSubnets value)\n"
      "  --show            print the search stored for the service, and where it is stored\n"
-     "  --clear           remove the stored search (the service then searches its own subnets)\n",
+     "  --clear           remove the stored search, so that the service no longer reads it\n",
      kRegisterOptions, &commands::registerRemoteSubnets},
 };
 
