@@ -105,7 +105,8 @@ std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters) {
         const std::string search = "<LocalSubnets>1</LocalSubnets>" + text;
         Localize::createInstance(moduleHandle());
         SettingsStore store;
-        if (!store.setText("Nlt3\\Settings\\Ncf\\", "Search", search, SettingsStore::kSharedArea)) {
+        if (!store.setText(SettingsStore::kSearchKeyPath, SettingsStore::kSearchValueName, search,
+                           SettingsStore::kSharedArea)) {
             return static_cast<std::uint32_t>(::GetLastError());
         }
         auto client = std::make_unique<PcmClient>(moduleHandle(), std::string(), false);

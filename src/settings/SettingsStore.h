@@ -15,6 +15,9 @@ class SettingsStore {
 public:
     static constexpr int kLocalArea = 0;
     static constexpr int kSharedArea = 1;
+    // Where RegisterRemoteSubnets stores the service's search, below the shared area.
+    static constexpr const char* kSearchKeyPath = "Nlt3\\Settings\\Ncf\\";
+    static constexpr const char* kSearchValueName = "Search";
 
     // Below HKEY_LOCAL_MACHINE, at the module's base path. Localize::createInstance must have run.
     SettingsStore();

@@ -2,6 +2,7 @@
 // and the mistakes they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
     const char* const M = "0004001a2b3c";
     const ConfigureCase cases[] = {
         {{"configure", "--mac", M, "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
-        // MAC forms: bare or paired with ":" or "-", any case; kept lower-case as records hold it.
+        // MAC forms: bare, paired with ":" or "-", or in groups of four joined by "."; any case;
+        // kept lower-case as records hold it.
         {{"configure", "--mac", "00:04:00:1A:2B:3C", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
         {{"configure", "--mac=00-04-00-1a-2b-3c", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
         {{"configure", "--mac", "0004001A2B3C", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
+        {{"configure", "--mac", "0004.001A.2b3c", "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>", kOwnSubnets},
         // Static: IPADDRSOURCE 0 first, then the settings given, always in the same order.
         {{"configure", "--mac", M, "--address", "10.231.1.61"}, M, "",
          "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>", kOwnSubnets},
@@ -98,6 +101,8 @@ TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
         // --params as it is: the plug-in itself judges a text without RemoteSubnets.
         {{"register", "--params", "<LocalSubnets>1</LocalSubnets>"}, "register", "<LocalSubnets>1</LocalSubnets>", ""},
         {{"register", "--params", ""}, "register", "", ""},
+        {{"register", "--show"}, "register", "", ""},
+        {{"register", "--clear"}, "register", "", ""},
         {{"resolve", "127.0.0.1"}, "resolve", "", "127.0.0.1"},
         {{"--dll", "p.dll", "resolve", "localhost"}, "resolve", "", "localhost"},
         {{"resolve", "--", "-odd-name"}, "resolve", "", "-odd-name"},
@@ -110,6 +115,10 @@ TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
         EXPECT_STREQ(invocation->command->name, c.command);
         EXPECT_EQ(invocation->registration, c.registration);
         EXPECT_EQ(invocation->hostName, c.hostName);
+        const bool show = std::find(c.args.begin(), c.args.end(), "--show") != c.args.end();
+        const bool clear = std::find(c.args.begin(), c.args.end(), "--clear") != c.args.end();
+        EXPECT_EQ(invocation->registerAction,
+                  show ? RegisterAction::Show : clear ? RegisterAction::Clear : RegisterAction::Store);
     }
 }
 
@@ -125,13 +134,18 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"configure", "--dhcp"}, "configure needs --mac MACUAA"},
         {{"configure", "--mac", M}, "configure needs the new settings"},
         {{"configure", "--mac", M, "--port", "1"}, "configure needs the new settings"},
-        {{"configure", "--mac", "0004001a2b3", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "0004001a2b3c0", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "0004001a2b3g", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "00:04:00:1a:2b-3c", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "00.04.00.1a.2b.3c", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "0:04:00:1a:2b:3c:", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
-        {{"configure", "--mac", "", "--dhcp"}, "--mac takes twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004001a2b3", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004001a2b3c0", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004001a2b3g", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "00:04:00:1a:2b-3c", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "00.04.00.1a.2b.3c", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "0:04:00:1a:2b:3c:", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "", "--dhcp"}, "--mac takes a MAC address: twelve hexadecimal digits"},
+        {{"configure", "--mac", "0004.001a.2b3", "--dhcp"}, "--mac takes a MAC address"},
+        {{"configure", "--mac", "0004.001a.2b3c.", "--dhcp"}, "--mac takes a MAC address"},
+        {{"configure", "--mac", "0004-001a-2b3c", "--dhcp"}, "--mac takes a MAC address"},
+        {{"configure", "--mac", "0004:001a:2b3c", "--dhcp"}, "--mac takes a MAC address"},
+        {{"configure", "--mac", "0004.001a:2b3c", "--dhcp"}, "--mac takes a MAC address"},
         {{"configure", "--mac", M, "--mac", M, "--dhcp"}, "--mac is given twice"},
         {{"configure", "--mac", M, "--dhcp", "--port", ""}, "--port takes"},
         {{"configure", "--mac", M, "--dhcp", "--port", "12"}, "--port takes"},
@@ -175,7 +189,17 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"resolve", "--timeout", "500", "localhost"}, "resolve does not take --timeout"},
         {{"resolve", "--params", "x", "localhost"}, "resolve does not take --params"},
         {{"resolve", "--json", "localhost"}, "resolve does not take --json"},
-        {{"register"}, "register needs --remote SUBNET or --params TEXT"},
+        {{"register"}, "register needs --remote SUBNET, --params TEXT, --show or --clear"},
+        {{"register", "--show", "--clear"}, "--show and --clear exclude each other and --remote and --params"},
+        {{"register", "--clear", "--show"}, "--show and --clear exclude each other"},
+        {{"register", "--show", "--remote", "10.1.2.0/24"}, "--show and --clear exclude each other"},
+        {{"register", "--remote", "10.1.2.0/24", "--clear"}, "--show and --clear exclude each other"},
+        {{"register", "--params", "x", "--show"}, "--show and --clear exclude each other"},
+        {{"register", "--show", "--show"}, "--show is given twice"},
+        {{"register", "--clear=1"}, "--clear takes no value"},
+        {{"register", "--show", "extra"}, "register takes no operand 'extra'"},
+        {{"discover", "--show"}, "discover does not take --show"},
+        {{"configure", "--mac", M, "--dhcp", "--clear"}, "configure does not take --clear"},
         {{"register", "--remote", "10.1.2.0/33"}, "--remote takes"},
         {{"register", "--remote", "10.1.2.0/24", "--params", "x"}, "--params cannot be combined with --remote"},
         {{"register", "--params", "x", "--remote", "10.1.2.0/24"}, "--params cannot be combined with --remote"},

@@ -2,6 +2,8 @@
 // they are given, and what the program prints for each result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,21 +33,27 @@ std::string neededOfRecords() {
     return std::to_string(needed);
 }
 
-// The Discover of --local off: 16 passes at a time unless --parallel says otherwise.
-const std::string kDiscoverLocalOff = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
+// The Discover of --local off --remote 10.1.2.0/24: 16 passes at a time unless --parallel says otherwise.
+const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
 
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
 
 // The calls up to the search's Enumerate for adapter 0004001a2b3c, searching with --local off.
 Log searchLog() {
     const std::string filter = " <MACUAA>0004001a2b3c</MACUAA>";
-    return {kLoad, "Initialize", "line discovering", kDiscoverLocalOff, "line cleared",
+    return {kLoad, "Initialize", "line discovering", kDiscoverSubnet, "line cleared",
             "Enumerate 0" + filter, "Enumerate " + neededOfRecords() + filter};
 }
 
 Log withTail(Log log, const Log& tail) {
     log.insert(log.end(), tail.begin(), tail.end());
     return log;
+}
+
+// After a Configure that returned 0: the adapter's fresh record, as the search did.
+Log freshRecordLog() {
+    const std::string filter = " <MACUAA>0004001a2b3c</MACUAA>";
+    return {"Enumerate 0" + filter, "Enumerate " + neededOfRecords() + filter};
 }
 
 TEST(CliConfigure, ConfiguresExactlyTheRecordFound) {
@@ -66,14 +74,16 @@ TEST(CliConfigure, ConfiguresExactlyTheRecordFound) {
         SCOPED_TRACE(joined(c.options));
         ScriptedPlatform platform;
         platform.script.records = kRecords;
-        Args args = {"configure", "--local", "off"};
+        Args args = {"configure", "--local", "off", "--remote", "10.1.2.0/24"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun result = runProgram(platform, args);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(platform.script.log,
-                  withTail(searchLog(), {"line configuring", "Configure " + kRecords[c.record] + " | " + c.parameters,
-                                         "line cleared", "Uninitialize"}));
+                  withTail(withTail(searchLog(), {"line configuring",
+                                                  "Configure " + kRecords[c.record] + " | " + c.parameters,
+                                                  "line cleared"}),
+                           withTail(freshRecordLog(), {"Uninitialize"})));
         EXPECT_NE(result.out.find(std::string(" with ") + c.parameters + "\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("Configured: adapter 0004001a2b3c answers again"), std::string::npos) << result.out;
     }
@@ -83,14 +93,165 @@ TEST(CliConfigure, SaysWhatItDoesBeforeTheLongCall) {
     ScriptedPlatform platform;
     platform.script.records = kRecords;
     const ProgramRun result =
-        runProgram(platform, {"configure", "--local", "off", "--mac", "0004001a2b3c", "--port", "2", "--dhcp"});
+        runProgram(platform, {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--port", "2", "--dhcp"});
     EXPECT_EQ(result.status, 0);
     std::istringstream lines(result.out);
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 3u) << result.out;
+    ASSERT_EQ(rows.size(), 4u) << result.out;
     EXPECT_EQ(rows[0], "Configuring adapter 0004001a2b3c port 2 at 10.231.1.12 with <IPADDRSOURCE>1</IPADDRSOURCE>");
     EXPECT_EQ(rows[2], "Configured: adapter 0004001a2b3c answers again with its new settings.");
+    EXPECT_EQ(rows[3], "It now has address 10.231.1.12, netmask (none), gateway (none).");
+}
+
+TEST(CliConfigure, PrintsTheSettingsOfTheFreshRecord) {
+    const std::string fresh1 =
+        "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>0004001a2b3c</MACUAA><IPADDRESS>10.231.1.77</IPADDRESS>"
+        "<IPNETMASK>255.255.255.0</IPNETMASK><IPGATEWAY>10.231.1.254</IPGATEWAY>";
+    const std::string fresh2 =
+        "<ADAPTERPORT>2</ADAPTERPORT><MACUAA>0004001a2b3c</MACUAA><IPADDRESS>10.231.1.78</IPADDRESS>"
+        "<IPNETMASK>255.255.0.0</IPNETMASK>";
+    const std::string other = "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>000400a112c3</MACUAA><IPADDRESS>10.231.1.9</IPADDRESS>";
+    struct FreshCase {
+        Args options;
+        std::vector<std::string> fresh;
+        const char* line;  // the last line of standard output
+    };
+    const FreshCase cases[] = {
+        // DHCP: the address the adapter took is only known from its fresh record.
+        {{"--dhcp"}, {other, fresh1, fresh2},
+         "It now has address 10.231.1.77, netmask 255.255.255.0, gateway 10.231.1.254."},
+        {{"--port", "2", "--address", "10.231.1.78"}, {fresh1, fresh2},
+         "It now has address 10.231.1.78, netmask 255.255.0.0, gateway (none)."},
+        {{"--port", "2", "--dhcp"}, {fresh1, other}, "The plug-in holds no fresh record of it to show its settings."},
+        {{"--dhcp"}, {other}, "The plug-in holds no fresh record of it to show its settings."},
+    };
+    for (const FreshCase& c : cases) {
+        SCOPED_TRACE(joined(c.options));
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.recordsAfterConfigure = c.fresh;
+        Args args = {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        const std::string last = c.line + std::string("\n");
+        ASSERT_GE(result.out.size(), last.size()) << result.out;
+        EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last) << result.out;
+        ASSERT_GE(platform.script.log.size(), 2u);
+        EXPECT_EQ(platform.script.log[platform.script.log.size() - 2].rfind("Enumerate ", 0), 0u);
+        EXPECT_EQ(platform.script.log.back(), "Uninitialize");
+    }
+}
+
+TEST(CliConfigure, Tells1167AfterTheChangeFromOneBeforeIt) {
+    struct TimingCase {
+        Args search;               // the discovery options
+        std::uint64_t configureMs; // how long Configure takes
+        bool afterTheChange;
+    };
+    const Args remote = {"--local", "off", "--remote", "10.1.2.0/24"};
+    auto with = [&](std::initializer_list<const char*> more) {
+        Args args = remote;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const TimingCase cases[] = {
+        // Before sending: the in-use test and one search of the discovery time-out (2 s unless
+        // a TIMEOUT changed it). After: 10 s of waiting before the first search at least.
+        {remote, 400, false},
+        {remote, 12000, false},
+        {remote, 12001, true},
+        {remote, 170000, true},
+        {with({"--timeout", "30000"}), 35000, false},
+        {with({"--timeout", "30000"}), 40001, true},
+        {with({"--timeout", "500"}), 10400, false},
+        {with({"--timeout", "500"}), 10501, true},
+    };
+    for (const TimingCase& c : cases) {
+        SCOPED_TRACE(joined(c.search) + " " + std::to_string(c.configureMs));
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.configureCode = 1167;
+        platform.script.configureMilliseconds = c.configureMs;
+        Args args = {"configure", "--mac", "00:04:00:1a:2b:3c", "--dhcp"};
+        args.insert(args.end(), c.search.begin(), c.search.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind("cvnt: Configure failed with error 1167\ncvnt: ", 0), 0u) << result.err;
+        if (c.afterTheChange) {
+            EXPECT_NE(result.err.find("did not answer with its new settings within the plug-in's wait"),
+                      std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("it may have taken them"), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("'cvnt list MACUAA=0004001a2b3c'"), std::string::npos) << result.err;
+        } else {
+            EXPECT_NE(result.err.find("did not find the adapter before the change; nothing was sent"),
+                      std::string::npos) << result.err;
+        }
+        EXPECT_EQ(result.out.find("Configured:"), std::string::npos) << result.out;
+    }
+}
+
+// A Ctrl-C during the search ends the program at once; during Configure the first only says
+// that the change is under way.
+TEST(CliConfigure, CtrlCEndsTheSearchAtOnceButWaitsForTheChange) {
+    const Args args = {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--dhcp"};
+    {
+        SCOPED_TRACE("during the search");
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.during = [&](const std::string& call) {
+            if (call == "Discover") platform.pressCtrlC();
+        };
+        std::ostringstream out;
+        std::ostringstream err;
+        try {
+            commands::runProgram(args, platform, out, err);
+            ADD_FAILURE() << "the program did not end the process";
+        } catch (const ProcessEnded& ended) {
+            EXPECT_EQ(ended.status, 130);
+        }
+        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        EXPECT_EQ(out.str(), "");
+        const Log expected = {kLoad, "Initialize", "line discovering", kDiscoverSubnet, "Ctrl-C", "end 130"};
+        ASSERT_GE(platform.script.log.size(), expected.size());
+        EXPECT_EQ(Log(platform.script.log.begin(), platform.script.log.begin() + expected.size()), expected);
+    }
+    for (unsigned presses : {1u, 2u}) {
+        SCOPED_TRACE(presses);
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.during = [&](const std::string& call) {
+            if (call != "Configure") return;
+            for (unsigned press = 0; press < presses; ++press) platform.pressCtrlC();
+        };
+        std::ostringstream out;
+        std::ostringstream err;
+        int status = -1;
+        try {
+            status = commands::runProgram(args, platform, out, err);
+        } catch (const ProcessEnded& ended) {
+            status = ended.status;
+        }
+        const std::string waiting = "cvnt: the adapter's settings are being changed; waiting for the change to end";
+        EXPECT_EQ(err.str().rfind(waiting, 0), 0u) << err.str();
+        if (presses == 1) {
+            // The change ends as it would have, and the program with it.
+            EXPECT_EQ(status, 0);
+            const std::string text = err.str();
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_NE(out.str().find("Configured: adapter 0004001a2b3c"), std::string::npos) << out.str();
+            EXPECT_EQ(platform.script.log.back(), "Uninitialize");
+        } else {
+            EXPECT_EQ(status, 130);
+            EXPECT_EQ(err.str().substr(err.str().find('\n') + 1), "cvnt: interrupted\n");
+            EXPECT_EQ(out.str().find("Configured:"), std::string::npos) << out.str();
+            const Log tail = {"Ctrl-C", "Ctrl-C", "end 130"};
+            const auto found = std::search(platform.script.log.begin(), platform.script.log.end(), tail.begin(), tail.end());
+            EXPECT_NE(found, platform.script.log.end());
+        }
+    }
 }
 
 TEST(CliConfigure, FindsNoRecordAndConfiguresNothing) {
@@ -111,7 +272,7 @@ TEST(CliConfigure, FindsNoRecordAndConfiguresNothing) {
         SCOPED_TRACE(joined(c.options));
         ScriptedPlatform platform;
         platform.script.records = c.records;
-        Args args = {"configure", "--local", "off"};
+        Args args = {"configure", "--local", "off", "--remote", "10.1.2.0/24"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun result = runProgram(platform, args);
         EXPECT_EQ(result.status, 1);
@@ -131,9 +292,9 @@ TEST(CliConfigure, ReportsTheResultWithTheSystemTextAndWhatItMeans) {
         const char* meaning;  // a part of the explanation line; null: none for this code
     };
     const ResultCase cases[] = {
-        {487, "an address is invalid"},
-        {1227, "already answers a ping"},
-        {1167, "did not find the adapter again"},
+        {487, "or the new address is the network or the broadcast address of its subnet"},
+        {1227, "answered an ICMP echo request (ping) from this computer"},
+        {1167, "did not find the adapter before the change; nothing was sent"},
         {1325, "the adapter refused the change"},
         {1117, "the adapter reported that the change failed"},
         {1460, "did not reply"},
@@ -146,7 +307,7 @@ TEST(CliConfigure, ReportsTheResultWithTheSystemTextAndWhatItMeans) {
         platform.script.configureCode = c.code;
         platform.systemTexts[c.code] = "text of " + std::to_string(c.code) + "\r\n";
         const ProgramRun result =
-            runProgram(platform, {"configure", "--local", "off", "--mac", "0004001a2b3c", "--address", "10.231.1.61"});
+            runProgram(platform, {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--address", "10.231.1.61"});
         EXPECT_EQ(result.status, 1);
         const std::string first =
             "cvnt: Configure failed with error " + std::to_string(c.code) + ": text of " + std::to_string(c.code) + "\n";
@@ -172,11 +333,11 @@ TEST(CliConfigure, AFailedSearchStopsBeforeConfigure) {
     ScriptedPlatform platform;
     platform.script.records = kRecords;
     platform.script.discoverCode = 87;
-    const ProgramRun result = runProgram(platform, {"configure", "--local", "off", "--mac", "0004001a2b3c", "--dhcp"});
+    const ProgramRun result = runProgram(platform, {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--dhcp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87\n");
     EXPECT_EQ(platform.script.log, (Log{kLoad, "Initialize", "line discovering",
-                                        kDiscoverLocalOff, "line cleared", "Uninitialize"}));
+                                        kDiscoverSubnet, "line cleared", "Uninitialize"}));
 }
 
 TEST(CliResolve, PrintsTheAddressOrSaysTheNameDoesNotResolve) {
@@ -251,6 +412,60 @@ TEST(CliRegister, PassesTheTextAndReportsTheResult) {
         } else {
             EXPECT_NE(result.err.find(c.meaning, first.size()), std::string::npos) << result.err;
         }
+    }
+}
+
+TEST(CliRegister, ShowsAndClearsTheStoredSearchWithoutInitializing) {
+    const std::string key = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf";
+    const std::string where = "HKEY_LOCAL_MACHINE\\" + key + " (value Search)";
+    const std::string stored = "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>";
+    struct StoredCase {
+        const char* name;
+        Args args;
+        bool storedBefore;
+        std::uint32_t registryCode;
+        std::uint32_t valueType;
+        int status;
+        std::string out;
+        std::string err;  // a part of it; "" for none at all
+        bool storedAfter;
+    };
+    const StoredCase cases[] = {
+        {"show", {"register", "--show"}, true, 0, 1, 0,
+         "The service's stored search, " + where + ":\n" + stored + "\n", "", true},
+        {"show nothing", {"register", "--show"}, false, 0, 1, 0,
+         "No search is stored for the service: " + where + " does not exist.\n", "", false},
+        {"show not text", {"register", "--show"}, true, 0, 4, 1, "",
+         "cvnt: Reading " + where + " failed with error 13: text of 13\n", true},
+        {"show refused", {"register", "--show"}, true, 5, 1, 1, "", "failed with error 5", true},
+        {"clear", {"register", "--clear"}, true, 0, 1, 0, "Removed the service's stored search, " + where + ".\n", "",
+         false},
+        {"clear nothing", {"register", "--clear"}, false, 0, 1, 0,
+         "No search was stored for the service (" + where + "); nothing to remove.\n", "", false},
+        {"clear without rights", {"register", "--clear"}, true, 5, 1, 1, "",
+         "cvnt: Removing " + where + " failed with error 5: text of 5\n"
+         "cvnt: removing the stored search needs an administrator: run cvnt from an elevated prompt\n",
+         true},
+    };
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.registryCode = c.registryCode;
+        platform.machineValueType = c.valueType;
+        platform.systemTexts = {{5, "text of 5"}, {13, "text of 13"}};
+        if (c.storedBefore) platform.machineValues[{key, "Search"}] = stored;
+        const ProgramRun result = runProgram(platform, c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(platform.machineValues.count({key, "Search"}), c.storedAfter ? 1u : 0u);
+        // The plug-in is loaded for its file name only: no session, no export called.
+        const std::string access = std::string(c.args[1] == "--show" ? "read" : "delete") + " HKLM\\" + key + " Search";
+        EXPECT_EQ(platform.script.log, (Log{kLoad, "storedSearchKey", access}));
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandLine.h"
@@ -28,7 +30,6 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
     const ParseCase cases[] = {
         // Without options: the computer's own subnets.
         {{"discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
-        {{"discover", "--local", "off"}, "discover", T, "<LocalSubnets>0</LocalSubnets>" + kParallel16, "", ""},
         {{"discover", "--local=on", "--timeout", "500"}, "discover", T,
          "<LocalSubnets>1</LocalSubnets><TIMEOUT>500</TIMEOUT>" + kParallel16, "", ""},
         {{"discover", "--timeout=0007"}, "discover", T,
@@ -65,11 +66,20 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
          ""},
         {{"list", "--parallel", "2", "--timeout", "300", "MODEL=X"}, "list", T,
          "<LocalSubnets>1</LocalSubnets><TIMEOUT>300</TIMEOUT><PARALLEL>2</PARALLEL>", "<MODEL>X</MODEL>", ""},
-        // --params is passed as it is, even when empty or when it looks like an option.
-        {{"discover", "--params", "<UNICAST>1</UNICAST>"}, "discover", T, "<UNICAST>1</UNICAST>", "", ""},
+        // --params is passed as it is, even when empty or when it looks like an option, as long
+        // as it searches something: LocalSubnets 1, a RemoteSubnets entry, or the empty text.
+        {{"discover", "--params", "<UNICAST>1</UNICAST><LocalSubnets>1</LocalSubnets>"}, "discover", T,
+         "<UNICAST>1</UNICAST><LocalSubnets>1</LocalSubnets>", "", ""},
         {{"discover", "--params", ""}, "discover", T, "", "", ""},
-        {{"discover", "--params", "--help"}, "discover", T, "--help", "", ""},
-        {{"discover", "--params=a=b"}, "discover", T, "a=b", "", ""},
+        {{"discover", "--params", "--help<LocalSubnets>1</LocalSubnets>"}, "discover", T,
+         "--help<LocalSubnets>1</LocalSubnets>", "", ""},
+        {{"discover", "--params=a=b<LocalSubnets>1</LocalSubnets>"}, "discover", T, "a=b<LocalSubnets>1</LocalSubnets>",
+         "", ""},
+        {{"discover", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"},
+         "discover", T, "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>", "", ""},
+        // An entry the plug-in reads, however odd (it aims at the limited broadcast address).
+        {{"list", "--params", "<RemoteSubnets>;</RemoteSubnets>"}, "list", T, "<RemoteSubnets>;</RemoteSubnets>", "",
+         ""},
         {{"discover", "--json"}, "discover", OutputFormat::Json,
          "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
         {{"discover", "--csv"}, "discover", OutputFormat::Csv, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
@@ -83,8 +93,11 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
          "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT>", ""},
         {{"list", "NAME=Front desk", "K=a=b", "IPGATEWAY="}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16,
          "<NAME>Front desk</NAME><K>a=b</K><IPGATEWAY></IPGATEWAY>", ""},
-        {{"list", "--local", "off", "MODEL=X", "--json", "--timeout", "300"}, "list", OutputFormat::Json,
-         "<LocalSubnets>0</LocalSubnets><TIMEOUT>300</TIMEOUT>" + kParallel16, "<MODEL>X</MODEL>", ""},
+        {{"list", "--local", "off", "--remote", "10.1.2.9", "MODEL=X", "--json", "--timeout", "300"}, "list",
+         OutputFormat::Json,
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.9:255.255.255.255;</RemoteSubnets><TIMEOUT>300</TIMEOUT>" +
+             kParallel16,
+         "<MODEL>X</MODEL>", ""},
         {{"list", "--", "-X=1", "--json=2"}, "list", T,
          "<LocalSubnets>1</LocalSubnets>" + kParallel16, "<-X>1</-X><--json>2</--json>",
          ""},
@@ -198,6 +211,161 @@ TEST(CliCommandLine, RefusesBadUsage) {
             }
         }
     }
+}
+
+// Usage errors that name the subcommand's usage, for the tables below.
+void expectUsageError(const Args& args, const char* message, const commandLine::FileReader& readFile = {}) {
+    SCOPED_TRACE(joined(args));
+    try {
+        const Invocation invocation = commandLine::parse(args, readFile);
+        ADD_FAILURE() << "parsed, parameters " << invocation.parameters << ", filter " << invocation.filter;
+    } catch (const UsageError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        ASSERT_NE(error.command(), nullptr);
+        EXPECT_EQ(error.command()->name, args[0]);
+    }
+}
+
+TEST(CliCommandLine, RefusesASearchOfNothing) {
+    const char* const kOff = "--local off searches nothing without --remote or a --targets entry";
+    const char* const kRaw = "the --params text searches nothing";
+    const std::pair<Args, const char*> cases[] = {
+        {{"discover", "--local", "off"}, kOff},
+        {{"discover", "--local=off", "--unicast", "--timeout", "500", "--parallel", "4"}, kOff},
+        {{"list", "--local", "off", "MODEL=X"}, kOff},
+        {{"watch", "--local", "off", "--rounds", "2"}, kOff},
+        {{"configure", "--local", "off", "--mac", "0004001a2b3c", "--dhcp"}, kOff},
+        {{"discover", "--local", "off", "--targets", "comments.txt"}, kOff},
+        {{"discover", "--local", "off", "--targets", "empty.txt"}, kOff},
+        // The plug-in searches its local subnets only for a LocalSubnets value of exactly 1, and
+        // a RemoteSubnets value adds an entry only for each ";".
+        {{"discover", "--params", "<UNICAST>1</UNICAST>"}, kRaw},
+        {{"discover", "--params", "--help"}, kRaw},
+        {{"discover", "--params", "<LocalSubnets>0</LocalSubnets>"}, kRaw},
+        {{"discover", "--params", "<LocalSubnets>yes</LocalSubnets>"}, kRaw},
+        {{"discover", "--params", "<LocalSubnets> 1</LocalSubnets>"}, kRaw},
+        {{"discover", "--params", "<LocalSubnets>1"}, kRaw},
+        {{"discover", "--params", "</LocalSubnets>1<LocalSubnets>"}, kRaw},
+        {{"discover", "--params", "<localsubnets>1</localsubnets>"}, kRaw},
+        {{"discover", "--params", "<RemoteSubnets></RemoteSubnets>"}, kRaw},
+        {{"discover", "--params", "<RemoteSubnets>10.1.2.0:255.255.255.0</RemoteSubnets>"}, kRaw},
+        {{"discover", "--params", "<RemoteSubnets>10.1.2.0:255.255.255.0;"}, kRaw},
+        {{"list", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets></RemoteSubnets>", "MODEL=X"}, kRaw},
+        {{"watch", "--params", "<TIMEOUT>500</TIMEOUT>"}, kRaw},
+    };
+    const std::map<std::string, std::string> files = {{"comments.txt", "# none yet\n\n   # indented\n"},
+                                                      {"empty.txt", ""}};
+    for (const auto& c : cases) {
+        expectUsageError(c.first, c.second, [&](const std::string& path) { return files.at(path); });
+    }
+}
+
+TEST(CliCommandLine, ReadsTargetsFiles) {
+    const std::map<std::string, std::string> files = {
+        {"t.txt", "# lab targets\n10.1.2.0/24\n\n  10.1.3.0:255.255.255.0  # subnet B\r\n172.31.228.11\n"
+                  "\t# indented comment\n192.168.7.0:25"},
+        {"bom.txt", "\xEF\xBB\xBF" "10.9.0.0/16\n"},
+        {"crlf.txt", "10.1.2.3\r\n10.1.2.4\r\n"},
+    };
+    std::vector<std::string> read;
+    const commandLine::FileReader readFile = [&](const std::string& path) {
+        read.push_back(path);
+        return files.at(path);
+    };
+    const std::string t = "10.1.2.0:255.255.255.0;10.1.3.0:255.255.255.0;172.31.228.11:255.255.255.255;"
+                          "192.168.7.0:255.255.255.128;";
+    const std::string off = "<LocalSubnets>0</LocalSubnets>";
+    const std::string on = "<LocalSubnets>1</LocalSubnets>";
+    struct TargetsCase {
+        Args args;
+        std::string parameters;
+        std::vector<std::string> read;
+    };
+    const TargetsCase cases[] = {
+        {{"discover", "--local", "off", "--targets", "t.txt"}, off + "<RemoteSubnets>" + t + "</RemoteSubnets>" + kParallel16,
+         {"t.txt"}},
+        // With --remote, in the order given; a file may be given twice.
+        {{"discover", "--remote", "10.0.0.1", "--targets", "t.txt", "--remote=10.0.0.2", "--targets=crlf.txt"},
+         on + "<RemoteSubnets>10.0.0.1:255.255.255.255;" + t +
+             "10.0.0.2:255.255.255.255;10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" +
+             kParallel16,
+         {"t.txt", "crlf.txt"}},
+        {{"list", "--targets", "bom.txt", "--local", "off", "--targets", "bom.txt", "MODEL=X"},
+         off + "<RemoteSubnets>10.9.0.0:255.255.0.0;10.9.0.0:255.255.0.0;</RemoteSubnets>" + kParallel16,
+         {"bom.txt", "bom.txt"}},
+        {{"watch", "--local", "off", "--targets", "crlf.txt", "--unicast", "--parallel", "1"},
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>",
+         {"crlf.txt"}},
+        {{"configure", "--local", "off", "--targets", "crlf.txt", "--mac", "0004001a2b3c", "--dhcp"},
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" + kParallel16,
+         {"crlf.txt"}},
+    };
+    for (const TargetsCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        read.clear();
+        try {
+            EXPECT_EQ(commandLine::parse(c.args, readFile).parameters, c.parameters);
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+        EXPECT_EQ(read, c.read);
+    }
+}
+
+TEST(CliCommandLine, RefusesWrongTargetsNamingTheLine) {
+    const std::map<std::string, std::string> files = {
+        {"bad.txt", "10.1.2.0/24\n# fine\n10.1.2.0/33\n10.1.4.0/24\n"},
+        {"names.txt", "\n\nprinter7.example\n"},
+        {"two.txt", "10.1.2.0/24 10.1.3.0/24\n"},
+        {"last.txt", "10.1.2.0/24\r\n10.1.2.256"},
+        {"ok.txt", "10.1.2.0/24\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    const std::pair<Args, const char*> cases[] = {
+        {{"discover", "--targets", "bad.txt"}, "bad.txt:3: a target is ADDR/MASK, ADDR:MASK or ADDR in dotted decimal"},
+        {{"discover", "--targets", "bad.txt"}, "not '10.1.2.0/33'"},
+        {{"list", "--targets", "names.txt"}, "names.txt:3: a target is"},
+        {{"watch", "--targets", "two.txt"}, "two.txt:1: a target is"},
+        {{"configure", "--mac", "0004001a2b3c", "--dhcp", "--targets", "last.txt"}, "last.txt:2: a target is"},
+        {{"discover", "--targets", ""}, "--targets needs a file name"},
+        {{"discover", "--targets"}, "--targets needs a value"},
+        {{"discover", "--targets", "ok.txt", "--params", "<LocalSubnets>1</LocalSubnets>"}, "--params cannot be combined"},
+        {{"discover", "--params", "<LocalSubnets>1</LocalSubnets>", "--targets", "ok.txt"}, "--params cannot be combined"},
+        {{"register", "--targets", "ok.txt"}, "register does not take --targets"},
+    };
+    for (const auto& c : cases) expectUsageError(c.first, c.second, readFile);
+    // Without a way to read files, a file is not taken for an empty one.
+    expectUsageError({"discover", "--targets", "ok.txt"}, "--targets cannot read files here");
+}
+
+TEST(CliCommandLine, TakesMacAddressesInFiltersInAnyForm) {
+    const std::pair<Args, const char*> accepted[] = {
+        {{"list", "MACUAA=000400a112c3"}, "<MACUAA>000400a112c3</MACUAA>"},
+        {{"list", "MACUAA=000400A112C3"}, "<MACUAA>000400a112c3</MACUAA>"},
+        {{"list", "MACUAA=00:04:00:A1:12:C3"}, "<MACUAA>000400a112c3</MACUAA>"},
+        {{"list", "MACUAA=00-04-00-a1-12-c3", "ADAPTERPORT=2"}, "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>"},
+        {{"list", "MODEL=X", "MACUAA=0004.00A1.12c3"}, "<MODEL>X</MODEL><MACUAA>000400a112c3</MACUAA>"},
+        {{"watch", "MACUAA=0004.00a1.a001"}, "<MACUAA>000400a1a001</MACUAA>"},
+        // An empty value still matches a record without the tag; other tags are taken as typed.
+        {{"list", "MACUAA="}, "<MACUAA></MACUAA>"},
+        {{"list", "macuaa=00:04:00:A1:12:C3"}, "<macuaa>00:04:00:A1:12:C3</macuaa>"},
+        {{"list", "SERIAL=0004.00a1.a001"}, "<SERIAL>0004.00a1.a001</SERIAL>"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(joined(c.first));
+        const std::optional<Invocation> invocation = parseAccepted(c.first);
+        if (invocation) {
+            EXPECT_EQ(invocation->filter, c.second);
+        }
+    }
+    const char* const kMac = "MACUAA takes a MAC address: twelve hexadecimal digits";
+    for (const char* value : {"000400a112c", "000400a112c30", "000400a112g3", "00:04:00:a1:12-c3", "00:04:00:a1:12:c3:",
+                              "00.04.00.a1.12.c3", "0004:00a1:12c3", "0004-00a1-12c3", "0004.00a1.12c3.",
+                              ".0004.00a1.12c", "0004..00a1.12c", "0:04:00:a1:12:c3:", " 000400a112c3",
+                              "000400a112c3 "}) {
+        expectUsageError({"list", std::string("MACUAA=") + value}, kMac);
+    }
+    expectUsageError({"watch", "MACUAA=printer"}, kMac);
 }
 
 struct HelpCase {

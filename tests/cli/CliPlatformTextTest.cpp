@@ -216,18 +216,20 @@ TEST(CliLateAnswers, DiscoverSaysItOnStandardErrorWhenNothingWasFound) {
         Args args;
         std::vector<std::string> records;
         bool noted;
+        const char* before;  // what standard error says first
     };
     const std::string record = "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT>";
+    const char* const none = "No adapter found.\n";
     const RunCase cases[] = {
-        {{"discover", "--timeout", "5000"}, {}, true},
-        {{"discover", "--timeout", "5000", "--json"}, {}, true},
-        {{"list", "--timeout", "5000"}, {}, true},
-        {{"discover", "--params", "<LocalSubnets>1</LocalSubnets><TIMEOUT>4000</TIMEOUT>"}, {}, true},
-        {{"discover", "--timeout", "3000"}, {}, false},
-        {{"discover"}, {}, false},
-        {{"discover", "--timeout", "5000"}, {record}, false},  // something answered
+        {{"discover", "--timeout", "5000"}, {}, true, none},
+        {{"discover", "--timeout", "5000", "--json"}, {}, true, ""},
+        {{"list", "--timeout", "5000"}, {}, true, none},
+        {{"discover", "--params", "<LocalSubnets>1</LocalSubnets><TIMEOUT>4000</TIMEOUT>"}, {}, true, none},
+        {{"discover", "--timeout", "3000"}, {}, false, none},
+        {{"discover"}, {}, false, none},
+        {{"discover", "--timeout", "5000"}, {record}, false, ""},  // something answered
         // A filter that matched nothing says nothing of what answered.
-        {{"list", "--timeout", "5000", "MODEL=x"}, {}, false},
+        {{"list", "--timeout", "5000", "MODEL=x"}, {}, false, none},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -236,9 +238,9 @@ TEST(CliLateAnswers, DiscoverSaysItOnStandardErrorWhenNothingWasFound) {
         const ProgramRun result = runProgram(platform, c.args);
         EXPECT_EQ(result.status, 0);
         if (c.noted) {
-            EXPECT_EQ(result.err, errors::lateAnswersNote("<TIMEOUT>5000</TIMEOUT>") + "\n");
+            EXPECT_EQ(result.err, c.before + errors::lateAnswersNote("<TIMEOUT>5000</TIMEOUT>") + "\n");
         } else {
-            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.err, c.before);
         }
     }
 }

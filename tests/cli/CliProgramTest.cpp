@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,10 +10,10 @@
 #include "JsonReader.h"
 #include "ScriptedPlatform.h"
 #include "CommandLine.h"
+#include "CommandLineCases.h"
 
 namespace {
 
-using Args = std::vector<std::string>;
 using Log = std::vector<std::string>;
 
 const std::vector<std::string> kRecords = {
@@ -23,8 +24,8 @@ const std::vector<std::string> kRecords = {
     "<BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>",
 };
 
-// The Discover of --local off: 16 passes at a time unless --parallel says otherwise.
-const std::string kDiscoverLocalOff = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
+// The Discover of --local off --remote 10.1.2.0/24: 16 passes at a time unless --parallel says otherwise.
+const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
 
 // The needed size of kRecords: each text and its NUL.
 std::string neededOfRecords() {
@@ -40,11 +41,11 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
     };
     const std::string needed = neededOfRecords();
     const SessionCase cases[] = {
-        {{"discover", "--local", "off", "--json"},
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
+        {{"discover", "--local", "off", "--remote", "10.1.2.0/24", "--json"},
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
           "line cleared", "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
-        {{"--dll", "D:\\other.dll", "discover", "--params", "<UNICAST>1</UNICAST>"},
-         {"load D:\\other.dll", "Initialize", "line discovering", "Discover <UNICAST>1</UNICAST>", "line cleared",
+        {{"--dll", "D:\\other.dll", "discover", "--params", "<LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST>"},
+         {"load D:\\other.dll", "Initialize", "line discovering", "Discover <LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST>", "line cleared",
           "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
         // list runs the same discovery, then enumerates with the filter of its pairs.
         {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
@@ -87,13 +88,13 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
          {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
         // A failed Discover still ends the session, after the live line is gone.
         {"Discover", 0, 0, 87, 0, "cvnt: Discover failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
           "line cleared", "Uninitialize"}},
         {"Enumerate", 0, 0, 0, 87, "cvnt: Enumerate failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
           "line cleared", "Enumerate 0 ", "Uninitialize"}},
         {"no system text", 0, 0, 4000, 0, "cvnt: Discover failed with error 4000\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverLocalOff,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
           "line cleared", "Uninitialize"}},
     };
     for (const FailureCase& c : cases) {
@@ -106,7 +107,7 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
         platform.script.records = kRecords;
         for (std::uint32_t code : {126u, 8u, 87u}) platform.systemTexts[code] = "text of " + std::to_string(code) + "\r\n";
         platform.systemTexts[193] = "%1 is not a valid Win32 application.\r\n";
-        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--json"});
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--json"});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.out, "");
@@ -154,7 +155,8 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             // The help names every option the subcommand takes.
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
-                options.insert(options.end(), {"--timeout", "--local", "--remote", "--unicast", "--parallel"});
+                options.insert(options.end(),
+                               {"--timeout", "--local", "--remote", "--targets", "--unicast", "--parallel", "8191"});
             }
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
@@ -167,26 +169,27 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
             }
-            if (command->accepts & kRegisterOptions) options.push_back("--remote");
+            if (command->accepts & kRegisterOptions) options.insert(options.end(), {"--remote", "--show", "--clear"});
             if (command->accepts & kHostOperand) options.push_back("NAME");
             for (const char* option : options) {
                 EXPECT_NE(result.out.find(option), std::string::npos) << option;
             }
         }
     }
+    EXPECT_NE(program.out.find("130"), std::string::npos) << program.out;  // the status of Ctrl-C
     EXPECT_TRUE(platform.script.log.empty());
 }
 
 TEST(CliProgram, JsonHoldsExactlyTheRecordsOfRaw) {
     ScriptedPlatform rawPlatform;
     rawPlatform.script.records = kRecords;
-    const ProgramRun raw = runProgram(rawPlatform, {"discover", "--local", "off", "--raw"});
+    const ProgramRun raw = runProgram(rawPlatform, {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--raw"});
     ASSERT_EQ(raw.status, 0);
     EXPECT_EQ(raw.out, kRecords[0] + "\n" + kRecords[1] + "\n");
 
     ScriptedPlatform jsonPlatform;
     jsonPlatform.script.records = kRecords;
-    const ProgramRun json = runProgram(jsonPlatform, {"discover", "--local", "off", "--json"});
+    const ProgramRun json = runProgram(jsonPlatform, {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--json"});
     ASSERT_EQ(json.status, 0);
     JsonValue document;
     std::string error;
@@ -213,7 +216,7 @@ TEST(CliProgram, JsonHoldsExactlyTheRecordsOfRaw) {
 TEST(CliProgram, CsvSwitchesTheOutputToBytesBeforeWritingIt) {
     ScriptedPlatform platform;
     platform.script.records = kRecords;
-    const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--csv"});
+    const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--csv"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
@@ -227,7 +230,7 @@ TEST(CliProgram, CsvSwitchesTheOutputToBytesBeforeWritingIt) {
 TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {
     ScriptedPlatform platform;
     platform.script.records = kRecords;
-    const ProgramRun table = runProgram(platform, {"discover", "--local", "off"});
+    const ProgramRun table = runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24"});
     EXPECT_EQ(table.status, 0);
     std::istringstream lines(table.out);
     std::vector<std::string> rows;
@@ -238,15 +241,111 @@ TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {
     EXPECT_EQ(rows[3].rfind("000400a112c3  2     10.1.2.3" + std::string(22, ' ') + "10.1.2.0  Back \"office\"\\x5c\xe9", 0), 0u)
         << rows[3];
 
+    // Nothing found: the table's message goes to standard error, so that standard output holds
+    // records only.
     ScriptedPlatform empty;
     for (const char* format : {"", "--json", "--raw"}) {
         SCOPED_TRACE(format);
-        Args args = {"discover", "--local", "off"};
+        Args args = {"discover", "--local", "off", "--remote", "10.1.2.0/24"};
         if (*format) args.emplace_back(format);
         const ProgramRun result = runProgram(empty, args);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, *format == '\0' ? "No adapter found.\n" : std::string(format) == "--json" ? "[]\n" : "");
+        EXPECT_EQ(result.out, *format == '\0' ? "" : std::string(format) == "--json" ? "[]\n" : "");
+        EXPECT_EQ(result.err, *format == '\0' ? "No adapter found.\n" : "");
     }
+}
+
+TEST(CliProgram, SaysHowManyPortsAnsweredWhenAFilterMatchedNothing) {
+    struct FilterCase {
+        std::vector<std::string> records;
+        Args pairs;
+        const char* err;
+        std::size_t enumerates;  // Enumerate calls: one more after an answer of size 0
+    };
+    const FilterCase cases[] = {
+        {kRecords, {"MODEL=X"}, "No adapter port matched the filter; 2 adapter ports answered the search.\n", 3},
+        {{kRecords[0]}, {"MODEL=X"}, "No adapter port matched the filter; 1 adapter port answered the search.\n", 3},
+        {{}, {"MODEL=X"}, "No adapter found.\n", 2},
+        {{}, {}, "No adapter found.\n", 1},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(joined(c.pairs) + " " + std::to_string(c.records.size()));
+        ScriptedPlatform platform;
+        // A filter the records do not meet: the scripted plug-in answers it with no record, and
+        // the empty filter with all of them.
+        platform.script.records = c.records;
+        platform.script.enumerateFilterSelectsNothing = true;
+        Args args = {"list", "--local", "off", "--remote", "10.1.2.0/24"};
+        args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        const auto enumerates = std::count_if(platform.script.log.begin(), platform.script.log.end(),
+                                              [](const std::string& entry) { return entry.rfind("Enumerate", 0) == 0; });
+        EXPECT_EQ(static_cast<std::size_t>(enumerates), c.enumerates);
+        EXPECT_EQ(platform.script.log.back(), "Uninitialize");
+    }
+}
+
+TEST(CliProgram, CtrlCDuringTheSearchEndsAtOnceWithStatus130) {
+    for (const char* command : {"discover", "list"}) {
+        SCOPED_TRACE(command);
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.during = [&](const std::string& call) {
+            if (call == "Discover") platform.pressCtrlC();
+        };
+        std::ostringstream out;
+        std::ostringstream err;
+        try {
+            commands::runProgram({command, "--local", "off", "--remote", "10.1.2.0/24", "--json"}, platform, out, err);
+            ADD_FAILURE() << "the program did not end the process";
+        } catch (const ProcessEnded& ended) {
+            EXPECT_EQ(ended.status, 130);
+        }
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        const Log expected = {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
+                              "Ctrl-C", "end 130"};
+        ASSERT_GE(platform.script.log.size(), expected.size());
+        // Nothing is called in between: no Enumerate, no Uninitialize.
+        EXPECT_EQ(Log(platform.script.log.begin(), platform.script.log.begin() + expected.size()), expected);
+    }
+    // Without a Ctrl-C the handler is gone with the command.
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    EXPECT_EQ(runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24"}).status, 0);
+    EXPECT_FALSE(platform.handlingInterrupts());
+}
+
+TEST(CliProgram, ReadsTargetsFilesThroughThePlatform) {
+    ScriptedPlatform platform;
+    platform.files["C:\\lab\\targets.txt"] = "10.1.2.0/24\n# B\n10.1.3.7\n";
+    platform.systemTexts[2] = "The system cannot find the file specified.\r\n";
+    const ProgramRun found = runProgram(platform, {"discover", "--local", "off", "--targets", "C:\\lab\\targets.txt"});
+    EXPECT_EQ(found.status, 0);
+    ASSERT_GE(platform.script.log.size(), 5u);
+    EXPECT_EQ(platform.script.log[0], "read C:\\lab\\targets.txt");
+    EXPECT_EQ(platform.script.log[4],
+              "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;10.1.3.7:255.255.255.255;"
+              "</RemoteSubnets><PARALLEL>16</PARALLEL>");
+
+    platform.script.log.clear();
+    const ProgramRun missing = runProgram(platform, {"list", "--targets", "C:\\lab\\other.txt", "MODEL=X"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err.rfind("cvnt: cannot read the --targets file C:\\lab\\other.txt (error 2: The system "
+                                "cannot find the file specified.)\nusage: cvnt list ", 0),
+              0u)
+        << missing.err;
+    EXPECT_EQ(platform.script.log, (Log{"read C:\\lab\\other.txt"}));
+
+    platform.files["bad.txt"] = "10.1.2.0/24\n10.1.2.0/40\n";
+    const ProgramRun bad = runProgram(platform, {"watch", "--targets", "bad.txt"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("cvnt: bad.txt:2: a target is ", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("\nusage: cvnt watch "), std::string::npos) << bad.err;
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST(CliWatchLine, ReadsTheWatchOptions) {
           "MODEL=Net Adapter 3"},
          2, 0, 3, OutputFormat::Json, "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
          "<MODEL>Net Adapter 3</MODEL>"},
-        {{"watch", "--params", "<TIMEOUT>100</TIMEOUT>", "--interval", "1000"}, 2, 1000, 0, T, "<TIMEOUT>100</TIMEOUT>", ""},
+        {{"watch", "--params", "<TIMEOUT>100</TIMEOUT><LocalSubnets>1</LocalSubnets>", "--interval", "1000"}, 2, 1000, 0,
+         T, "<TIMEOUT>100</TIMEOUT><LocalSubnets>1</LocalSubnets>", ""},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.args.size());
@@ -237,7 +238,7 @@ TEST(CliWatchLine, RefusesBadWatchOptions) {
 }
 
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
-const char* const kDiscover = "Discover <LocalSubnets>0</LocalSubnets><PARALLEL>16</PARALLEL>";
+const char* const kDiscover = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
 
 const char* const kNotice = "notice cvnt: stopping after the running search; Ctrl-C again quits now";
 
@@ -315,7 +316,7 @@ TEST(CliWatch, RunsTheRoundsInOneSessionAndStopsCleanly) {
         platform.script.recordsOfRound = {first, second, second};
         platform.stopAfterDiscovers = c.stopAfterDiscovers;
         platform.stopDuringWaitAfterDiscovers = c.stopDuringWaitAfterDiscovers;
-        Args args = {"watch", "--local", "off"};
+        Args args = {"watch", "--local", "off", "--remote", "10.1.2.0/24"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun result = runProgram(platform, args);
         EXPECT_EQ(result.status, 0);
@@ -329,7 +330,7 @@ TEST(CliWatch, AFailedSearchEndsTheSessionWithStatusOne) {
     ScriptedPlatform failing;
     failing.script.discoverCode = 87;
     failing.systemTexts[87] = "The parameter is incorrect.\r\n";
-    const ProgramRun result = runProgram(failing, {"watch", "--local", "off"});
+    const ProgramRun result = runProgram(failing, {"watch", "--local", "off", "--remote", "10.1.2.0/24"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87: The parameter is incorrect.\n");
@@ -346,7 +347,7 @@ std::u32string wide(const std::string& ascii) { return std::u32string(ascii.begi
 TEST(CliWatch, JsonGivesOneObjectPerLineAndCompletesEveryRound) {
     ScriptedPlatform platform;
     platform.script.recordsOfRound = {{kA1, kB1}, {kA1}, {kA1}};
-    const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--json", "--rounds", "3"});
+    const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--remote", "10.1.2.0/24", "--json", "--rounds", "3"});
     ASSERT_EQ(result.status, 0);
     std::istringstream stream(result.out);
     std::vector<std::u32string> events;
@@ -384,7 +385,7 @@ TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
         ScriptedPlatform platform;
         platform.consoleOutput = c.console;
         platform.script.recordsOfRound = {{hostile}};
-        const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--rounds", "1"});
+        const ProgramRun result = runProgram(platform, {"watch", "--local", "off", "--remote", "10.1.2.0/24", "--rounds", "1"});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.out);
     }

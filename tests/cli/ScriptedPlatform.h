@@ -3,9 +3,12 @@
 // to load with a code the test sets), answers system texts from a table, and logs the live
 // line's start and end and the stop notice into the plug-in's log, so that the log shows the
 // order of everything. Its clock stands still but for one second per Discover made, so that
-// rounds have times of their own.
+// rounds have times of their own. Files and registry values come from tables; a Ctrl-C is
+// pressCtrlC(), and the end of the process is the exception ProcessEnded, which the program's
+// own handlers do not catch.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +17,11 @@
 #include "Errors.h"
 #include "Platform.h"
 #include "ScriptedPlugin.h"
+
+// endProcess of the scripted platform: no std::exception, so it passes the program's handlers.
+struct ProcessEnded {
+    int status;
+};
 
 class ScriptedPlatform : public Platform {
 public:
@@ -28,6 +36,19 @@ public:
     bool consoleOutput = false;  // standard output is a console
     // 2026-12-24T07:12:03.120Z, in a time zone one hour ahead of UTC.
     WallTime clock{1798096323120, 60};
+    std::map<std::string, std::string> files;  // path to content; another path gives error 2
+    // Registry values under HKEY_LOCAL_MACHINE by key and name; registryCode, when not 0, is
+    // the answer of every registry call instead.
+    std::map<std::pair<std::string, std::string>, std::string> machineValues;
+    std::uint32_t registryCode = 0;
+    std::uint32_t machineValueType = 1;  // REG_SZ; another type reads as "not text"
+
+    // A Ctrl-C of the user's: the handler of the program, if one is active, runs.
+    void pressCtrlC() {
+        script.log.push_back("Ctrl-C");
+        if (onPress_) onPress_();
+    }
+    bool handlingInterrupts() const { return static_cast<bool>(onPress_); }
 
     std::string defaultPluginPath() override { return "C:\\cvnt\\cvntncf.dll"; }
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override {
@@ -50,6 +71,41 @@ public:
         WallTime time = clock;
         time.utcMilliseconds += 1000 * static_cast<std::int64_t>(script.discovers);
         return time;
+
+    }
+    std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override {
+        onPress_ = std::move(onPress);
+        return std::make_unique<ScriptedInterrupts>(*this);
+    }
+    [[noreturn]] void endProcess(int status) override {
+        script.log.push_back("end " + std::to_string(status));
+        onPress_ = nullptr;
+        throw ProcessEnded{status};
+    }
+    std::uint64_t monotonicMilliseconds() override { return script.clockMs; }
+    bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override {
+        script.log.push_back("read " + path);
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            code = 2;
+            return false;
+        }
+        content = found->second;
+        return true;
+    }
+    std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override {
+        script.log.push_back("read HKLM\\" + key + " " + name);
+        if (registryCode != 0) return registryCode;
+        const auto found = machineValues.find({key, name});
+        if (found == machineValues.end()) return 2;
+        if (machineValueType != 1) return 13;
+        text = found->second;
+        return 0;
+    }
+    std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override {
+        script.log.push_back("delete HKLM\\" + key + " " + name);
+        if (registryCode != 0) return registryCode;
+        return machineValues.erase({key, name}) == 1 ? 0 : 2;
     }
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override {
         script.log.push_back("line " + label);
@@ -57,6 +113,19 @@ public:
     }
 
 private:
+    std::function<void()> onPress_;
+
+    class ScriptedInterrupts : public InterruptHandler {
+    public:
+        explicit ScriptedInterrupts(ScriptedPlatform& platform) : platform_(platform) {}
+        ~ScriptedInterrupts() override {
+            platform_.onPress_ = nullptr;
+        }
+
+    private:
+        ScriptedPlatform& platform_;
+    };
+
     class ScriptedStop : public StopRequest {
     public:
         explicit ScriptedStop(ScriptedPlatform& platform) : platform_(platform) {}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct PluginScript {
     std::uint32_t initializeCode = 0;
     std::uint32_t discoverCode = 0;
     std::uint32_t enumerateCode = 0;  // returned instead of the protocol's own codes when not 0
+    bool enumerateFilterSelectsNothing = false;  // a filter that is not empty matches no record
     std::uint32_t configureCode = 0;
     std::string resolved;             // ResolveHostName's answer; empty: the name does not resolve
     std::uint32_t resolveCode = 0;    // returned instead of the protocol's own codes when not 0
@@ -23,6 +25,15 @@ struct PluginScript {
     std::vector<std::vector<std::string>> recordsOfRound;
     unsigned discovers = 0;
     std::string versionResource;      // the plug-in's VERSIONINFO bytes
+    std::string storedSearchKey = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf";
+    // What happens while Discover or Configure runs (the name of the call is given), such as a
+    // Ctrl-C of the user's.
+    std::function<void(const std::string& call)> during;
+    // A clock in milliseconds that only Configure moves, by configureMilliseconds.
+    std::uint64_t clockMs = 1000;
+    std::uint64_t configureMilliseconds = 0;
+    // The records that Configure leaves in the table, when not empty.
+    std::vector<std::string> recordsAfterConfigure;
     std::vector<std::string> log;
 };
 
@@ -42,17 +53,21 @@ public:
         script_.log.push_back(std::string("Discover ") + parameters);
         if (script_.discovers < script_.recordsOfRound.size()) script_.records = script_.recordsOfRound[script_.discovers];
         ++script_.discovers;
+        if (script_.during) script_.during("Discover");
         return script_.discoverCode;
     }
     std::uint32_t enumerate(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize,
                             const char* filter) override {
         script_.log.push_back("Enumerate " + std::to_string(bufferSize) + " " + filter);
         if (script_.enumerateCode != 0) return script_.enumerateCode;
+        static const std::vector<std::string> none;
+        const std::vector<std::string>& records =
+            script_.enumerateFilterSelectsNothing && *filter != '\0' ? none : script_.records;
         std::uint32_t needed = 0;
-        for (const std::string& record : script_.records) needed += static_cast<std::uint32_t>(record.size() + 1);
+        for (const std::string& record : records) needed += static_cast<std::uint32_t>(record.size() + 1);
         *neededSize = needed;
         if (bufferSize < needed) return 122;
-        for (const std::string& record : script_.records) {
+        for (const std::string& record : records) {
             std::memcpy(buffer, record.c_str(), record.size() + 1);
             buffer += record.size() + 1;
         }
@@ -60,6 +75,9 @@ public:
     }
     std::uint32_t configure(const char* device, const char* parameters) override {
         script_.log.push_back(std::string("Configure ") + device + " | " + parameters);
+        if (script_.during) script_.during("Configure");
+        script_.clockMs += script_.configureMilliseconds;
+        if (!script_.recordsAfterConfigure.empty()) script_.records = script_.recordsAfterConfigure;
         return script_.configureCode;
     }
     std::uint32_t resolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize,
@@ -80,6 +98,10 @@ public:
     std::string versionResource() override {
         script_.log.push_back("versionResource");
         return script_.versionResource;
+    }
+    std::string storedSearchKey() override {
+        script_.log.push_back("storedSearchKey");
+        return script_.storedSearchKey;
     }
 
 private:

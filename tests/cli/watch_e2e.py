@@ -7,7 +7,9 @@ round; Ctrl-C (SIGINT, which Wine delivers to the console control handler) durin
 minutes between rounds ends it at once, with status 0, the first round's lines written, and the
 confirmation that follows Uninitialize. The first Ctrl-C during a search of a minute says at
 once that the program stops after the search; a second one then ends the program without
-waiting for the search: no round is reported and there is no confirmation.
+waiting for the search: no round is reported, no confirmation, "cvnt: interrupted" and status
+130. One Ctrl-C during discover's search of a minute ends it at once the same way: an
+interrupted search is no empty result.
 
     watch_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
@@ -94,7 +96,26 @@ def check_second_ctrl_c(command, responder):
 
     status, out, errors = run_interrupted(command + WATCH[:-1] + ["60000"], twice_during_a_search)
     assert out == b"" and b"stopped" not in errors, (status, out, errors)
-    assert errors.decode("latin-1").splitlines() == [NOTICE], errors
+    lines = errors.decode("latin-1").splitlines()
+    assert status == 130 and lines[0] == NOTICE and lines[-1] == "cvnt: interrupted", (status, errors)
+
+
+def check_discover_ctrl_c(command, responder):
+    asked = len(responder.queries)
+
+    def once_during_the_search(process, _err):
+        deadline = time.monotonic() + HANG_BOUND_S
+        while len(responder.queries) == asked and time.monotonic() < deadline:
+            time.sleep(0.1)
+        assert len(responder.queries) > asked, "discover sent no query"
+        os.kill(process.pid, signal.SIGINT)
+
+    started = time.monotonic()
+    status, out, errors = run_interrupted(command + ["discover", "--json"] + WATCH[1:-1] + ["60000"],
+                                          once_during_the_search)
+    # Well before the minute of the search: Discover was not waited for.
+    assert time.monotonic() - started < 50, "discover waited for the search"
+    assert (status, out, errors) == (130, b"", b"cvnt: interrupted\r\n"), (status, out, errors)
 
 
 def main():
@@ -105,10 +126,11 @@ def main():
         check_rounds(command)
         check_ctrl_c(command)
         check_second_ctrl_c(command, responder)
+        check_discover_ctrl_c(command, responder)
     finally:
         responder.stop()
-    # Three rounds, one before the pause, one cut short: a query each.
-    assert len(responder.queries) == 5, "queries: %d" % len(responder.queries)
+    # Three rounds, one before the pause, one cut short, and discover's: a query each.
+    assert len(responder.queries) == 6, "queries: %d" % len(responder.queries)
     print("ok: %d queries" % len(responder.queries))
     return 0
 

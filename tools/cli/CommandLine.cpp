@@ -16,14 +16,19 @@ namespace {
 const Subcommand kSubcommands[] = {
     {"discover", "", "", "search for print-server adapters and print every adapter port found",
      "Searches the subnets chosen by the discovery options (by default the computer's own\n"
-     "subnets) and prints every adapter port that answered.\n",
+     "subnets) and prints every adapter port that answered; the table's \"No adapter found.\" goes\n"
+     "to standard error. Ctrl-C ends the search at once with \"cvnt: interrupted\" and exit status\n"
+     "130, so that a script cannot take it for an empty result.\n",
      "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &commands::discover},
     {"list", "", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
      "Every run of cvnt is a process of its own with a fresh plug-in, so list first runs the same\n"
      "discovery as discover (it takes the same discovery options) and then asks Enumerate for the\n"
      "records that hold every TAG=VALUE pair given. Tags are case-sensitive and values are compared\n"
      "byte for byte; TAG= also matches a record without TAG. Without pairs every record is listed.\n"
-     "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=000400a112c3\n",
+     "A MACUAA value is a MAC address in any form (000400a112c3, 00:04:00:A1:12:C3, 00-04-00-a1-12-c3,\n"
+     "0004.00a1.12c3), matched as the records carry it. When no record matches, the table's message\n"
+     "on standard error says how many adapter ports answered. Ctrl-C: as discover.\n"
+     "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=00:04:00:a1:12:c3\n",
      "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &commands::discover},
     {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
      "Runs the search of the discovery options again and again in one plug-in session, until\n"
@@ -35,7 +40,8 @@ const Subcommand kSubcommands[] = {
      "round and the ports present. Ctrl-C stops at once during the pause between rounds, and\n"
      "otherwise when the running search ends (the plug-in cannot be interrupted within a search;\n"
      "the program says so at once); then the plug-in is uninitialized and the exit status is 0.\n"
-     "A second Ctrl-C ends the program without waiting.\n"
+     "A second Ctrl-C ends the program without waiting, with \"cvnt: interrupted\" and exit\n"
+     "status 130.\n"
      "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
      "watch options:\n"
      "  --gone N          report a port as gone after N rounds in a row without its answer\n"
@@ -58,10 +64,13 @@ const Subcommand kSubcommands[] = {
      "answers a ping, finds the adapter once more, sends it one configuration packet, and then\n"
      "searches for it until it answers again: up to 31 searches over about two and a half\n"
      "minutes, each as long as --timeout. No adapter with that MAC: nothing is sent, exit status 1.\n"
+     "Done, it lists the adapter's fresh record and prints the address, netmask and gateway it now\n"
+     "has. Ctrl-C during the search ends at once (exit status 130); during the change itself the\n"
+     "first Ctrl-C only says that it waits for the change to end, and a second ends at once.\n"
      "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
      "configure options:\n"
-     "  --mac MACUAA      the adapter's MAC address: twelve hexadecimal digits, bare or as pairs\n"
-     "                    joined by ':' or '-' (required)\n"
+     "  --mac MACUAA      the adapter's MAC address: twelve hexadecimal digits, bare, as pairs\n"
+     "                    joined by ':' or '-', or as groups of four joined by '.' (required)\n"
      "  --port P          configure through the record of port P (default: the MAC's first record)\n"
      "SETTINGS, one of:\n"
      "  --dhcp            let the adapter take its address from a DHCP server\n"
@@ -78,17 +87,21 @@ const Subcommand kSubcommands[] = {
      "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
      "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
      "", kHostOperand, &commands::resolve},
-    {"register", "(--remote SUBNET ... | --params TEXT)", "",
-     "store remote subnets for the service's own searches",
+    {"register", "(--remote SUBNET ... | --params TEXT | --show | --clear)", "",
+     "store, show or remove the remote subnets of the service's own searches",
      "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
      "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
      "Settings\\Ncf (which needs an elevated prompt), then asks the service, through its client\n"
-     "library cvntpcmc.dll beside the plug-in, for a discovery.\n"
+     "library cvntpcmc.dll beside the plug-in, for a discovery. --show prints the search stored\n"
+     "(every account may read it) and --clear removes it (an elevated prompt again); the key follows\n"
+     "from the plug-in's file name, as the plug-in itself works it out.\n"
      "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
      "register options:\n"
      "  --remote SUBNET   a subnet for the service's searches, as discover reads it; repeatable\n"
      "  --params TEXT     pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
-     "                    plug-in refuses a text without a RemoteSubnets value)\n",
+     "                    plug-in refuses a text without a RemoteSubnets value)\n"
+     "  --show            print the search stored for the service, and where it is stored\n"
+     "  --clear           remove the stored search, so that the service no longer reads it\n",
      kRegisterOptions, &commands::registerRemoteSubnets},
 };
 
@@ -102,6 +115,11 @@ const char* const kDiscoveryHelp =
     "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
     "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
     "                    repeatable\n"
+    "  --targets FILE    search the targets of FILE too: one a line in the forms of --remote;\n"
+    "                    blank lines and # comments are ignored; repeatable, and combines with\n"
+    "                    --remote (a Windows command line holds at most 8191 characters)\n"
+    "                    --local off needs a --remote or --targets entry: a search of nothing\n"
+    "                    is refused\n"
     "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
     "  --parallel N      search up to N subnets at once (1 to 64, default 16); each still gets its\n"
     "                    whole time-out, so n subnets take about n/N time-outs instead of n, with\n"
@@ -111,7 +129,8 @@ const char* const kDiscoveryHelp =
 
 const char* const kDiscoveryParametersHelp =
     "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
-    "                    text searches the computer's own subnets)\n";
+    "                    text searches the computer's own subnets; a text without\n"
+    "                    <LocalSubnets>1</LocalSubnets> or a RemoteSubnets entry is refused)\n";
 
 const char* const kOutputHelp =
     "output (one of):\n"
@@ -136,7 +155,8 @@ const char* const kCommonHelp =
 const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
-    "address, a name that does not resolve); 2 bad usage\n";
+    "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
+    "interrupted by Ctrl-C\n";
 
 std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
@@ -227,6 +247,7 @@ const OptionSpec kOptions[] = {
     {"--timeout", kDiscoveryOptions, true, false},
     {"--local", kDiscoveryOptions, true, false},
     {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
+    {"--targets", kDiscoveryOptions, true, true},
     {"--unicast", kDiscoveryOptions, false, false},
     {"--parallel", kDiscoveryOptions, true, false},
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
@@ -242,6 +263,8 @@ const OptionSpec kOptions[] = {
     {"--address", kConfigureOptions, true, false},
     {"--mask", kConfigureOptions, true, false},
     {"--gateway", kConfigureOptions, true, false},
+    {"--show", kRegisterOptions, false, false},
+    {"--clear", kRegisterOptions, false, false},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -314,7 +337,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
 
 namespace commandLine {
 
-Invocation parse(const std::vector<std::string>& arguments) {
+Invocation parse(const std::vector<std::string>& arguments, const FileReader& readFile) {
     Tokens tokens = tokenize(arguments);
     Invocation invocation;
     std::vector<std::string>& operands = tokens.operands;
@@ -386,6 +409,10 @@ Invocation parse(const std::vector<std::string>& arguments) {
                 } else {
                     registration.addRemote(value);
                 }
+            } else if (name == "--targets") {
+                if (value.empty()) throw UsageError("--targets needs a file name");
+                if (!readFile) throw UsageError("--targets cannot read files here");
+                discovery.addTargets(value, readFile(value));
             } else if (name == "--unicast") {
                 discovery.setUnicast();
             } else if (name == "--parallel") {
@@ -422,6 +449,10 @@ Invocation parse(const std::vector<std::string>& arguments) {
                 configure.setMask(value);
             } else if (name == "--gateway") {
                 configure.setGateway(value);
+            } else if (name == "--show") {
+                registration.setShow();
+            } else if (name == "--clear") {
+                registration.setClear();
             }
         });
     }
@@ -450,7 +481,9 @@ Invocation parse(const std::vector<std::string>& arguments) {
     }
     if (accepts & kRegisterOptions) {
         forCommand([&] { invocation.registration = registration.parameterText(); });
+        invocation.registerAction = registration.action();
     }
+    if (accepts & kDiscoveryOptions) forCommand([&] { discovery.check(); });
     invocation.goneAfter = watch.goneAfter();
     invocation.intervalMs = watch.intervalMs();
     invocation.rounds = watch.rounds();

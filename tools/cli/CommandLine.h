@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Options.h"
 #include "Output.h"
 
 struct CommandContext;
@@ -23,6 +25,7 @@ struct Invocation {
     std::string port;                     // configure: its ADAPTERPORT; empty: the first record of the MAC
     std::string configuration;            // configure: Configure's parameter text
     std::string registration;             // register: RegisterRemoteSubnets' parameter text
+    RegisterAction registerAction = RegisterAction::Store;  // register: store, show or remove the search
     std::string hostName;                 // resolve: the name to look up
     unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
     std::uint32_t intervalMs = 0;         // watch: the pause between rounds
@@ -33,12 +36,12 @@ struct Invocation {
 // accepted everywhere. --remote and --params belong to several groups: what they fill depends
 // on the group the subcommand takes.
 enum OptionGroup : unsigned {
-    kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --unicast
+    kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --targets --unicast --parallel
     kDiscoveryParameters = 1u << 1, // --params as Discover's whole text
     kOutputOptions = 1u << 2,       // --json --raw --csv
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
     kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
-    kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets
+    kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets, --show, --clear
     kHostOperand = 1u << 6,         // exactly one operand, a host name
     kWatchOptions = 1u << 7,        // --gone --interval --rounds, and --json alone of the output options
 };
@@ -72,6 +75,10 @@ std::string help(const Subcommand* command);
 
 namespace commandLine {
 
+// The bytes of the file that a --targets option names (the path as given, UTF-8); throws
+// UsageError saying why when it cannot be read.
+using FileReader = std::function<std::string(const std::string& path)>;
+
 // Reads the arguments after the program name:
 //
 //   cvnt [--dll PATH] SUBCOMMAND [options] [operands]     cvnt help [SUBCOMMAND]
@@ -81,9 +88,11 @@ namespace commandLine {
 // value as the next argument or after "=" (--timeout=500). "--" ends the options. --help, -h,
 // -? or /? anywhere before "--" asks for help and wins over every other mistake but an unknown
 // subcommand; --version, after it, likewise asks for the versions and takes only --dll. Every
-// option but --remote may be given once. What a subcommand needs (configure --mac and its
-// settings, register --remote or --params, resolve one host name) is checked after the
-// options. Anything else the subcommand does not take throws UsageError.
-Invocation parse(const std::vector<std::string>& arguments);
+// option but --remote and --targets may be given once. What a subcommand needs (configure --mac
+// and its settings, a search of something, register --remote, --params, --show or --clear,
+// resolve one host name) is checked after the options. Anything else the subcommand does not
+// take throws UsageError. --targets files are read with `readFile`; without one, a --targets
+// option is a usage error.
+Invocation parse(const std::vector<std::string>& arguments, const FileReader& readFile = FileReader());
 
 }  // namespace commandLine

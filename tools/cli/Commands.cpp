@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -84,6 +85,18 @@ std::unique_ptr<PluginApi> loadPlugin(const Invocation& invocation, Platform& pl
     return platform.loadPlugin(pluginPath(invocation, platform));
 }
 
+// Enumerate with the filter: the records of the plug-in's table that match it, in its order.
+std::vector<std::string> enumerateAdapters(PluginApi& plugin, const std::string& filter) {
+    std::vector<std::string> records;
+    const std::uint32_t code = bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin.enumerate(buffer, size, needed, filter.c_str());
+        },
+        records);
+    if (code != 0) throw CallFailure("Enumerate", code);
+    return records;
+}
+
 // One search of an initialised plug-in: Discover with the parameter text (under the live line
 // `label`), then Enumerate with the filter. Returns the records in the plug-in's order;
 // a failing call throws CallFailure.
@@ -95,15 +108,26 @@ std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, c
         code = plugin.discover(parameters.c_str());
     }
     if (code != 0) throw CallFailure("Discover", code);
+    return enumerateAdapters(plugin, filter);
+}
 
-    std::vector<std::string> records;
-    code = bufferStrings::read(
-        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
-            return plugin.enumerate(buffer, size, needed, filter.c_str());
-        },
-        records);
-    if (code != 0) throw CallFailure("Enumerate", code);
-    return records;
+// Says on standard error that the user interrupted the program and ends it at once: the plug-in's
+// Discover cannot be interrupted and may run for minutes, and a search cut short must not look
+// like an empty result.
+void endInterrupted(CommandContext& context) {
+    context.err << commands::kInterruptedLine << std::flush;
+    context.platform.endProcess(commands::kInterruptedStatus);
+}
+
+// Ctrl-C from now on, for commands whose calls change nothing: the program ends at once.
+std::unique_ptr<InterruptHandler> endOnInterrupt(CommandContext& context) {
+    return context.platform.handleInterrupts([&context] { endInterrupted(context); });
+}
+
+// A message for a file or registry call that failed with `code`: the system's text, or the code.
+std::string reason(Platform& platform, std::uint32_t code) {
+    const std::string text = errors::oneLine(platform.systemText(code));
+    return "error " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
 }  // namespace
@@ -114,9 +138,18 @@ namespace commands {
 
 int runProgram(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
                std::ostream& err) {
+    const commandLine::FileReader readFile = [&platform](const std::string& path) {
+        std::string content;
+        std::uint32_t code = 0;
+        if (!platform.readFile(path, content, code)) {
+            throw UsageError("cannot read the --targets file " + path + " (" +
+                             reason(platform, code) + ")");
+        }
+        return content;
+    };
     Invocation invocation;
     try {
-        invocation = commandLine::parse(arguments);
+        invocation = commandLine::parse(arguments, readFile);
     } catch (const UsageError& error) {
         err << "cvnt: " << error.what() << "\n" << subcommands::usage(error.command());
         return 2;
@@ -143,19 +176,34 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
 // --- discover and list ---
 
 int discover(const Invocation& invocation, CommandContext& context) {
+    const std::unique_ptr<InterruptHandler> interrupts = endOnInterrupt(context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
     const std::vector<std::string> records =
         searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter);
+    const bool table = invocation.format == OutputFormat::Table;
+    // Nothing matched a filter: how many ports answered at all tells a wrong filter from a
+    // silent network.
+    const std::size_t answered =
+        table && records.empty() && !invocation.filter.empty() ? enumerateAdapters(*plugin, "").size() : records.size();
     session.finish();
 
-    if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
-    if (!context.platform.outputIsConsole()) {
-        context.out << output::render(invocation.format, records);
-    } else if (invocation.format == OutputFormat::Raw) {
-        context.out << consoleText::rawRecords(records);
+    if (table && records.empty()) {
+        if (answered == 0) {
+            context.err << "No adapter found.\n";
+        } else {
+            context.err << "No adapter port matched the filter; " << answered
+                        << (answered == 1 ? " adapter port answered" : " adapter ports answered") << " the search.\n";
+        }
     } else {
-        context.out << consoleText::lines(output::render(invocation.format, records));
+        if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
+        if (!context.platform.outputIsConsole()) {
+            context.out << output::render(invocation.format, records);
+        } else if (invocation.format == OutputFormat::Raw) {
+            context.out << consoleText::rawRecords(records);
+        } else {
+            context.out << consoleText::lines(output::render(invocation.format, records));
+        }
     }
     if (records.empty() && invocation.filter.empty()) {
         const std::string note = errors::lateAnswersNote(invocation.parameters);
@@ -239,9 +287,63 @@ std::string chooseRecord(const std::vector<std::string>& records, const Invocati
                              ports + "); nothing was configured");
 }
 
+// The discovery time-out in force after a Discover with `parameters`: its TIMEOUT when that
+// starts with a non-zero number, else the plug-in's 2000 ms (a fresh process has no other).
+std::uint64_t searchTimeoutMs(const std::string& parameters) {
+    const std::string opening = "<TIMEOUT>";
+    const std::size_t at = parameters.find(opening);
+    std::uint64_t value = 0;
+    if (at != std::string::npos) {
+        for (std::size_t index = at + opening.size(); index < parameters.size(); ++index) {
+            const char c = parameters[index];
+            if (c < '0' || c > '9' || value > 0xFFFFFFFFull) break;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    return value == 0 || value > 0xFFFFFFFFull ? 2000 : value;
+}
+
+// Configure waits 10 s after the adapter accepted the change before its first search for it; a
+// 1167 within that time and one search came before anything was sent (the in-use test takes up
+// to 3 s of it).
+constexpr std::uint64_t kWaitBeforeFirstSearchMs = 10000;
+
+std::string shown(const RecordFields& fields, const char* name) {
+    const std::string value = fields.value(name);
+    return value.empty() ? "(none)" : output::displayText(value);
+}
+
+// The address, mask and gateway that the adapter's fresh record carries: Configure leaves the
+// record its last search found in the plug-in's table.
+void printFreshRecord(PluginApi& plugin, const Invocation& invocation, const std::string& port,
+                      CommandContext& context) {
+    for (const std::string& record : enumerateAdapters(plugin, "<MACUAA>" + invocation.mac + "</MACUAA>")) {
+        const RecordFields fields = RecordFields::parse(record);
+        if (fields.value("MACUAA") != invocation.mac) continue;
+        if (!port.empty() && fields.value("ADAPTERPORT") != port) continue;
+        context.out << "It now has address " << shown(fields, "IPADDRESS") << ", netmask "
+                    << shown(fields, "IPNETMASK") << ", gateway " << shown(fields, "IPGATEWAY") << ".\n";
+        return;
+    }
+    context.out << "The plug-in holds no fresh record of it to show its settings.\n";
+}
+
 }  // namespace
 
 int configure(const Invocation& invocation, CommandContext& context) {
+    // Ctrl-C ends the search at once; once the change is under way the first one only says
+    // that it waits, since the adapter may be taking its new settings.
+    std::atomic<bool> changing{false};
+    std::atomic<bool> warned{false};
+    const std::unique_ptr<InterruptHandler> interrupts = context.platform.handleInterrupts([&] {
+        if (!changing || warned.exchange(true)) {
+            endInterrupted(context);
+            return;
+        }
+        context.err << "cvnt: the adapter's settings are being changed; waiting for the change to end (Ctrl-C "
+                       "again ends the program now, and the adapter may then have its new settings or its old)\n"
+                    << std::flush;
+    });
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
     const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
@@ -259,13 +361,21 @@ int configure(const Invocation& invocation, CommandContext& context) {
                 << std::flush;
 
     std::uint32_t code = 0;
+    changing = true;
+    const std::uint64_t started = context.platform.monotonicMilliseconds();
     {
         const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine("configuring");
         code = plugin->configure(device.c_str(), invocation.configuration.c_str());
     }
+    const std::uint64_t took = context.platform.monotonicMilliseconds() - started;
+    if (code == errors::kAdapterNotFound &&
+        took > kWaitBeforeFirstSearchMs + searchTimeoutMs(invocation.parameters)) {
+        throw CallFailure("Configure", code, errors::configureLostExplanation(invocation.mac));
+    }
     if (code != 0) throw CallFailure("Configure", code, errors::configureExplanation(code));
-    session.finish();
     context.out << "Configured: adapter " << invocation.mac << " answers again with its new settings.\n";
+    printFreshRecord(*plugin, invocation, port, context);
+    session.finish();
     return 0;
 }
 
@@ -293,7 +403,48 @@ int resolve(const Invocation& invocation, CommandContext& context) {
 
 // --- register ---
 
+namespace {
+
+// The value under the key of PluginApi::storedSearchKey that holds the stored search.
+const char* const kSearchValue = "Search";
+
+std::string searchValuePath(const std::string& key) {
+    return "HKEY_LOCAL_MACHINE\\" + key + " (value " + kSearchValue + ")";
+}
+
+// register --show: the plug-in is loaded for its file name only, not initialized.
+int showStoredSearch(const Invocation& invocation, CommandContext& context) {
+    const std::string key = loadPlugin(invocation, context.platform)->storedSearchKey();
+    std::string text;
+    const std::uint32_t code = context.platform.readMachineText(key, kSearchValue, text);
+    if (code == errors::kNotFound) {
+        context.out << "No search is stored for the service: " << searchValuePath(key) << " does not exist.\n";
+        return 0;
+    }
+    if (code != 0) throw CallFailure("Reading " + searchValuePath(key), code);
+    context.out << "The service's stored search, " << searchValuePath(key) << ":\n"
+                << output::displayText(text) << "\n";
+    return 0;
+}
+
+// register --clear: deletes the value; the keys above it stay, as the plug-in made them.
+int clearStoredSearch(const Invocation& invocation, CommandContext& context) {
+    const std::string key = loadPlugin(invocation, context.platform)->storedSearchKey();
+    const std::uint32_t code = context.platform.deleteMachineValue(key, kSearchValue);
+    if (code == errors::kNotFound) {
+        context.out << "No search was stored for the service (" << searchValuePath(key) << "); nothing to remove.\n";
+        return 0;
+    }
+    if (code != 0) throw CallFailure("Removing " + searchValuePath(key), code, errors::clearExplanation(code));
+    context.out << "Removed the service's stored search, " << searchValuePath(key) << ".\n";
+    return 0;
+}
+
+}  // namespace
+
 int registerRemoteSubnets(const Invocation& invocation, CommandContext& context) {
+    if (invocation.registerAction == RegisterAction::Show) return showStoredSearch(invocation, context);
+    if (invocation.registerAction == RegisterAction::Clear) return clearStoredSearch(invocation, context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
     const std::uint32_t code = plugin->registerRemoteSubnets(invocation.registration.c_str());

@@ -21,6 +21,11 @@ struct CommandContext {
 
 namespace commands {
 
+// The exit status and the line on standard error of a program ended by Ctrl-C (128 plus
+// SIGINT's 2, as shells report an interrupted command).
+constexpr int kInterruptedStatus = 130;
+constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
+
 // The whole program over a platform: reads the command line, prints help, runs the subcommand,
 // and turns failures into messages on `err` and the exit status (0 done, 1 a call failed,
 // 2 bad usage).
@@ -33,8 +38,11 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
 
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
 // Enumerate with the filter (empty for discover), and print the records; on a console with
-// control characters escaped (consoleText). An empty result of a search whose time-out is
-// longer than the firewall lets answers in adds errors::lateAnswersNote on standard error.
+// control characters escaped (consoleText). The table's "No adapter found." goes to standard
+// error; when a filter matched nothing, it says how many ports answered (a second Enumerate,
+// without the filter). An empty result of a search whose time-out is longer than the firewall
+// lets answers in adds errors::lateAnswersNote on standard error. Ctrl-C ends the program at
+// once with kInterruptedStatus.
 int discover(const Invocation& invocation, CommandContext& context);
 
 // watch: the search of the discovery options runs again and again, and after each round the
@@ -52,7 +60,11 @@ int watch(const Invocation& invocation, CommandContext& context);
 // MACUAA), take its record of the --port given or its first one, Configure with that record and
 // the new settings (under a live elapsed-time line: the plug-in searches for the adapter again,
 // for minutes at worst). No record of the MAC (or of the port): a message, exit status 1, no
-// Configure. Configure's failure carries a word on the plug-in's own codes.
+// Configure. Configure's failure carries a word on the plug-in's own codes; a 1167 that took
+// longer than the search before the change can came after the change was sent. Done, the
+// adapter's fresh record (Enumerate with its MACUAA) shows the settings it now has. Ctrl-C
+// ends the search at once; during Configure the first one only says that the change is under
+// way, a second ends the program at once.
 int configure(const Invocation& invocation, CommandContext& context);
 
 // resolve: ResolveHostName of the name (a call announcing size 0, then one with the size it
@@ -61,7 +73,9 @@ int configure(const Invocation& invocation, CommandContext& context);
 int resolve(const Invocation& invocation, CommandContext& context);
 
 // register: RegisterRemoteSubnets with the text of the register options, and say what
-// happened. Its failure carries a word on the codes the plug-in gives for it.
+// happened. Its failure carries a word on the codes the plug-in gives for it. --show prints the
+// value Search under the plug-in's stored-search key (PluginApi::storedSearchKey) and --clear
+// deletes it; for both the plug-in is loaded but not initialized.
 int registerRemoteSubnets(const Invocation& invocation, CommandContext& context);
 
 // --version: the program's own version and that of the plug-in it loads, each read from the

@@ -96,10 +96,11 @@ struct Explanation {
 
 const Explanation kConfigure[] = {
     {487, "an address is invalid: IPADDRESS, IPNETMASK or IPGATEWAY of the new settings, or of the adapter's "
-          "record where the settings keep it (an adapter without a gateway needs --gateway); nothing was sent"},
-    {1227, "the new address already answers a ping: another host uses it; nothing was sent"},
-    {1167, "the plug-in did not find the adapter again: either before the change (nothing was sent) or in its "
-           "searches for about two and a half minutes after it (the adapter accepted the change)"},
+          "record where the settings keep it (an adapter without a gateway needs --gateway), or the new address "
+          "is the network or the broadcast address of its subnet; nothing was sent"},
+    {1227, "the new address answered an ICMP echo request (ping) from this computer: another host uses it; "
+           "nothing was sent"},
+    {1167, "the plug-in did not find the adapter before the change; nothing was sent"},
     {1325, "the adapter refused the change"},
     {1117, "the adapter reported that the change failed"},
     {1460, "the adapter did not reply to the configuration packet within 4 seconds"},
@@ -159,6 +160,17 @@ std::string lateAnswersNote(const std::string& discoverParameters) {
     if (searchTimeout(discoverParameters) <= kFirewallWindowMs) return std::string();
     return "cvnt: nothing answered within the time-out; Windows Firewall lets answers to a broadcast in for 3 s "
            "only, so later ones may have been dropped (see the README's firewall section for the inbound rule)";
+}
+
+std::string configureLostExplanation(const std::string& mac) {
+    return "the adapter did not answer with its new settings within the plug-in's wait of about two and a half "
+           "minutes; it may have taken them all the same: look with 'cvnt list MACUAA=" + mac +
+           "' and the search options given here";
+}
+
+std::string clearExplanation(std::uint32_t code) {
+    if (code == 5) return "removing the stored search needs an administrator: run cvnt from an elevated prompt";
+    return std::string();
 }
 
 }  // namespace errors

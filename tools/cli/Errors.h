@@ -55,10 +55,18 @@ std::string systemMessage(const std::string& text, const std::vector<std::string
 // Every run of line breaks becomes one blank; blanks at either end are dropped.
 std::string oneLine(const std::string& text);
 
+constexpr std::uint32_t kNotFound = 2;             // ERROR_FILE_NOT_FOUND: no such key or value
+constexpr std::uint32_t kAdapterNotFound = 1167;   // ERROR_DEVICE_NOT_CONNECTED from Configure
+
 // A few words on what the plug-in's own result codes mean, printed after the code and the
 // system's text (whose wording, shared by every program, rarely fits). "" for other codes.
+// configureExplanation's 1167 is the one before anything was sent.
 std::string configureExplanation(std::uint32_t code);
 std::string registerExplanation(std::uint32_t code);
+// Configure's 1167 after the change was sent: the adapter of `mac` did not answer again.
+std::string configureLostExplanation(const std::string& mac);
+// Removing the stored search failed with `code`.
+std::string clearExplanation(std::uint32_t code);
 
 // The line that discover prints on standard error when a search with the parameter text
 // `discoverParameters` found nothing, or "". Windows Firewall lets unicast answers to a

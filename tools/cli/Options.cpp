@@ -41,9 +41,12 @@ std::uint32_t number(const std::string& text, std::uint32_t low, std::uint32_t h
     return static_cast<std::uint32_t>(value);
 }
 
-// One --remote value as an entry of a RemoteSubnets value: ADDR:MASK followed by ";".
-// Discover and RegisterRemoteSubnets read the same form.
-std::string remoteSubnetEntry(const std::string& subnet) {
+const char* const kRemoteForms =
+    "ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a prefix length 1 to 32";
+
+// One target as an entry of a RemoteSubnets value: ADDR:MASK followed by ";"; "" when the text
+// is none of the forms of --remote.
+std::string subnetEntry(const std::string& subnet) {
     const std::size_t separator = subnet.find_first_of("/:");
     const std::string addressText = subnet.substr(0, separator);
     std::uint32_t address = 0;
@@ -52,11 +55,29 @@ std::string remoteSubnetEntry(const std::string& subnet) {
     if (valid && separator != std::string::npos) {
         valid = ipv4::parseMask(subnet.substr(separator + 1), mask);
     }
-    if (!valid) {
-        throw UsageError("--remote takes ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a "
-                         "prefix length 1 to 32, not '" + subnet + "'");
-    }
+    if (!valid) return std::string();
     return ipv4::format(address) + ":" + ipv4::format(mask) + ";";
+}
+
+// One --remote value as an entry of a RemoteSubnets value. Discover and RegisterRemoteSubnets
+// read the same form.
+std::string remoteSubnetEntry(const std::string& subnet) {
+    const std::string entry = subnetEntry(subnet);
+    if (entry.empty()) throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not '" + subnet + "'");
+    return entry;
+}
+
+// What the plug-in reads as the value of `name` in a parameter text: the text between the first
+// opening and the first closing tag (nothing when the closing one comes first). False when
+// either tag is missing.
+bool tagValue(const std::string& text, const std::string& name, std::string& value) {
+    const std::string opening = "<" + name + ">";
+    const std::size_t open = text.find(opening);
+    const std::size_t close = text.find("</" + name + ">");
+    if (open == std::string::npos || close == std::string::npos) return false;
+    const std::size_t start = open + opening.size();
+    value = close > start ? text.substr(start, close - start) : std::string();
+    return true;
 }
 
 }  // namespace
@@ -144,6 +165,29 @@ void DiscoveryOptions::addRemote(const std::string& subnet) {
     remote_ += remoteSubnetEntry(subnet);
 }
 
+void DiscoveryOptions::addTargets(const std::string& name, const std::string& content) {
+    composing();
+    std::size_t start = 0;
+    // A byte order mark, as Notepad writes one at the start of a UTF-8 file.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    for (unsigned long line = 1; start <= content.size(); ++line) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string text = content.substr(start, end - start);
+        start = end + 1;
+        text = text.substr(0, text.find('#'));
+        const std::size_t first = text.find_first_not_of(" \t\r\f\v");
+        if (first == std::string::npos) continue;
+        text = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
+        const std::string entry = subnetEntry(text);
+        if (entry.empty()) {
+            throw UsageError(name + ":" + std::to_string(line) + ": a target is " + kRemoteForms + ", not '" + text +
+                             "'");
+        }
+        remote_ += entry;
+    }
+}
+
 void DiscoveryOptions::setUnicast() {
     composing();
     unicast_ = true;
@@ -158,6 +202,25 @@ void DiscoveryOptions::setParameters(const std::string& text) {
     if (composed_) throw UsageError(kDiscoveryExclusive);
     raw_ = true;
     rawText_ = text;
+}
+
+void DiscoveryOptions::check() const {
+    if (raw_) {
+        if (rawText_.empty()) return;  // the plug-in searches the computer's own subnets
+        std::string local;
+        std::string remote;
+        const bool searchesLocal = tagValue(rawText_, "LocalSubnets", local) && local == "1";
+        const bool searchesRemote = tagValue(rawText_, "RemoteSubnets", remote) && remote.find(';') != std::string::npos;
+        if (!searchesLocal && !searchesRemote) {
+            throw UsageError("the --params text searches nothing: it needs <LocalSubnets>1</LocalSubnets> or a "
+                             "RemoteSubnets value with an entry (ADDR:MASK;), or it is empty for the computer's "
+                             "own subnets");
+        }
+        return;
+    }
+    if (!local_ && remote_.empty()) {
+        throw UsageError("--local off searches nothing without --remote or a --targets entry");
+    }
 }
 
 std::string DiscoveryOptions::parameterText() const {
@@ -178,29 +241,49 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The twelve digits of a MAC text, or "" when it is none of the accepted forms.
-std::string macDigits(const std::string& text) {
+// The characters of `text` but its separators: every `period`-th character, from index
+// `period - 1` on, must be `separator`. "" when one is not.
+std::string withoutSeparators(const std::string& text, std::size_t period, char separator) {
     std::string digits;
-    if (text.size() == 17) {
-        const char separator = text[2];
-        if (separator != ':' && separator != '-') return std::string();
-        for (std::size_t index = 0; index < text.size(); ++index) {
-            if (index % 3 == 2) {
-                if (text[index] != separator) return std::string();
-            } else {
-                digits += text[index];
-            }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (index % period == period - 1) {
+            if (text[index] != separator) return std::string();
+        } else {
+            digits += text[index];
         }
-    } else {
-        digits = text;
-    }
-    if (digits.size() != 12) return std::string();
-    for (char& c : digits) {
-        if (!isHexDigit(c)) return std::string();
-        c = lower(c);
     }
     return digits;
 }
+
+}  // namespace
+
+namespace macAddress {
+
+const char* const kForms =
+    "twelve hexadecimal digits, bare (000400a112c3), in pairs joined by ':' or '-' (00:04:00:a1:12:c3) or in "
+    "groups of four joined by '.' (0004.00a1.12c3)";
+
+bool parse(const std::string& text, std::string& macuaa) {
+    std::string digits;
+    if (text.size() == 17 && (text[2] == ':' || text[2] == '-')) {
+        digits = withoutSeparators(text, 3, text[2]);
+    } else if (text.size() == 14) {
+        digits = withoutSeparators(text, 5, '.');
+    } else {
+        digits = text;
+    }
+    if (digits.size() != 12) return false;
+    for (char& c : digits) {
+        if (!isHexDigit(c)) return false;
+        c = lower(c);
+    }
+    macuaa = digits;
+    return true;
+}
+
+}  // namespace macAddress
+
+namespace {
 
 std::string hostAddress(const std::string& option, const std::string& text) {
     std::uint32_t address = 0;
@@ -226,12 +309,9 @@ void ConfigureOptions::choose(Mode mode) {
 }
 
 void ConfigureOptions::setMac(const std::string& text) {
-    const std::string digits = macDigits(text);
-    if (digits.empty()) {
-        throw UsageError("--mac takes twelve hexadecimal digits (000400a112c3, or 00:04:00:a1:12:c3), not '" + text +
-                         "'");
+    if (!macAddress::parse(text, mac_)) {
+        throw UsageError(std::string("--mac takes a MAC address: ") + macAddress::kForms + ", not '" + text + "'");
     }
-    mac_ = digits;
 }
 
 void ConfigureOptions::setPort(const std::string& text) {
@@ -297,23 +377,36 @@ std::string ConfigureOptions::parameterText() const {
 namespace {
 
 const char* const kRegisterExclusive = "--params cannot be combined with --remote";
+const char* const kRegisterActions = "--show and --clear exclude each other and --remote and --params";
 
 }  // namespace
 
+void RegisterOptions::choose(RegisterAction action, bool raw) {
+    if (chosen_ && action != action_) throw UsageError(kRegisterActions);
+    if (chosen_ && raw != raw_) throw UsageError(kRegisterExclusive);
+    chosen_ = true;
+    action_ = action;
+    raw_ = raw;
+}
+
 void RegisterOptions::addRemote(const std::string& subnet) {
-    if (raw_) throw UsageError(kRegisterExclusive);
+    choose(RegisterAction::Store, false);
     remote_ += remoteSubnetEntry(subnet);
 }
 
 void RegisterOptions::setParameters(const std::string& text) {
-    if (!remote_.empty()) throw UsageError(kRegisterExclusive);
-    raw_ = true;
+    choose(RegisterAction::Store, true);
     rawText_ = text;
 }
 
+void RegisterOptions::setShow() { choose(RegisterAction::Show, false); }
+
+void RegisterOptions::setClear() { choose(RegisterAction::Clear, false); }
+
 std::string RegisterOptions::parameterText() const {
+    if (!chosen_) throw UsageError("register needs --remote SUBNET, --params TEXT, --show or --clear");
+    if (action_ != RegisterAction::Store) return std::string();
     if (raw_) return rawText_;
-    if (remote_.empty()) throw UsageError("register needs --remote SUBNET or --params TEXT");
     return element("RemoteSubnets", remote_);
 }
 
@@ -350,6 +443,10 @@ void FilterText::add(const std::string& pair) {
     if (std::find(tags_.begin(), tags_.end(), tag) != tags_.end()) {
         throw UsageError("the filter names " + tag + " twice");
     }
+    std::string wanted = value;
+    if (tag == "MACUAA" && !value.empty() && !macAddress::parse(value, wanted)) {
+        throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not '" + value + "'");
+    }
     tags_.push_back(tag);
-    text_ += element(tag, value);
+    text_ += element(tag, wanted);
 }

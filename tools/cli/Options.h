@@ -21,6 +21,19 @@ std::string format(std::uint32_t address);
 
 }  // namespace ipv4
 
+// MAC address text as an administrator types it, turned into the MACUAA form that records
+// carry: twelve lower-case hexadecimal digits.
+namespace macAddress {
+
+// Twelve hexadecimal digits of either case, bare (000400a1a001), as six pairs joined by ":" or
+// "-" (00:04:00:a1:a0:01), or as three groups of four joined by "." (0004.00a1.a001); one
+// separator throughout. False for anything else.
+bool parse(const std::string& text, std::string& macuaa);
+// The forms above, for messages.
+extern const char* const kForms;
+
+}  // namespace macAddress
+
 // The discovery options, turned into Discover's parameter text.
 //
 // Without options the text is <LocalSubnets>1</LocalSubnets>: the computer's own subnets.
@@ -28,7 +41,13 @@ std::string format(std::uint32_t address);
 // followed by ";"; --timeout and --unicast add TIMEOUT and UNICAST. PARALLEL comes last: 16
 // passes at a time unless --parallel says otherwise, and no element at all for --parallel 1,
 // so that the text is then the one the service itself sends for a sequential run. --params
-// gives the whole text instead and excludes the other options.
+// gives the whole text instead and excludes the other options. --targets files add entries
+// as --remote does, one target a line.
+//
+// A search of nothing is refused (check): --local off without any remote entry, or a --params
+// text that is not empty, whose LocalSubnets value is not 1 and whose RemoteSubnets value holds
+// no entry (no ";"). The plug-in would run no pass and answer an empty table, which reads
+// as "no adapter found".
 class DiscoveryOptions {
 public:
     static constexpr unsigned kDefaultParallel = 16;
@@ -39,10 +58,17 @@ public:
     // ADDR/MASK, ADDR:MASK (the mask dotted or a prefix length 1 to 32) or ADDR alone (one
     // host, mask 255.255.255.255), written dotted and without leading zeros.
     void addRemote(const std::string& subnet);
+    // The targets of a --targets file `name` whose bytes are `content`: one target a line in
+    // the forms of --remote; blanks around it, empty lines and everything from "#" to the end
+    // of a line are ignored (and a UTF-8 byte order mark at the start). A wrong line throws
+    // UsageError naming it as NAME:LINE.
+    void addTargets(const std::string& name, const std::string& content);
     void setUnicast();
     void setParallel(const std::string& passes);       // 1 to 64
     void setParameters(const std::string& text);       // used as it is, even when empty
 
+    // Throws UsageError when the options search nothing.
+    void check() const;
     std::string parameterText() const;
 
 private:
@@ -68,8 +94,7 @@ private:
 // from its record. --params gives the whole text instead. The three ways exclude each other.
 class ConfigureOptions {
 public:
-    // Twelve hexadecimal digits, bare or as six pairs joined by ":" or "-"; kept lower-case,
-    // as the plug-in writes MACUAA.
+    // A MAC address in the forms of macAddress::parse; kept as the MACUAA form.
     void setMac(const std::string& text);
     // An ADAPTERPORT value: one character, not a blank, control byte, "<" or ">".
     void setPort(const std::string& text);
@@ -102,19 +127,30 @@ private:
     std::string rawText_;
 };
 
+// What register does: store a search (RegisterRemoteSubnets), show the stored one, or remove it.
+enum class RegisterAction { Store, Show, Clear };
+
 // The register options, turned into RegisterRemoteSubnets' parameter text: --remote entries
 // (as discover reads them) into <RemoteSubnets>...</RemoteSubnets>, or --params as the whole
-// text. The two exclude each other. The plug-in stores the text after
-// <LocalSubnets>1</LocalSubnets> as the service's search.
+// text. The plug-in stores the text after <LocalSubnets>1</LocalSubnets> as the service's
+// search. --show and --clear read or remove that stored search instead. The four exclude each
+// other, but --remote may be repeated.
 class RegisterOptions {
 public:
     void addRemote(const std::string& subnet);
     void setParameters(const std::string& text);  // used as it is, even without RemoteSubnets
+    void setShow();
+    void setClear();
 
-    // Throws UsageError when neither was given.
+    RegisterAction action() const { return action_; }
+    // Throws UsageError when nothing was given; "" for --show and --clear.
     std::string parameterText() const;
 
 private:
+    void choose(RegisterAction action, bool raw);
+
+    RegisterAction action_ = RegisterAction::Store;
+    bool chosen_ = false;
     bool raw_ = false;
     std::string rawText_;
     std::string remote_;
@@ -141,12 +177,13 @@ private:
 // Enumerate's filter text built from TAG=VALUE operands: one element per pair, in the order
 // given. A record matches when it has every value (tags are case-sensitive, values compared
 // byte for byte; an empty value also matches a record without the tag). No pairs: the empty
-// filter, which selects every record.
+// filter, which selects every record. A MACUAA value is a MAC address in any form of
+// macAddress::parse, written as the records carry it.
 class FilterText {
 public:
     // Throws UsageError for a pair without "=", an empty tag, a tag holding "<" or ">", a value
     // holding the pair's own closing tag, and a tag given twice (the plug-in would compare the
-    // first value only).
+    // first value only), and a MACUAA value that is no MAC address.
     void add(const std::string& pair);
     const std::string& text() const { return text_; }
 

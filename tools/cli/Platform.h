@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ public:
     virtual void setNotice(const std::string& line) = 0;
 };
 
+// Ctrl-C and Ctrl-Break handed to the program while it calls the plug-in, which cannot be
+// interrupted: from the object's creation to its end. See Platform::handleInterrupts.
+class InterruptHandler {
+public:
+    virtual ~InterruptHandler() = default;
+};
+
 // What the program needs of the operating system; main supplies the Windows one.
 class Platform {
 public:
@@ -54,4 +62,24 @@ public:
     virtual bool outputIsConsole() = 0;
     // The wall clock now, for the times that watch prints.
     virtual WallTime now() = 0;
+    // Each Ctrl-C or Ctrl-Break calls `onPress` on a thread of the system's (after the live
+    // line, if any, has been blanked) instead of ending the process; a press while `onPress`
+    // runs waits for it. One handler at a time.
+    virtual std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) = 0;
+    // Ends the process at once with `status`, from any thread, and does not return:
+    // TerminateProcess on itself, so that no library detach or static destructor runs while the
+    // plug-in's threads are killed.
+    virtual void endProcess(int status) = 0;
+    // Milliseconds of a clock that only goes forward, for telling how long a call took.
+    virtual std::uint64_t monotonicMilliseconds() = 0;
+    // The bytes of the file at `path` (UTF-8). False, with the system's error code, when it
+    // cannot be read.
+    virtual bool readFile(const std::string& path, std::string& content, std::uint32_t& code) = 0;
+    // The text value `name` of the key `key` below HKEY_LOCAL_MACHINE, read with query access
+    // only: 0 and the text; 2 when the key or the value is missing; 13 when the value is not
+    // text; otherwise the registry's code.
+    virtual std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) = 0;
+    // Deletes the value `name` of that key: 0, 2 when it is missing, or the registry's code (5
+    // without an administrator's rights).
+    virtual std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) = 0;
 };

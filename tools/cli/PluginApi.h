@@ -20,4 +20,7 @@ public:
     virtual std::uint32_t registerRemoteSubnets(const char* parameters) = 0;
     // The bytes of the module's VERSIONINFO resource; empty when it has none.
     virtual std::string versionResource() = 0;
+    // The key below HKEY_LOCAL_MACHINE under which RegisterRemoteSubnets stores the service's
+    // search (value "Search"), as the plug-in works it out from its own file name.
+    virtual std::string storedSearchKey() = 0;
 };

@@ -1,5 +1,7 @@
 #include "WindowsPlatform.h"
 
+#include "ConsoleCodePage.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -18,10 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "Commands.h"
 #include "Errors.h"
 #include "os/OwnedHandle.h"
+#include "os/OwnedKey.h"
 #include "os/OwnedModule.h"
 #include "os/ProcAddress.h"
+#include "settings/Localize.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -126,6 +132,14 @@ public:
     }
     std::uint32_t registerRemoteSubnets(const char* parameters) override { return registerRemoteSubnets_(parameters); }
     std::string versionResource() override { return versionResourceOf(module_.get()); }
+    // The plug-in's own rules on its own module: the brand of its file name selects the company
+    // key, below which the shared area holds the key of the search. The paths end in a
+    // backslash, which a key's name does not need.
+    std::string storedSearchKey() override {
+        std::string key = Localize::getRootPath(module_.get(), SettingsStore::kSharedArea) + SettingsStore::kSearchKeyPath;
+        if (!key.empty() && key.back() == '\\') key.pop_back();
+        return key;
+    }
 
 private:
     using VoidFn = std::uint32_t(WINAPI*)();
@@ -179,14 +193,27 @@ void writeError(const std::string& text) {
 
 // --- the live line ---
 
+class ConsoleElapsedLine;
+
+// The live line being drawn, so that a Ctrl-C message does not land in its middle.
+std::mutex liveLineMutex;
+ConsoleElapsedLine* liveLine = nullptr;
+
 // The live line on a console's standard error: a thread rewrites "\rcvnt: LABEL 1.3 s" about
 // every 100 ms; the destructor stops it and blanks the line. Only made when standard error is
 // a console.
 class ConsoleElapsedLine : public ElapsedLine {
 public:
     explicit ConsoleElapsedLine(const std::string& label)
-        : label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {}
+        : label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {
+        std::lock_guard<std::mutex> lock(liveLineMutex);
+        liveLine = this;
+    }
     ~ConsoleElapsedLine() override {
+        {
+            std::lock_guard<std::mutex> lock(liveLineMutex);
+            if (liveLine == this) liveLine = nullptr;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
@@ -201,6 +228,17 @@ public:
     ConsoleElapsedLine(const ConsoleElapsedLine&) = delete;
     ConsoleElapsedLine& operator=(const ConsoleElapsedLine&) = delete;
 
+    // Paused, the line is blank and not drawn; resumed, it is drawn again from the next update.
+    void pause(bool paused) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paused_ = paused;
+        if (!paused) return;
+        SharedErrorStream& stream = errorStream();
+        const std::lock_guard<std::mutex> streamLock(stream.mutex);
+        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
+        stream.liveWidth = 0;
+    }
+
 private:
     void update() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -211,6 +249,7 @@ private:
     }
 
     void draw() {
+        if (paused_) return;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
         const long long tenths = elapsed.count() / 100;
@@ -227,7 +266,24 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool paused_ = false;
     std::thread thread_;
+};
+
+// The live line, if any, paused for the object's life.
+class LiveLinePause {
+public:
+    LiveLinePause() : lock_(liveLineMutex) {
+        if (liveLine != nullptr) liveLine->pause(true);
+    }
+    ~LiveLinePause() {
+        if (liveLine != nullptr) liveLine->pause(false);
+    }
+    LiveLinePause(const LiveLinePause&) = delete;
+    LiveLinePause& operator=(const LiveLinePause&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
 };
 
 // --- Ctrl-C ---
@@ -239,9 +295,9 @@ std::mutex noticeMutex;
 std::string activeNotice;  // under noticeMutex
 
 // Ctrl-C and Ctrl-Break of the console as a stop request: a console control handler sets a
-// manual-reset event instead of letting the process end. The next one after that is left to
-// the default handling, which ends the process, so that a user who does not want to wait for
-// the running search can still leave at once. One object at a time; the destructor removes
+// manual-reset event instead of letting the process end. The next one after that ends the
+// process at once with the interrupted status, so that a user who does not want to wait for
+// the running search can still leave. One object at a time; the destructor removes
 // the handler.
 class ConsoleStopRequest : public StopRequest {
 public:
@@ -277,7 +333,14 @@ private:
     static BOOL WINAPI onControl(DWORD type) {
         if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
         const HANDLE event = activeEvent.load();
-        if (event == nullptr || ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return FALSE;
+        if (event == nullptr) return FALSE;
+        if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
+            // The second: the running search is not waited for.
+            const LiveLinePause pause;
+            std::cerr << commands::kInterruptedLine << std::flush;
+            ConsoleCodePage::restore();
+            ::TerminateProcess(::GetCurrentProcess(), commands::kInterruptedStatus);
+        }
         ::SetEvent(event);
         announce();
         return TRUE;
@@ -300,6 +363,48 @@ private:
     }
 
     OwnedHandle event_;  // CreateEvent answers null on failure
+};
+
+// Serialises the presses and the handler's replacement: held while onPress runs.
+std::mutex interruptMutex;
+std::function<void()>* activeInterrupt = nullptr;
+
+// Ctrl-C and Ctrl-Break handed to a function of the program: a console control handler runs it
+// on the thread that the system starts for the event, and tells the system that the event was
+// handled, so that the default handling (ExitProcess) does not run. One object at a time.
+class ConsoleInterruptHandler : public InterruptHandler {
+public:
+    explicit ConsoleInterruptHandler(std::function<void()> onPress) : onPress_(std::move(onPress)) {
+        {
+            std::lock_guard<std::mutex> lock(interruptMutex);
+            activeInterrupt = &onPress_;
+        }
+        if (!::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, TRUE)) {
+            const DWORD code = ::GetLastError();
+            std::lock_guard<std::mutex> lock(interruptMutex);
+            activeInterrupt = nullptr;
+            throw CallFailure("SetConsoleCtrlHandler", code);
+        }
+    }
+    ~ConsoleInterruptHandler() override {
+        ::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, FALSE);
+        std::lock_guard<std::mutex> lock(interruptMutex);  // a press being handled ends first
+        activeInterrupt = nullptr;
+    }
+    ConsoleInterruptHandler(const ConsoleInterruptHandler&) = delete;
+    ConsoleInterruptHandler& operator=(const ConsoleInterruptHandler&) = delete;
+
+private:
+    static BOOL WINAPI onControl(DWORD type) {
+        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+        std::lock_guard<std::mutex> lock(interruptMutex);
+        if (activeInterrupt == nullptr) return FALSE;
+        const LiveLinePause pause;
+        (*activeInterrupt)();
+        return TRUE;
+    }
+
+    std::function<void()> onPress_;
 };
 
 }  // namespace
@@ -374,6 +479,107 @@ std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string
 }
 
 std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
+
+std::unique_ptr<InterruptHandler> WindowsPlatform::handleInterrupts(std::function<void()> onPress) {
+    return std::make_unique<ConsoleInterruptHandler>(std::move(onPress));
+}
+
+void WindowsPlatform::endProcess(int status) {
+    // No destructor runs after this: the console gets its own code page back first.
+    ConsoleCodePage::restore();
+    // TerminateProcess of the own process does not return; the loop only satisfies the
+    // compiler should it ever do.
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;) ::Sleep(INFINITE);
+}
+
+std::uint64_t WindowsPlatform::monotonicMilliseconds() { return ::GetTickCount64(); }
+
+namespace {
+
+// A UTF-8 path as UTF-16 for the wide file functions; a text that is not UTF-8 is read in the
+// ANSI code page, as the command line gives it.
+std::wstring widePath(const std::string& path) {
+    for (const UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int length =
+            ::MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), nullptr, 0);
+        if (length <= 0) continue;
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        ::MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), &wide[0], length);
+        return wide;
+    }
+    return std::wstring();
+}
+
+// Larger files are refused: a file of targets is a few megabytes at most.
+constexpr LONGLONG kMaxFileBytes = 64ll << 20;
+
+}  // namespace
+
+bool WindowsPlatform::readFile(const std::string& path, std::string& content, std::uint32_t& code) {
+    const std::wstring wide = widePath(path);
+    const OwnedHandle file(nullIfInvalid(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file) {
+        code = ::GetLastError();
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        code = ::GetLastError();
+        return false;
+    }
+    if (size.QuadPart > kMaxFileBytes) {
+        code = ERROR_FILE_TOO_LARGE;
+        return false;
+    }
+    content.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), &content[done], static_cast<DWORD>(content.size() - done), &read, nullptr)) {
+            code = ::GetLastError();
+            return false;
+        }
+        if (read == 0) break;  // the file became shorter meanwhile
+        done += read;
+    }
+    content.resize(done);
+    return true;
+}
+
+std::uint32_t WindowsPlatform::readMachineText(const std::string& key, const std::string& name, std::string& text) {
+    HKEY opened = nullptr;
+    LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    if (status != ERROR_SUCCESS) return static_cast<std::uint32_t>(status);
+    const OwnedKey owned(opened);
+    std::vector<char> buffer(256);
+    for (;;) {
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(buffer.size());
+        status = ::RegQueryValueExA(owned.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                                    &size);
+        if (status == ERROR_MORE_DATA) {
+            buffer.resize(size + 1);
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return static_cast<std::uint32_t>(status);
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
+        // The stored NUL, if the writer stored one, is no part of the text.
+        text.assign(buffer.data(), std::min<std::size_t>(size, buffer.size()));
+        while (!text.empty() && text.back() == '\0') text.pop_back();
+        return 0;
+    }
+}
+
+std::uint32_t WindowsPlatform::deleteMachineValue(const std::string& key, const std::string& name) {
+    HKEY opened = nullptr;
+    LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &opened);
+    if (status != ERROR_SUCCESS) return static_cast<std::uint32_t>(status);
+    const OwnedKey owned(opened);
+    return static_cast<std::uint32_t>(::RegDeleteValueA(owned.get(), name.c_str()));
+}
 
 void WindowsPlatform::useBinaryOutput() {
     std::cout.flush();

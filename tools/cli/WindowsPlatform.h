@@ -6,8 +6,8 @@
 #include "Platform.h"
 
 // The program's platform on Windows: the plug-in beside cvnt.exe, the wide-character calls for
-// every path (LoadLibraryExW, GetModuleFileNameW) with UTF-8 for the portable code,
-// FormatMessageW, the console's live line and its Ctrl-C.
+// every path (LoadLibraryExW, GetModuleFileNameW, CreateFileW) with UTF-8 for the portable code,
+// FormatMessageW, the console's live line and its Ctrl-C, files and the registry.
 class WindowsPlatform : public Platform {
 public:
     // The arguments after the program's name, read from the wide command line
@@ -24,4 +24,10 @@ public:
     void useBinaryOutput() override;
     bool outputIsConsole() override;
     WallTime now() override;
+    std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override;
+    [[noreturn]] void endProcess(int status) override;
+    std::uint64_t monotonicMilliseconds() override;
+    bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
+    std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
+    std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override;
 };
