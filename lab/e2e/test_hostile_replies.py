@@ -42,6 +42,14 @@ HOSTILE = [
                                 ["SUBNETADDRESS", "10.66.0.0"]]},
                    props=[["SUBNETADDRESS", "10.66.0.0"], ["BROADCASTADDRESS", "10.66.0.255"]],
                    scan=[["BROADCASTADDRESS", "10.66.0.255"]])),
+    ("the pass's keys in other cases, with blanks or control bytes",
+     fleet.adapter("000400d00009", "10.231.1.49", "255.255.255.0",
+                   ports={"1": [["PORTNAME", "LPT1"], ["BroadcastAddress", "10.66.0.255"],
+                                ["SUBNETADDRESS\t", "10.66.0.0"]],
+                          "2": [["PORTNAME", "LPT2"], ["NAME\x1b[2J", "x"]]},
+                   props=[["subnetaddress", "10.66.0.0"], ["BROADCASTADDRESS\r", "10.66.0.255"],
+                          ["MODEL\x7f", "x"], ["NOTE", "tab\tand ESC\x1b kept"]],
+                   scan=[["SubnetAddress", "10.66.0.0"], ["BROADCASTADDRESS\t", "10.66.0.255"]])),
 ]
 # Many one-character ports and many common keys: every port's record would copy the whole
 # common part. What one reply yields is bounded (64 records, 64 KiB of record text).
@@ -57,17 +65,23 @@ TWIN = fleet.adapter("000400d00006", "10.231.1.46", "255.255.255.0",
 NESTED = dict(copy.deepcopy(TWIN), mac="000400d00007", ip="10.231.1.47", faults={"ptr_first": True})
 
 
+def sound_key(key):
+    """A key that no reader takes for the pass's own: not beginning with "/", not SUBNETADDRESS
+    or BROADCASTADDRESS with ASCII case ignored, no control byte or DEL."""
+    upper = "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in key)
+    return (not key.startswith("/") and upper not in ("SUBNETADDRESS", "BROADCASTADDRESS")
+            and all(ord(c) >= 0x21 and ord(c) != 0x7F for c in key))
+
+
 def sound_lines(adapter_state):
     """The lines a reply yields under the rules that keep records whole: a string ends at its
-    first NUL, and a line holding "<" or ">", or whose key begins with "/" or is SUBNETADDRESS
-    or BROADCASTADDRESS, is left out."""
+    first NUL, and a line holding "<" or ">", or whose key is not sound, is left out."""
     host = [s.split(NUL)[0] for s in adapter_state["txt_host"]]
     scan = [s.split(NUL)[0] for s in adapter_state["txt_scan"]]
     lines = oracle.reply_lines(host, scan)
     return [line for line in lines
             if "<" not in line and ">" not in line
-            and (" " not in line or (not line.startswith("/") and
-                                     line.split(" ")[0] not in ("SUBNETADDRESS", "BROADCASTADDRESS")))]
+            and (" " not in line or sound_key(line.split(" ")[0]))]
 
 
 def sound_records(adapter_state, subnet, broadcast):

@@ -148,8 +148,8 @@ const std::string kPassTail =
     "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
 
 // No text from the network may create, end or hide an element: a line holding "<" or ">"
-// anywhere, a line whose key begins with "/", and a line keyed with one of the pass's own
-// tags, is left out.
+// anywhere, a line whose key begins with "/", a line keyed with one of the pass's own tags
+// (ASCII case ignored), and a line whose key holds a control byte or DEL, is left out.
 TEST(AdapterRecords, ReplyTextCannotMakeElements) {
     const RecordCase cases[] = {
         {"an ordinary reply", {"MACUAA 0020008548c3", "NAME 1 Front", "MODEL NCF-200"},
@@ -182,6 +182,22 @@ TEST(AdapterRecords, ReplyTextCannotMakeElements) {
          {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
         {"a tag only as part of a longer key is an ordinary key", {"NAME 1 Front", "XBROADCASTADDRESS 1 v"},
          {"<NAME>Front</NAME><ADAPTERPORT>1</ADAPTERPORT><XBROADCASTADDRESS>v</XBROADCASTADDRESS>" + kPassTail}},
+        // A reader that folds case or trims blanks would take these for the pass's own tags.
+        {"keys that are the pass's tags with ASCII case ignored",
+         {"NAME 1 Front", "subnetaddress 10.66.0.0", "BroadcastAddress 1 10.66.0.255", "SubnetAddress 1 x",
+          "broadcastADDRESS y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"the pass's tags followed by a blank byte other than the space",
+         {"NAME 1 Front", "SUBNETADDRESS\t 10.66.0.0", "BROADCASTADDRESS\r 1 10.66.0.255", "SUBNETADDRESS\v 1 x",
+          "BROADCASTADDRESS\n y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a key holding a control byte or DEL anywhere",
+         {"NA\x01ME 1 x", "MODEL\x7f y", "\tNAME 1 z", "\x1f 1 a", "K\x1b[2J 1 b", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"printable punctuation and high bytes in a key are ordinary", {"N\xe9 1 x", "A!~ 1 y", "SUBNETADDRESSES 1 z"},
+         {"<N\xe9>x</N\xe9><A!~>y</A!~><ADAPTERPORT>1</ADAPTERPORT><SUBNETADDRESSES>z</SUBNETADDRESSES>" + kPassTail}},
+        {"control bytes and DEL in values are kept", {"NAME 1 a\tb\x7f", "NOTE x\x01y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a\tb\x7f</NAME><NOTE>x\x01y</NOTE>" + kPassTail}},
         {"ordinary values keep every byte", {"NAME 1 a/b &amp; \"c\" =d", "NOTE 10.66.0.255 /x"},
          {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a/b &amp; c =d</NAME><NOTE>10.66.0.255 /x</NOTE>" + kPassTail}},
         {"only hostile port lines: no record", {"NAME 1 <x>", "MODEL NCF-200"}, {}},
