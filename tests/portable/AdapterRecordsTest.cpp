@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <string>
@@ -95,6 +96,39 @@ TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
         ReplyRecordBuilder().build(viewsOf(c.lines), built);
         EXPECT_EQ(built, reference);
     }
+}
+
+// Keys that an adapter aims at a hash index (here: keys that all shared one home slot of the
+// unseeded FNV-1a index the builder once had, for a table of 1024 slots), some set twice, in a
+// port and in the common part: the same records as the straightforward builder.
+TEST(AdapterRecords, LinearBuilderMakesTheSameRecordsOfKeysAimedAtAHash) {
+    const auto slotOf = [](const std::string& name) {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        return (hash ^ (hash >> 29)) & 1023;
+    };
+    const std::string letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> keys;
+    for (std::size_t n = 0; keys.size() < 200 && n < letters.size() * letters.size() * letters.size(); ++n) {
+        const std::string key = {'K', letters[n / letters.size() / letters.size()],
+                                 letters[n / letters.size() % letters.size()], letters[n % letters.size()]};
+        if (slotOf(key) == slotOf("K000")) keys.push_back(key);
+    }
+    ASSERT_EQ(keys.size(), 200u);
+    Texts lines = {"P 1 q"};
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        lines.push_back(keys[at] + (at % 3 == 0 ? " 1 " : " ") + std::to_string(at));
+        if (at % 7 == 0) lines.push_back(keys[at / 2] + " again" + std::to_string(at));
+    }
+    Texts reference = lines;
+    Texts expected;
+    buildAdapterRecords(reference, expected);
+    Texts built;
+    ReplyRecordBuilder().build(viewsOf(lines), built);
+    EXPECT_EQ(built, expected);
 }
 
 // Bounded the same way: the crafted reply of one-character ports and many common keys.
