@@ -45,12 +45,12 @@ void AgentChannel::open(Handler handler) {
     }
 }
 
-void AgentChannel::stop() {
+void AgentChannel::stop() noexcept {
     // Only the first stop wakes the thread; it cannot have begun waiting again since.
     if (running_.exchange(false) && thread_) wakeReceiver();
 }
 
-void AgentChannel::close() {
+void AgentChannel::close() noexcept {
     if (thread_) {
         stop();
         thread_->wait(0xFFFFFFFF);
@@ -63,12 +63,13 @@ void AgentChannel::close() {
     port_ = 0;
 }
 
-void AgentChannel::wakeReceiver() {
+void AgentChannel::wakeReceiver() noexcept {
+    // Best effort: it runs on every close, in destructors too, where nothing may raise (not
+    // even std::bad_alloc of the datagram); a thread not woken sees the flag within one step.
     try {
         ByteBuffer wake(std::string(1, '\0'));
         socket_->sendTo(SocketAddress(kLoopback, port_), wake);
-    } catch (const Exception&) {
-        // The thread still sees the flag within one wait step.
+    } catch (...) {
     }
 }
 
