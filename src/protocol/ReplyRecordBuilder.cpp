@@ -51,11 +51,12 @@ void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::str
 }
 
 void ReplyRecordBuilder::keepLastSettings() {
-    // Sorted by part and name, in the order of setting, the settings of one name in one part stand
-    // together with the last one at the end: every other one is dead. A comparison sort, since
-    // no key an adapter chooses can raise its worst case, as names that share one slot flood
-    // a hash index whose hash the sender knows. Names are compared by their first eight bytes
-    // first (as one number, so in byte order), and by their whole text only when those agree.
+    // Sorted by part and name, in the order of setting, the settings of one name in one part
+    // stand together, the last one at the end: every other one is dead. The sort costs
+    // O(n log n) whatever names the adapter chooses, where a hash index of names whose hash the
+    // sender knows is flooded by names that share one slot. Names are compared by their first
+    // eight bytes first (as one number, so in byte order), by their whole text only when those
+    // agree.
     struct SortKey {
         std::uint64_t head;
         std::uint32_t part;
@@ -69,13 +70,25 @@ void ReplyRecordBuilder::keepLastSettings() {
             head = head << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
         keys[number] = SortKey{head, elements_[number].part, number};
     }
-    // Stable, so settings of one name keep their order; a merge sort, whose worst case is its
-    // usual one also for the nearly sorted runs that replies are.
-    std::stable_sort(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
+    // A bottom-up merge sort: stable, so settings of one name keep their order, and its worst
+    // case is its usual one, also for the nearly sorted runs that replies are. Its buffer is
+    // allocated as everything else is (std::stable_sort would quietly do without one).
+    const auto before = [this](const SortKey& a, const SortKey& b) {
         if (a.part != b.part) return a.part < b.part;
         if (a.head != b.head) return a.head < b.head;
         return elements_[a.number].name < elements_[b.number].name;
-    });
+    };
+    std::vector<SortKey> merged(keys.size());
+    const std::size_t count = keys.size();
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(low + 2 * width, count);
+            std::merge(keys.begin() + low, keys.begin() + middle, keys.begin() + middle, keys.begin() + high,
+                       merged.begin() + low, before);
+        }
+        keys.swap(merged);
+    }
     for (std::size_t at = 0; at + 1 < keys.size(); ++at) {
         const SortKey& key = keys[at];
         const SortKey& next = keys[at + 1];
