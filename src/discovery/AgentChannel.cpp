@@ -35,6 +35,8 @@ void AgentChannel::open(Handler handler) {
         } catch (const Exception&) {
             // The system's own size still works, only with less room for a burst.
         }
+        // Made here, so that no close has to allocate.
+        wake_ = std::make_unique<ByteBuffer>(1u, 0);
         running_ = true;
         runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
         thread_ = std::make_unique<Thread>(runnable_.get());
@@ -60,15 +62,16 @@ void AgentChannel::close() noexcept {
     runnable_.reset();
     if (socket_) socket_->close();  // only now may the handle value go to another socket
     socket_.reset();
+    wake_.reset();
     port_ = 0;
 }
 
 void AgentChannel::wakeReceiver() noexcept {
-    // Best effort: it runs on every close, in destructors too, where nothing may raise (not
-    // even std::bad_alloc of the datagram); a thread not woken sees the flag within one step.
+    // Best effort: it runs on every close, in destructors too, where nothing may raise, so it
+    // sends the datagram made at open (it allocates nothing) and drops any failure; a thread
+    // not woken sees the flag within one wait step.
     try {
-        ByteBuffer wake(std::string(1, '\0'));
-        socket_->sendTo(SocketAddress(kLoopback, port_), wake);
+        if (wake_) socket_->sendTo(SocketAddress(kLoopback, port_), *wake_);
     } catch (...) {
     }
 }

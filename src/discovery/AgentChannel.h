@@ -66,6 +66,8 @@ private:
     std::atomic<bool> running_;
     // The socket's own port, taken once it is bound: where a close sends its wake-up.
     std::uint16_t port_;
+    // The wake-up datagram (one zero byte), made at open so that a close allocates nothing.
+    std::unique_ptr<ByteBuffer> wake_;
     std::unique_ptr<AgentRunnable> runnable_;
     std::unique_ptr<Thread> thread_;
 };

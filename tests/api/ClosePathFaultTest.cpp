@@ -13,9 +13,9 @@
 
 namespace {
 
-// The close wakes the receiving thread with a datagram it builds first; when that allocation
-// fails the close still ends the thread, within one wait step, and the process goes on.
-TEST(ClosePathFaults, AChannelClosesWhenItsWakeUpCannotBeAllocated) {
+// The close wakes the receiving thread with a datagram; with every allocation failing it still
+// wakes and ends the thread and releases everything: nothing on the path needs memory.
+TEST(ClosePathFaults, AChannelClosesWhileEveryAllocationFails) {
     struct CloseCase {
         const char* what;
         void (*close)(std::unique_ptr<AgentChannel>&);
@@ -37,8 +37,7 @@ TEST(ClosePathFaults, AChannelClosesWhenItsWakeUpCannotBeAllocated) {
         ASSERT_NE(channel->localPort(), 0);
         allocationFaults::failFromOnThisThread(1);
         c.close(channel);
-        const std::uint32_t failed = allocationFaults::disarm();
-        EXPECT_GE(failed, 1u);  // the wake-up was tried and could not be allocated
+        EXPECT_EQ(allocationFaults::disarm(), 0u);
         if (channel) {
             EXPECT_FALSE(channel->isOpen());
             EXPECT_EQ(channel->localPort(), 0);
@@ -59,7 +58,7 @@ TEST(ClosePathFaults, AChannelClosesWhileAnExceptionUnwindsAndMemoryIsOut) {
     } catch (const std::bad_alloc&) {
         caught = true;
     }
-    EXPECT_GE(allocationFaults::disarm(), 1u);
+    EXPECT_EQ(allocationFaults::disarm(), 0u);
     EXPECT_TRUE(caught);
 }
 
