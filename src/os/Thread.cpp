@@ -54,7 +54,13 @@ void Thread::start() {
     // once counts as started.
     const HANDLE waited[] = {started.get(), thread.get()};
     const DWORD result = ::WaitForMultipleObjects(2, waited, FALSE, INFINITE);
-    if (result == WAIT_FAILED) throwLastWin32Error("Thread::start()");
+    if (result == WAIT_FAILED) {
+        // The thread may still run: it stays owned, so that the destructor joins it.
+        const DWORD code = ::GetLastError();
+        threadId_ = id;
+        handle_ = std::move(thread);
+        throw Win32Exception("Thread::start()", code);
+    }
     if (result != WAIT_OBJECT_0) {
         constexpr DWORD kInternalError = 1359;  // ERROR_INTERNAL_ERROR
         DWORD exitCode = 0;
