@@ -138,6 +138,8 @@ TEST_F(BoundaryFaults, DiscoverOutOfMemoryFromAnyAllocationOnGives8AndClosesItsP
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(failedCalls, 0u);
+    // A search of a whole second first: the adapter has counted the sweep's last query when it ends.
+    EXPECT_EQ(Discover(kSearchLoopback), 0u);
     expectDiscoverAndEnumerateWork();
 }
 
