@@ -10,7 +10,11 @@ Prints, in one run:
      (PARALLEL 8) gets a burst of its own 1000, next to the same passes one after another;
   3. the wall time of one Discover over n targets against n times the time-out
      (n single hosts behind the router, searched by unicast), one after another and with
-     PARALLEL n, and the cost per pass beyond the time-outs.
+     PARALLEL n, and the cost per pass beyond the time-outs;
+  4. what one pass costs beyond its time-out when 100 adapters answer it with 8 KB replies of
+     keys that shared one home slot of the record builder's former hash index, next to 100
+     replies of ordinary keys of the same size.
+--only N (repeatable) prints only those parts.
 """
 
 import argparse
@@ -26,6 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "e2e"))
 
 import fleet  # noqa: E402
 import labkit  # noqa: E402
+import test_hostile_replies  # noqa: E402
 
 REMOTE_HOSTS = ["172.31.228.11", "172.31.228.12", "172.31.229.40"] + \
     [f"172.31.230.{i}" for i in range(1, 62)]
@@ -123,19 +128,63 @@ def burst(lab, repeat):
     print()
 
 
+FLOOD_KEYS = 1050  # four-character keys: with the rest of the reply, about 7.7 KB
+FLOOD_TIMEOUT = 1000
+
+
+def hash_flood(lab, repeat):
+    print(f"4. 100 adapters answering one pass with replies of {FLOOD_KEYS} four-character keys"
+          f" (remote subnet, time-out {FLOOD_TIMEOUT} ms)")
+    print("   colliding: every key shared one home slot of the record builder's former hash index")
+    print(f"   {'keys':>10} {'reply bytes':>12} {'recorded':>9} {'Discover':>9} {'beyond the time-out':>20}")
+    hot = hash_flood_keys()
+    emu = lab.emu("r")
+    text = f"<TIMEOUT>{FLOOD_TIMEOUT}</TIMEOUT><RemoteSubnets>{R_ENTRY}</RemoteSubnets>"
+    for label, keys, prefix in (("colliding", hot, "0004e1"),
+                                ("ordinary", test_hostile_replies.ordinary_keys(FLOOD_KEYS), "0004e2")):
+        emu.load(test_hostile_replies.keyed_fleet(100, "172.31.228.0/22", keys, prefix))
+        for _ in range(repeat):
+            emu.clear()
+            run = discover(lab, text, "")
+            found = len(set(run.of("enumerate")[0].records))
+            ms = run.of("discover")[0].ms
+            print(f"   {label:>10} {reply_bytes(keys):>12} {found:>5}/100 {ms:>6} ms {ms - FLOOD_TIMEOUT:>17} ms")
+    emu.load({"adapters": []})
+    print()
+
+
+def reply_bytes(keys):
+    """The size of the reply that the emulator sends for an adapter with these keys."""
+    sys.path.insert(0, os.path.join(HERE, "emulator"))
+    import adapter_emulator
+    entry = test_hostile_replies.keyed_fleet(1, "172.31.228.0/22", keys, "0004e0")["adapters"][0]
+    return len(adapter_emulator.Adapter(entry, 0).reply_wire(("host-config",)))
+
+
+def hash_flood_keys():
+    lines = 4 + FLOOD_KEYS + 1 + 2  # MACUAA, IPADDRESS, IPNETMASK, IPGATEWAY, keys, port, the pass's two
+    return test_hostile_replies.colliding_keys(FLOOD_KEYS, test_hostile_replies.index_slots(lines))
+
+
 def inside(args):
     lab = labkit.Lab()
     if not os.path.exists(lab.dll):
         raise SystemExit(f"plug-in not built: {lab.dll}")
     print(f"plug-in: {os.environ.get('CVNT_DLL')}\n")
-    # The burst first: the timing part sends to absent hosts whose addresses the burst fleet
+    parts = set(args.only or [1, 2, 3, 4])
+    # The bursts first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
-    burst(lab, args.repeat)
-    parallel_bursts(lab, args.repeat)
-    config = fleet.standard()
-    for name, emu in lab.emulators.items():
-        emu.load(config[name])
-    timing(lab, args.repeat)
+    if 1 in parts:
+        burst(lab, args.repeat)
+    if 2 in parts:
+        parallel_bursts(lab, args.repeat)
+    if 4 in parts:
+        hash_flood(lab, args.repeat)
+    if 3 in parts:
+        config = fleet.standard()
+        for name, emu in lab.emulators.items():
+            emu.load(config[name])
+        timing(lab, args.repeat)
     return 0
 
 
@@ -144,6 +193,7 @@ def main():
     p.add_argument("--dll")
     p.add_argument("--host-exe")
     p.add_argument("--repeat", type=int, default=1, help="runs per row (timing: the fastest counts)")
+    p.add_argument("--only", type=int, action="append", choices=[1, 2, 3, 4], help="print only this part")
     args = p.parse_args()
     if labkit.inside_lab():
         sys.exit(inside(args))

@@ -12,6 +12,7 @@
 #include <list>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "discovery/FoundAdapterTable.h"
@@ -223,6 +224,85 @@ void BM_WorstReply(benchmark::State& state) { worstReplyIntoTable<true>(state); 
 void BM_WorstReply_Reference(benchmark::State& state) { worstReplyIntoTable<false>(state); }
 BENCHMARK(BM_WorstReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorstReply_Reference)->Unit(benchmark::kMicrosecond);
+
+// Keys aimed at a hash index of the record builder. The builder once indexed elements with an
+// unseeded 64-bit FNV-1a, folded, over a power-of-two table of at least 4 slots per line; keys
+// that share one home slot there turn every insertion into a walk over all earlier ones. They
+// are found here by brute force over four-character keys, for the table of the reply below.
+std::size_t foldedFnv1a(std::string_view name) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+std::size_t indexSlots(std::size_t lineCount) {
+    std::size_t slots = 16;
+    while (slots < 4 * lineCount) slots *= 2;
+    return slots;
+}
+
+const char kKeyAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// `count` four-character keys in alphabet order, each kept when `keep` says so.
+template <class Keep>
+std::vector<std::string> fourCharacterKeys(std::size_t count, Keep keep) {
+    std::vector<std::string> keys;
+    const std::size_t letters = sizeof kKeyAlphabet - 1;
+    std::string key(4, ' ');
+    for (std::size_t n = 0; n < letters * letters * letters * letters && keys.size() < count; ++n) {
+        std::size_t rest = n;
+        for (int at = 3; at >= 0; --at, rest /= letters) key[static_cast<std::size_t>(at)] = kKeyAlphabet[rest % letters];
+        if (keep(key)) keys.push_back(key);
+    }
+    return keys;
+}
+
+enum class KeyKind { kColliding, kOrdinary, kSharedPrefix };
+
+// An 8 KB reply of one port line and as many common keys as fit: four-character keys that all
+// share one home slot (colliding) or the first ones in alphabet order (ordinary), or those
+// ordinary ones behind one eight-character prefix, so that no two keys differ in their first
+// eight bytes (what the builder's sort compares first).
+Bytes keyReply(KeyKind kind) {
+    const std::string prefix = kind == KeyKind::kSharedPrefix ? "SAMEHEAD" : "";
+    const std::size_t fixed = 12 + 29 + 10 + 6;  // header, owner, record fields, "P 1 v"
+    const std::size_t keyCount = (8192 - fixed) / (7 + prefix.size());
+    const std::size_t mask = indexSlots(keyCount + 3) - 1;  // the port line and the pass's two
+    const std::size_t home = foldedFnv1a("0000") & mask;
+    const std::vector<std::string> keys = fourCharacterKeys(keyCount, [&](const std::string& key) {
+        return kind != KeyKind::kColliding || (foldedFnv1a(key) & mask) == home;
+    });
+    std::vector<std::string> strings = {"P 1 v"};
+    for (const std::string& key : keys) strings.push_back(prefix + key + " v");
+    Bytes out(12, 0);
+    putName(out, {"ps1", "_host-config", "_udp", "local"});
+    putRecord(out, 16, txtData(strings));
+    return out;
+}
+
+template <KeyKind Kind>
+void keyReplyIntoTable(benchmark::State& state) {
+    const Bytes datagram = keyReply(Kind);
+    if (datagram.size() + 16 <= 8192) state.SkipWithError("too few keys for a reply of 8 KB");
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    std::size_t stored = 0;
+    for (auto _ : state) {
+        FoundAdapterTable table;
+        linearReply(received, table);
+        stored = table.size();
+    }
+    state.counters["datagram_bytes"] = static_cast<double>(datagram.size());
+    state.counters["records"] = static_cast<double>(stored);
+}
+void BM_CollidingKeysReply(benchmark::State& state) { keyReplyIntoTable<KeyKind::kColliding>(state); }
+void BM_OrdinaryKeysReply(benchmark::State& state) { keyReplyIntoTable<KeyKind::kOrdinary>(state); }
+void BM_SharedPrefixKeysReply(benchmark::State& state) { keyReplyIntoTable<KeyKind::kSharedPrefix>(state); }
+BENCHMARK(BM_CollidingKeysReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrdinaryKeysReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharedPrefixKeysReply)->Unit(benchmark::kMicrosecond);
 
 // A MACUAA filter matching one adapter (two ports), or the empty filter. "Copies" is the list
 // form of FoundAdapterTable::enumerate; the other form hands out the stored records.

@@ -5,7 +5,8 @@
 // the lines turned into adapter records as a pass keeps them) and as a configuration reply.
 // The linear reply path (ReplyLines, ReplyRecordBuilder) is compared with the straightforward
 // one (the message reader, the service lines, buildAdapterRecords) on every input, once over
-// the datagram and once over the input taken as text lines. Built only by the native clang
+// the datagram and once over the input taken as text lines; no record may hold a tag that reads
+// as the pass's own to a reader that folds case or trims blanks. Built only by the native clang
 // build, with libFuzzer, AddressSanitizer and UBSan; ctest runs a short bounded pass from the
 // seed corpus written from the test vectors. A long run, from the native build directory:
 //
@@ -35,6 +36,39 @@
 namespace {
 
 const std::size_t kLargestDatagram = 8192;  // the most a receiving socket reads
+
+bool isPassTag(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper == "SUBNETADDRESS" || upper == "BROADCASTADDRESS";
+}
+
+// Every element of a record before its last `ownTail` ones has a tag that no reader can take
+// for the pass's own (ASCII case ignored, blanks trimmed) and that holds no control byte or
+// DEL; each element is "<name>value</name>" with no bracket in its value.
+void checkTags(const std::string& record, std::size_t ownTail) {
+    std::vector<std::string_view> names;
+    const std::string_view text(record);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != '<') std::abort();
+        const std::size_t open = text.find('>', at);
+        if (open == std::string_view::npos) std::abort();
+        const std::string_view name = text.substr(at + 1, open - at - 1);
+        const std::size_t close = text.find('<', open);
+        if (close == std::string_view::npos || text.compare(close, name.size() + 3, "</" + std::string(name) + ">") != 0)
+            std::abort();
+        names.push_back(name);
+        at = close + name.size() + 3;
+    }
+    if (names.size() < ownTail) std::abort();
+    for (std::size_t n = 0; n + ownTail < names.size(); ++n) {
+        if (isPassTag(names[n])) std::abort();
+        for (const char c : names[n])
+            if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) == 0x7F) std::abort();
+    }
+}
 
 void readDiscoveryReply(const ByteBuffer& received) {
     ServiceMessage message(received);
@@ -66,6 +100,7 @@ void readDiscoveryReply(const ByteBuffer& received) {
         if (record.find("<SUBNETADDRESS>") != record.size() - tail.size()) std::abort();
         if (record.find("<BROADCASTADDRESS>") != record.size() - tail.size() + tail.find("<BROADCASTADDRESS>"))
             std::abort();
+        checkTags(record, 2);
     }
     if (bytes > kMaxRecordBytesPerReply) std::abort();
 
@@ -108,6 +143,7 @@ void buildFromLines(const std::uint8_t* data, std::size_t size) {
     std::list<std::string> built;
     ReplyRecordBuilder().build(views, built);
     if (built != kept) std::abort();
+    for (const std::string& record : built) checkTags(record, 0);
 }
 
 }  // namespace

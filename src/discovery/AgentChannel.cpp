@@ -35,6 +35,8 @@ void AgentChannel::open(Handler handler) {
         } catch (const Exception&) {
             // The system's own size still works, only with less room for a burst.
         }
+        // Made here, so that no close has to allocate.
+        wake_ = std::make_unique<ByteBuffer>(1u, 0);
         running_ = true;
         runnable_ = std::make_unique<AgentRunnable>([this] { return receiveLoop(); });
         thread_ = std::make_unique<Thread>(runnable_.get());
@@ -45,12 +47,12 @@ void AgentChannel::open(Handler handler) {
     }
 }
 
-void AgentChannel::stop() {
+void AgentChannel::stop() noexcept {
     // Only the first stop wakes the thread; it cannot have begun waiting again since.
     if (running_.exchange(false) && thread_) wakeReceiver();
 }
 
-void AgentChannel::close() {
+void AgentChannel::close() noexcept {
     if (thread_) {
         stop();
         thread_->wait(0xFFFFFFFF);
@@ -60,15 +62,17 @@ void AgentChannel::close() {
     runnable_.reset();
     if (socket_) socket_->close();  // only now may the handle value go to another socket
     socket_.reset();
+    wake_.reset();
     port_ = 0;
 }
 
-void AgentChannel::wakeReceiver() {
+void AgentChannel::wakeReceiver() noexcept {
+    // Best effort: it runs on every close, in destructors too, where nothing may raise, so it
+    // sends the datagram made at open (it allocates nothing) and drops any failure; a thread
+    // not woken sees the flag within one wait step.
     try {
-        ByteBuffer wake(std::string(1, '\0'));
-        socket_->sendTo(SocketAddress(kLoopback, port_), wake);
-    } catch (const Exception&) {
-        // The thread still sees the flag within one wait step.
+        if (wake_) socket_->sendTo(SocketAddress(kLoopback, port_), *wake_);
+    } catch (...) {
     }
 }
 

@@ -40,10 +40,12 @@ public:
     void open(Handler handler);
     // Tells the receiving thread to stop and wakes it, without waiting for it; datagrams
     // arriving from here on are never handed over. Does nothing while the channel is closed.
-    void stop();
+    // Never raises: the wake-up is best effort.
+    void stop() noexcept;
     // Stops the receiving thread, waits for it to end, then closes the socket and releases
-    // everything. Datagrams arriving later are never seen.
-    void close();
+    // everything. Datagrams arriving later are never seen. Never raises, so that it may run in
+    // destructors, also while an exception unwinds them.
+    void close() noexcept;
     bool isOpen() const { return socket_ != nullptr; }
     // The port the system chose for the socket; 0 while the channel is closed.
     std::uint16_t localPort() const;
@@ -57,13 +59,15 @@ public:
 private:
     std::uint32_t receiveLoop();
     void receiveOne();
-    void wakeReceiver();
+    void wakeReceiver() noexcept;
 
     Handler handler_;
     std::unique_ptr<UdpSocket> socket_;
     std::atomic<bool> running_;
     // The socket's own port, taken once it is bound: where a close sends its wake-up.
     std::uint16_t port_;
+    // The wake-up datagram (one zero byte), made at open so that a close allocates nothing.
+    std::unique_ptr<ByteBuffer> wake_;
     std::unique_ptr<AgentRunnable> runnable_;
     std::unique_ptr<Thread> thread_;
 };

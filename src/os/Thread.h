@@ -7,13 +7,15 @@
 
 #include "os/OwnedHandle.h"
 
-class Event;
 class Runnable;
 
-// A thread that runs a Runnable. start() returns once the new thread runs; destroying a
-// started Thread waits for it to end, so the owner must first make run() return. The thread's
-// exit code is what run() returns; when run() raises, the thread ends with the code of what it
-// raised (caughtExceptionCode) and the process goes on.
+// A thread that runs a Runnable. start() returns once the new thread runs; it raises when the
+// system cannot create the thread, or when the thread ends without running its procedure (a
+// Win32Exception with the thread's exit code, ERROR_INTERNAL_ERROR when that is 0), and the
+// Thread is then left as never started. Destroying a started Thread waits for it to end, so
+// the owner must first make run() return. The thread's exit code is what run() returns; when
+// run() raises, the thread ends with the code of what it raised (caughtExceptionCode) and the
+// process goes on.
 class Thread {
 public:
     explicit Thread(Runnable* runnable);
@@ -28,9 +30,16 @@ public:
     bool getExitCode(std::uint32_t& code) const;
     std::uint32_t getThreadId() const { return threadId_; }
 
+    // How start() asks the system for a thread: _beginthreadex by default. A test puts in a
+    // creator that makes the system's own failures happen (a thread that ends without running
+    // its procedure); replaceCreator returns the creator it replaces.
+    using Creator = std::uintptr_t (*)(std::uint32_t stackSize, unsigned(__stdcall* procedure)(void*), void* argument,
+                                       unsigned* id);
+    static Creator replaceCreator(Creator creator);
+
     struct StartRecord {
         Runnable* runnable;
-        Event* started;
+        HANDLE started;  // the start event, set once the thread runs
     };
 
 private:

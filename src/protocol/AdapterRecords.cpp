@@ -53,13 +53,32 @@ void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& 
     for (const auto& port : ports) records.push_back(port.second + common);
 }
 
+namespace {
+
+// Whether `key` is `tag` (upper case) with ASCII case ignored, whatever the locale.
+bool equalsIgnoringAsciiCase(std::string_view key, std::string_view tag) {
+    if (key.size() != tag.size()) return false;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+        const char c = key[at];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != tag[at]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool admitsReplyLine(std::string_view line) {
     for (const char c : line)
         if (c == '<' || c == '>') return false;
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return true;  // no key: the line stores nothing
     const std::string_view key = line.substr(0, blank);
-    return (key.empty() || key.front() != '/') && key != "SUBNETADDRESS" && key != "BROADCASTADDRESS";
+    if (!key.empty() && key.front() == '/') return false;
+    for (const char c : key) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x21 || byte == 0x7F) return false;
+    }
+    return !equalsIgnoringAsciiCase(key, "SUBNETADDRESS") && !equalsIgnoringAsciiCase(key, "BROADCASTADDRESS");
 }
 
 void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,

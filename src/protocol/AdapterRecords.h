@@ -25,9 +25,11 @@ constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
 // The rule that keeps a record's elements the plug-in's own. A reply line holding an angle
 // bracket anywhere (key, port or value) could open, close or hide an element; a key that
 // begins with "/" makes a tag that reads as the closing tag of another element; the tags of the
-// pass's subnet are written by the pass alone. Such lines are left out whole; every other line,
-// and so every ordinary value, is kept byte for byte. Within admitted lines every opening and
-// closing tag of a record is one of its own elements' tags.
+// pass's subnet are written by the pass alone, and a key that is one of them with ASCII case
+// ignored, or that holds a control byte (below 0x21: tab, CR, LF, ...) or DEL, reads as one of
+// them to a reader that folds case or trims blanks. Such lines are left out whole; every other
+// line, and so every ordinary value (control bytes included), is kept byte for byte. Within
+// admitted lines every opening and closing tag of a record is one of its own elements' tags.
 bool admitsReplyLine(std::string_view line);
 
 // The records of one reply as a discovery pass stores them: the reply's admitted lines, then the lines

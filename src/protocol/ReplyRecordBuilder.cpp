@@ -12,15 +12,6 @@ const std::string_view kAdapterPort = "ADAPTERPORT";
 const std::string_view kMacuaa = "MACUAA";
 constexpr std::size_t kMacuaaDigits = 12;
 
-std::size_t hashOf(std::uint32_t part, std::string_view name) {
-    std::uint64_t hash = 1469598103934665603ull ^ part;  // FNV-1a
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
-}
-
 // "<name>value</name>"
 std::size_t elementSize(std::string_view name, std::string_view value) { return 2 * name.size() + 5 + value.size(); }
 
@@ -42,9 +33,6 @@ char* writeElement(char* out, std::string_view name, std::string_view value) {
 void ReplyRecordBuilder::reset(std::size_t lineCount, std::size_t textBound) {
     elements_.clear();
     elements_.reserve(2 * lineCount);
-    std::size_t slots = 16;
-    while (slots < 4 * lineCount) slots *= 2;
-    index_.assign(slots, 0);
     partOfPort_.fill(0);
     parts_ = 1;
     changed_.clear();
@@ -59,18 +47,55 @@ std::uint32_t ReplyRecordBuilder::partOf(std::string_view port) {
 
 void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::string_view value) {
     if (name.empty()) return;
-    const std::size_t mask = index_.size() - 1;
-    std::size_t slot = hashOf(part, name) & mask;
-    while (index_[slot] != 0) {
-        Element& existing = elements_[index_[slot] - 1];
-        if (existing.part == part && existing.name == name) {
-            existing.live = false;
-            break;
-        }
-        slot = (slot + 1) & mask;
-    }
     elements_.push_back(Element{part, true, name, value});
-    index_[slot] = static_cast<std::uint32_t>(elements_.size());
+}
+
+void ReplyRecordBuilder::keepLastSettings() {
+    // Sorted by part and name, in the order of setting, the settings of one name in one part
+    // stand together, the last one at the end: every other one is dead. The sort costs
+    // O(n log n) whatever names the adapter chooses, where a hash index of names whose hash the
+    // sender knows is flooded by names that share one slot. Names are compared by their first
+    // eight bytes first (as one number, so in byte order), by their whole text only when those
+    // agree.
+    struct SortKey {
+        std::uint64_t head;
+        std::uint32_t part;
+        std::uint32_t number;
+    };
+    std::vector<SortKey> keys(elements_.size());
+    for (std::uint32_t number = 0; number < keys.size(); ++number) {
+        const std::string_view name = elements_[number].name;
+        std::uint64_t head = 0;
+        for (std::size_t at = 0; at < 8; ++at)
+            head = head << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+        keys[number] = SortKey{head, elements_[number].part, number};
+    }
+    // A bottom-up merge sort: stable, so settings of one name keep their order, and its worst
+    // case is its usual one, also for the nearly sorted runs that replies are. Its buffer is
+    // allocated as everything else is (std::stable_sort would quietly do without one).
+    const auto before = [this](const SortKey& a, const SortKey& b) {
+        if (a.part != b.part) return a.part < b.part;
+        if (a.head != b.head) return a.head < b.head;
+        return elements_[a.number].name < elements_[b.number].name;
+    };
+    std::vector<SortKey> merged(keys.size());
+    const std::size_t count = keys.size();
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(low + 2 * width, count);
+            std::merge(keys.begin() + low, keys.begin() + middle, keys.begin() + middle, keys.begin() + high,
+                       merged.begin() + low, before);
+        }
+        keys.swap(merged);
+    }
+    for (std::size_t at = 0; at + 1 < keys.size(); ++at) {
+        const SortKey& key = keys[at];
+        const SortKey& next = keys[at + 1];
+        Element& element = elements_[key.number];
+        if (key.part == next.part && key.head == next.head && element.name == elements_[next.number].name)
+            element.live = false;
+    }
 }
 
 std::string_view ReplyRecordBuilder::withoutQuotes(std::string_view value) {
@@ -110,6 +135,8 @@ void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::
         if (key == kMacuaa) value = macuaaForm(value);
         set(0, key, value);
     }
+
+    keepLastSettings();
 
     // The live elements grouped by part, each group in the order of setting (a counting sort):
     // starts[part] .. starts[part + 1] in `order`; sizes[part] the length of the part's text.

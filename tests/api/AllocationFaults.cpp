@@ -12,6 +12,8 @@ constexpr int kMostSpared = 8;
 
 // Per-thread countdown; 0 is unarmed.
 thread_local std::uint32_t countdown = 0;
+// Whether the countdown, once run out, stays at its last step (every allocation fails).
+thread_local bool forGood = false;
 
 std::atomic<bool> otherArmed(false);
 std::atomic<std::uint32_t> spared[kMostSpared];
@@ -27,6 +29,7 @@ bool isSpared(std::uint32_t id) {
 // Whether this allocation is the one to fail; disarms the switch that fires.
 bool shouldFail() {
     if (countdown != 0 && --countdown == 0) {
+        if (forGood) countdown = 1;
         failed.fetch_add(1);
         return true;
     }
@@ -55,7 +58,15 @@ void* allocateOrThrow(std::size_t size) {
 
 namespace allocationFaults {
 
-void failOnThisThread(std::uint32_t count) { countdown = count; }
+void failOnThisThread(std::uint32_t count) {
+    forGood = false;
+    countdown = count;
+}
+
+void failFromOnThisThread(std::uint32_t count) {
+    forGood = true;
+    countdown = count;
+}
 
 void failOnOtherThread(std::initializer_list<std::uint32_t> sparedThreadIds) {
     int index = 0;
@@ -69,6 +80,7 @@ void failOnOtherThread(std::initializer_list<std::uint32_t> sparedThreadIds) {
 
 std::uint32_t disarm() {
     countdown = 0;
+    forGood = false;
     otherArmed.store(false);
     return failed.exchange(0);
 }

@@ -11,6 +11,9 @@ namespace allocationFaults {
 // The `count`-th allocation made from now on by the calling thread fails (1: the next one).
 // Allocations of other threads are not counted.
 void failOnThisThread(std::uint32_t count);
+// The same, and every later allocation of the calling thread fails too until disarm(): the
+// thread has run out of memory for good.
+void failFromOnThisThread(std::uint32_t count);
 // The next allocation made by any thread other than the calling thread and the threads whose
 // Win32 ids are listed fails.
 void failOnOtherThread(std::initializer_list<std::uint32_t> sparedThreadIds);

@@ -118,6 +118,31 @@ TEST_F(BoundaryFaults, EveryAllocationOfDiscoverOrConfigureThatFailsGives8AndThe
     expectDiscoverAndEnumerateWork();
 }
 
+// Out of memory for good from some allocation of Discover on: whatever allocation that is, the
+// pass's chain and its agent close in their destructors (also while the bad_alloc unwinds them),
+// Discover gives 8 and the process goes on.
+TEST_F(BoundaryFaults, DiscoverOutOfMemoryFromAnyAllocationOnGives8AndClosesItsPass) {
+    ASSERT_EQ(Discover(kSearchLoopbackBriefly), 0u);
+    std::uint32_t failedCalls = 0;
+    bool completed = false;
+    for (std::uint32_t failing = 1; failing < kMostAllocations && !completed; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing));
+        allocationFaults::failFromOnThisThread(failing);
+        const std::uint32_t result = Discover(kSearchLoopbackBriefly);
+        const std::uint32_t failed = allocationFaults::disarm();
+        completed = failed == 0;
+        EXPECT_EQ(result, completed ? 0u : kNotEnoughMemory);
+        EXPECT_EQ(apiLock().depth(), 0u);
+        if (!completed) ++failedCalls;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(failedCalls, 0u);
+    // A search of a whole second first: the adapter has counted the sweep's last query when it ends.
+    EXPECT_EQ(Discover(kSearchLoopback), 0u);
+    expectDiscoverAndEnumerateWork();
+}
+
 // Singletons that an Initialize made before its failure stay, as ones made on first use do; the
 // next Initialize makes the rest.
 TEST_F(BoundaryFaults, EveryAllocationOfInitializeThatFailsGives8AndTheNextInitializeWorks) {

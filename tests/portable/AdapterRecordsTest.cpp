@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <string>
@@ -97,6 +98,39 @@ TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
     }
 }
 
+// Keys that an adapter aims at a hash index (here: keys that all shared one home slot of the
+// unseeded FNV-1a index the builder once had, for a table of 1024 slots), some set twice, in a
+// port and in the common part: the same records as the straightforward builder.
+TEST(AdapterRecords, LinearBuilderMakesTheSameRecordsOfKeysAimedAtAHash) {
+    const auto slotOf = [](const std::string& name) {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        return (hash ^ (hash >> 29)) & 1023;
+    };
+    const std::string letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> keys;
+    for (std::size_t n = 0; keys.size() < 200 && n < letters.size() * letters.size() * letters.size(); ++n) {
+        const std::string key = {'K', letters[n / letters.size() / letters.size()],
+                                 letters[n / letters.size() % letters.size()], letters[n % letters.size()]};
+        if (slotOf(key) == slotOf("K000")) keys.push_back(key);
+    }
+    ASSERT_EQ(keys.size(), 200u);
+    Texts lines = {"P 1 q"};
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        lines.push_back(keys[at] + (at % 3 == 0 ? " 1 " : " ") + std::to_string(at));
+        if (at % 7 == 0) lines.push_back(keys[at / 2] + " again" + std::to_string(at));
+    }
+    Texts reference = lines;
+    Texts expected;
+    buildAdapterRecords(reference, expected);
+    Texts built;
+    ReplyRecordBuilder().build(viewsOf(lines), built);
+    EXPECT_EQ(built, expected);
+}
+
 // Bounded the same way: the crafted reply of one-character ports and many common keys.
 TEST(AdapterRecords, LinearBuilderKeepsTheBounds) {
     Texts lines;
@@ -148,8 +182,8 @@ const std::string kPassTail =
     "<SUBNETADDRESS>10.1.2.0</SUBNETADDRESS><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>";
 
 // No text from the network may create, end or hide an element: a line holding "<" or ">"
-// anywhere, a line whose key begins with "/", and a line keyed with one of the pass's own
-// tags, is left out.
+// anywhere, a line whose key begins with "/", a line keyed with one of the pass's own tags
+// (ASCII case ignored), and a line whose key holds a control byte or DEL, is left out.
 TEST(AdapterRecords, ReplyTextCannotMakeElements) {
     const RecordCase cases[] = {
         {"an ordinary reply", {"MACUAA 0020008548c3", "NAME 1 Front", "MODEL NCF-200"},
@@ -182,6 +216,22 @@ TEST(AdapterRecords, ReplyTextCannotMakeElements) {
          {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
         {"a tag only as part of a longer key is an ordinary key", {"NAME 1 Front", "XBROADCASTADDRESS 1 v"},
          {"<NAME>Front</NAME><ADAPTERPORT>1</ADAPTERPORT><XBROADCASTADDRESS>v</XBROADCASTADDRESS>" + kPassTail}},
+        // A reader that folds case or trims blanks would take these for the pass's own tags.
+        {"keys that are the pass's tags with ASCII case ignored",
+         {"NAME 1 Front", "subnetaddress 10.66.0.0", "BroadcastAddress 1 10.66.0.255", "SubnetAddress 1 x",
+          "broadcastADDRESS y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"the pass's tags followed by a blank byte other than the space",
+         {"NAME 1 Front", "SUBNETADDRESS\t 10.66.0.0", "BROADCASTADDRESS\r 1 10.66.0.255", "SUBNETADDRESS\v 1 x",
+          "BROADCASTADDRESS\n y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>Front</NAME>" + kPassTail}},
+        {"a key holding a control byte or DEL anywhere",
+         {"NA\x01ME 1 x", "MODEL\x7f y", "\tNAME 1 z", "\x1f 1 a", "K\x1b[2J 1 b", "P 1 q"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><P>q</P>" + kPassTail}},
+        {"printable punctuation and high bytes in a key are ordinary", {"N\xe9 1 x", "A!~ 1 y", "SUBNETADDRESSES 1 z"},
+         {"<N\xe9>x</N\xe9><A!~>y</A!~><ADAPTERPORT>1</ADAPTERPORT><SUBNETADDRESSES>z</SUBNETADDRESSES>" + kPassTail}},
+        {"control bytes and DEL in values are kept", {"NAME 1 a\tb\x7f", "NOTE x\x01y"},
+         {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a\tb\x7f</NAME><NOTE>x\x01y</NOTE>" + kPassTail}},
         {"ordinary values keep every byte", {"NAME 1 a/b &amp; \"c\" =d", "NOTE 10.66.0.255 /x"},
          {"<ADAPTERPORT>1</ADAPTERPORT><NAME>a/b &amp; c =d</NAME><NOTE>10.66.0.255 /x</NOTE>" + kPassTail}},
         {"only hostile port lines: no record", {"NAME 1 <x>", "MODEL NCF-200"}, {}},

@@ -70,11 +70,26 @@ TEST(ReplyLines, SameLinesAsTheMessageReader) {
                            txtReply("_host-config", {"A 1" + nul + "x", nul + "B", "C <x>", "", "SUBNETADDRESS 1 y", "D 1 d"}));
     datagrams.emplace_back("network-scan strings",
                            txtReply("_network-scan", {"A=1", "", "=", "B=<c>", "BROADCASTADDRESS=x", "/K=v", "E" + nul + "=f"}));
+    datagrams.emplace_back("keys that fold or trim to the pass's tags, control bytes in keys",
+                           txtReply("_host-config", {"subnetaddress 1 x", "BroadcastAddress y", "SUBNETADDRESS\t 1 z",
+                                                     "K\x7f 1 v", "K\x1b 1 v", "K 1 \x1b[2J", "D 1 d"}));
+    datagrams.emplace_back("network-scan keys that fold or trim to the pass's tags",
+                           txtReply("_network-scan", {"subnetaddress=x", "SUBNETADDRESS\t=x", "BROADCASTADDRESS\r=y",
+                                                      "A\x01=1", "B=\x01", "C=d"}));
     datagrams.emplace_back("a string longer than the data", txtReply("_host-config", {"A 1", std::string(300, 'x')}));
     for (const auto& datagram : datagrams) {
         SCOPED_TRACE(datagram.first);
         EXPECT_EQ(linesOf(datagram.second), referenceLines(datagram.second));
     }
+}
+
+// The key rules hold in the reading itself: the lines left are only those with ordinary keys.
+TEST(ReplyLines, LinesWithKeysOfThePassOrWithControlBytesAreLeftOut) {
+    const Bytes hostConfig = txtReply("_host-config", {"subnetaddress 1 x", "Broadcastaddress y", "SUBNETADDRESS\t 1 z",
+                                                       "K\x7f 1 v", "K 1 \x1b[2J", "D 1 d"});
+    EXPECT_EQ(linesOf(hostConfig), (Strings{"K 1 \x1b[2J", "D 1 d"}));
+    const Bytes networkScan = txtReply("_network-scan", {"SubnetAddress=x", "BROADCASTADDRESS\r=y", "A\x01=1", "B=\x01"});
+    EXPECT_EQ(linesOf(networkScan), (Strings{"B \x01"}));
 }
 
 TEST(ReplyLines, AppendedLinesFollowTheReadOnes) {

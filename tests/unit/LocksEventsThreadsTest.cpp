@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <process.h>
+
 #include <atomic>
+#include <cstdint>
 
 #include "net/Win32Exception.h"
 #include "os/AtomicCounter.h"
@@ -154,6 +157,75 @@ TEST(Thread, DestructorJoinsARunningThread) {
         releaseThread.start();
     }
     EXPECT_TRUE(work.finished);  // the destructor returned only after run() had returned
+}
+
+// A creator whose thread ends at once with theEndingCode, without running the procedure it was
+// given: what Windows may do with a thread it cannot run (seen under Wine when the process is
+// out of file handles).
+std::atomic<std::uint32_t> theEndingCode{0};
+
+unsigned __stdcall endAtOnce(void*) { return theEndingCode.load(); }
+
+std::uintptr_t createEndingThread(std::uint32_t stackSize, unsigned(__stdcall*)(void*), void*, unsigned* id) {
+    return ::_beginthreadex(nullptr, stackSize, &endAtOnce, nullptr, 0, id);
+}
+
+// Puts a creator in for one scope.
+class CreatorInPlace {
+public:
+    explicit CreatorInPlace(Thread::Creator creator) : previous_(Thread::replaceCreator(creator)) {}
+    ~CreatorInPlace() { Thread::replaceCreator(previous_); }
+    CreatorInPlace(const CreatorInPlace&) = delete;
+    CreatorInPlace& operator=(const CreatorInPlace&) = delete;
+
+private:
+    Thread::Creator previous_;
+};
+
+TEST(Thread, StartRaisesWhenTheThreadEndsWithoutRunningItsProcedure) {
+    struct EndingCase {
+        std::uint32_t exitCode;
+        std::uint32_t raised;
+    };
+    const EndingCase cases[] = {
+        {0, 1359},  // no code of its own: ERROR_INTERNAL_ERROR
+        {8, 8},
+        {1455, 1455},
+    };
+    CreatorInPlace ending(&createEndingThread);
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        theEndingCode = c.exitCode;
+        GatedRunnable work;
+        Thread thread(&work);
+        std::uint32_t raised = 0;
+        try {
+            thread.start();
+        } catch (const Win32Exception& error) {
+            raised = error.getCode();
+            EXPECT_EQ(error.getMessage(), "Thread::start()");
+        }
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_FALSE(work.ran);
+        std::uint32_t code = 0;
+        EXPECT_FALSE(thread.getExitCode(code));  // left as never started
+        EXPECT_EQ(thread.getThreadId(), 0u);
+    }
+}
+
+TEST(Thread, StartsAgainOnceTheSystemsCreatorIsBack) {
+    {
+        CreatorInPlace ending(&createEndingThread);
+        GatedRunnable work;
+        Thread thread(&work);
+        EXPECT_THROW(thread.start(), Win32Exception);
+    }
+    GatedRunnable work;
+    Thread thread(&work);
+    thread.start();
+    work.gate.set();
+    EXPECT_TRUE(thread.wait(10000));
+    EXPECT_TRUE(work.ran);
 }
 
 TEST(Thread, NeverStartedIsDestroyedWithoutWaiting) {
