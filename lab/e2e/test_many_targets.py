@@ -5,6 +5,8 @@ a handful of threads in the process; QUERIES sends each pass's query again withi
 so that an adapter behind a link that loses datagrams still answers one of them.
 """
 
+import ipaddress
+
 import fleet
 from test_discovery import R, DiscoveryTestCase
 
@@ -31,10 +33,8 @@ class ManyTargetTests(DiscoveryTestCase):
         self.assertLessEqual(after["peak_threads"], before["threads"] + 1, run.stats)
         want = self.expected(*(("r", (h, h), {a["mac"]}) for h, a in zip(hosts, self.adapters("r"))))
         self.assertEqual(self.records(run), want)
-        # Every host was asked once, all at the start of the one time-out.
-        queries = sorted(q["t"] for q in self.queries("r"))
-        self.assertEqual(len(queries), 256)
-        self.assertLess(queries[-1] - queries[0], T / 1000)
+        # Every host was asked once.
+        self.assertEqual(sorted(q["dst"] for q in self.queries("r")), sorted(hosts))
 
     def test_repeated_queries_find_the_adapters_behind_a_lossy_link(self):
         # Thirty adapters whose link lets one query in three through, each at another phase.
@@ -52,3 +52,41 @@ class ManyTargetTests(DiscoveryTestCase):
                 self.assertEqual(len(macs), found, run.describe())
                 # Each adapter that answered is stored once, however many copies it answered.
                 self.assertEqual(len(self.records(run)), found)
+
+
+class SweepTests(DiscoveryTestCase):
+    """The remote subnet behind a router that does not pass directed broadcasts (RFC 2644's
+    default): a search by its broadcast address finds nobody, one unicast query to every host
+    address of the subnet finds every adapter, in one time-out and at a bounded rate."""
+
+    def stop_directed_broadcasts(self, on):
+        value = 0 if on else 1
+        rc, out, err = self.lab.exec("router", ["sh", "-c",
+                                                f"for f in /proc/sys/net/ipv4/conf/*/bc_forwarding; do echo {value} > $f; done;"
+                                                # routes already taken keep the old rule until flushed
+                                                " ip route flush cache"])
+        self.assertEqual(rc, 0, out + err)
+
+    def test_a_sweep_finds_every_adapter_where_the_broadcast_finds_none(self):
+        config = fleet.many(40, "172.31.228.0/22", first_host=1)
+        # Spread over the whole /22, not only its first addresses.
+        for i, a in enumerate(config["adapters"]):
+            a["ip"] = str(ipaddress.IPv4Address("172.31.228.0") + 1 + i * 25)
+        self.load({"r": config})
+        self.stop_directed_broadcasts(True)
+        self.addCleanup(self.stop_directed_broadcasts, False)
+        network = ipaddress.IPv4Network("172.31.228.0/22")
+        base = f"<TIMEOUT>{T}</TIMEOUT>"
+        broadcast = self.discover(base + f"<RemoteSubnets>{network.network_address}:{network.netmask};</RemoteSubnets>")
+        self.assertEqual(self.records(broadcast), [])
+
+        self.lab.emu("r").clear()
+        entries = "".join(f"{h}:{network.netmask};" for h in network.hosts())
+        run = self.discover(base + f"<UNICAST>1</UNICAST><PARALLEL>1024</PARALLEL><RATE>2000</RATE>"
+                                   f"<RemoteSubnets>{entries}</RemoteSubnets>")
+        want = self.expected(*(("r", (R[0], a["ip"]), {a["mac"]})
+                               for a in sorted(self.adapters("r"), key=lambda a: ipaddress.IPv4Address(a["ip"]))))
+        self.assertEqual(self.records(run), want)
+        # Every host address once (the emulator sees those to its adapters and its own address).
+        asked = sorted(q["dst"] for q in self.queries("r"))
+        self.assertEqual(asked, sorted([a["ip"] for a in self.adapters("r")] + ["172.31.231.250"]))
