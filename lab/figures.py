@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Figures of the plug-in's discovery, measured in a lab of its own (not a test).
 
-    /usr/bin/python3 lab/figures.py [--dll PATH] [--host-exe PATH] [--repeat N]
+    /usr/bin/python3 lab/figures.py [--dll PATH] [--host-exe PATH] [--repeat N] [--only N ...]
 
 Prints, in one run:
   1. how many of 1000 adapters that answer one pass in a burst the plug-in records, next to
@@ -13,11 +13,20 @@ Prints, in one run:
      PARALLEL n, and the cost per pass beyond the time-outs;
   4. what one pass costs beyond its time-out when 100 adapters answer it with 8 KB replies of
      keys that shared one home slot of the record builder's former hash index, next to 100
-     replies of ordinary keys of the same size.
+     replies of ordinary keys of the same size;
+  5. one group of 256 and of 1,024 single hosts (PARALLEL n, time-out 500 ms): the wall time
+     beyond the time-out, the most threads of the host process during the search and its
+     handles, and the records found;
+  6. the remote /22 behind a router that does not forward directed broadcasts: what its
+     broadcast address finds, and what a sweep of its 1,022 host addresses (UNICAST, PARALLEL
+     1024, RATE 2000) finds, with the wall time;
+  7. 30 adapters behind a link that lets one query in three through: what one query finds,
+     and what QUERIES 3 finds, in one time-out.
 --only N (repeatable) prints only those parts.
 """
 
 import argparse
+import ipaddress
 import json
 import os
 import subprocess
@@ -166,12 +175,110 @@ def hash_flood_keys():
     return test_hostile_replies.colliding_keys(FLOOD_KEYS, test_hostile_replies.index_slots(lines))
 
 
+# A first search of one remote host has the host namespace learn the router's hardware address,
+# as a computer that has used its router before knows it: until then the kernel keeps only
+# about 200 KiB of datagrams waiting for it, and a group of a thousand queries is more.
+WARM_UP = "<TIMEOUT>100</TIMEOUT><RemoteSubnets>172.31.228.1:255.255.255.255;</RemoteSubnets>"
+
+
+def stats_discover(lab, text):
+    run = lab.host("sample", "init", "discover", WARM_UP, "stats", "discover", text, "stats", "enumerate", "",
+                   timeout=600)
+    if run.returncode != 0 or not run.of("discover"):
+        raise SystemExit("host program failed:\n" + run.describe())
+    return run
+
+
+def many_targets(lab, repeat):
+    t = 500
+    print(f"5. One group of n single hosts (PARALLEL n, time-out {t} ms, one receiving thread)")
+    print(f"   {'n':>5} {'RATE':>5} {'adapters':>9} {'asked':>6} {'wall time':>10} {'beyond T':>9} {'threads':>8} {'handles':>8}"
+          f" {'records':>8}")
+    emu = lab.emu("r")
+    network = ipaddress.IPv4Network("172.31.228.0/22")
+    hosts = [str(h) for h in network.hosts()]
+    # The emulator answers a few hundred unicast queries in a time-out (it is one Python
+    # process): among 1,024 targets, 64 adapters spread over the /22 answer, the rest are absent.
+    for n, adapters, rate in ((256, 256, None), (1024, 64, None), (1024, 64, 2000)):
+        config = fleet.many(adapters, str(network), first_host=1)
+        for i, a in enumerate(config["adapters"]):
+            a["ip"] = str(network.network_address + 1 + i * (len(hosts) // adapters if n > 256 else 1))
+        emu.load(config)
+        # 1,022 host addresses in the /22 and two absent hosts of subnet A make 1,024 targets.
+        targets = hosts[:n] if n <= len(hosts) else hosts + [f"10.231.1.{200 + i}" for i in range(n - len(hosts))]
+        entries = "".join(f"{h}:255.255.255.255;" for h in targets)
+        pacing = "" if rate is None else f"<RATE>{rate}</RATE>"
+        text = f"<TIMEOUT>{t}</TIMEOUT><PARALLEL>{n}</PARALLEL>{pacing}<RemoteSubnets>{entries}</RemoteSubnets>"
+        best = None
+        for _ in range(repeat):
+            emu.clear()
+            run = stats_discover(lab, text)
+            asked = len({q["dst"] for q in emu.state()["queries"]})
+            if best is None or run.of("discover")[-1].ms < best.of("discover")[-1].ms:
+                best = run
+        _, after = best.stats
+        ms = best.of("discover")[-1].ms
+        print(f"   {n:>5} {rate or '':>5} {adapters:>9} {asked:>6} {ms:>7} ms {ms - t:>6} ms {after['peak_threads']:>8} {after['handles']:>8}"
+              f" {len(best.of('enumerate')[0].records):>8}")
+    print()
+
+
+def set_directed_broadcasts(lab, on):
+    lab.exec("router", ["sh", "-c", f"for f in /proc/sys/net/ipv4/conf/*/bc_forwarding; do echo {1 if on else 0} > $f;"
+                                    " done; ip route flush cache"])
+
+
+def sweep(lab, repeat):
+    t = 1000
+    print(f"6. The remote /22 behind a router that stops directed broadcasts (40 adapters, time-out {t} ms)")
+    print(f"   {'search':>44} {'queries':>8} {'found':>6} {'wall time':>10}")
+    emu = lab.emu("r")
+    network = ipaddress.IPv4Network("172.31.228.0/22")
+    config = fleet.many(40, str(network), first_host=1)
+    for i, a in enumerate(config["adapters"]):
+        a["ip"] = str(network.network_address + 1 + i * 25)
+    emu.load(config)
+    set_directed_broadcasts(lab, False)
+    try:
+        hosts = "".join(f"{h}:{network.netmask};" for h in network.hosts())
+        for label, queries, text in (
+                ("by its broadcast address", 1, f"<RemoteSubnets>{network.network_address}:{network.netmask};</RemoteSubnets>"),
+                ("sweep: UNICAST, PARALLEL 1024, RATE 2000", 1022,
+                 f"<UNICAST>1</UNICAST><PARALLEL>1024</PARALLEL><RATE>2000</RATE><RemoteSubnets>{hosts}</RemoteSubnets>")):
+            for _ in range(repeat):
+                emu.clear()
+                run = discover(lab, f"<TIMEOUT>{t}</TIMEOUT>" + text, "")
+                print(f"   {label:>44} {queries:>8} {len(run.of('enumerate')[0].records):>3}/40"
+                      f" {run.of('discover')[0].ms:>7} ms")
+    finally:
+        set_directed_broadcasts(lab, True)
+    print()
+
+
+def lossy(lab, repeat):
+    t = 1000
+    print(f"7. 30 adapters behind a link that lets one query in three through (time-out {t} ms, PARALLEL 30)")
+    print(f"   {'QUERIES':>8} {'found':>6} {'wall time':>10}")
+    emu = lab.emu("r")
+    config = fleet.many(30, "172.31.228.0/22")
+    for i, a in enumerate(config["adapters"]):
+        a.setdefault("faults", {}).update(hears_every=3, hears_phase=i % 3)
+    hosts = "".join(f"{a['ip']}:255.255.255.255;" for a in config["adapters"])
+    for queries in (1, 2, 3):
+        for _ in range(repeat):
+            emu.load(config)  # the adapters count the queries that reach them from 0 again
+            run = discover(lab, f"<TIMEOUT>{t}</TIMEOUT><PARALLEL>30</PARALLEL><QUERIES>{queries}</QUERIES>"
+                                f"<RemoteSubnets>{hosts}</RemoteSubnets>", "")
+            print(f"   {queries:>8} {len(run.of('enumerate')[0].records):>3}/30 {run.of('discover')[0].ms:>7} ms")
+    print()
+
+
 def inside(args):
     lab = labkit.Lab()
     if not os.path.exists(lab.dll):
         raise SystemExit(f"plug-in not built: {lab.dll}")
     print(f"plug-in: {os.environ.get('CVNT_DLL')}\n")
-    parts = set(args.only or [1, 2, 3, 4])
+    parts = set(args.only or range(1, 8))
     # The bursts first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
     if 1 in parts:
@@ -180,11 +287,14 @@ def inside(args):
         parallel_bursts(lab, args.repeat)
     if 4 in parts:
         hash_flood(lab, args.repeat)
+    config = fleet.standard()
+    for name, emu in lab.emulators.items():
+        emu.load(config[name])
     if 3 in parts:
-        config = fleet.standard()
-        for name, emu in lab.emulators.items():
-            emu.load(config[name])
         timing(lab, args.repeat)
+    for number, part in ((5, many_targets), (6, sweep), (7, lossy)):
+        if number in parts:
+            part(lab, args.repeat)
     return 0
 
 
@@ -193,7 +303,7 @@ def main():
     p.add_argument("--dll")
     p.add_argument("--host-exe")
     p.add_argument("--repeat", type=int, default=1, help="runs per row (timing: the fastest counts)")
-    p.add_argument("--only", type=int, action="append", choices=[1, 2, 3, 4], help="print only this part")
+    p.add_argument("--only", type=int, action="append", choices=range(1, 8), help="print only this part")
     args = p.parse_args()
     if labkit.inside_lab():
         sys.exit(inside(args))

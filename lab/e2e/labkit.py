@@ -229,7 +229,7 @@ class LabTestCase(unittest.TestCase):
 
 
 OPS_WITH_RESULT = {"init", "uninit", "discover", "enumerate", "configure", "resolve", "register",
-                   "sleep", "stats"}
+                   "sleep", "stats", "sample"}
 
 
 # --- running a script inside a lab of its own ---

@@ -39,7 +39,10 @@ Configuration file (JSON):
                        "malformed": KIND or [KIND, ...], "malformed_then_valid", "valid_after_ms",
                        "oversize_bytes", "silent_after_change", "config_status",
                        "config_silent", "config_delay_ms", "config_reply_mac",
-                       "ptr_first"}}
+                       "ptr_first", "hears_every", "hears_phase"}}
+  hears_every N, hears_phase P: a lossy link. The adapter takes notice only of the discovery
+  queries n (counted from 0, every query that reaches it) with n mod N == P; the others are
+  lost on the way, as on a link that drops two of three datagrams.
   ptr_first: the reply starts with a PTR record "_host-config._udp.local" -> the instance name,
   as DNS-SD responders answer, so that the TXT owners are pointers to a name that itself ends
   in a pointer.
@@ -87,7 +90,7 @@ FAULT_DEFAULTS = {
     "malformed": None, "malformed_then_valid": False, "valid_after_ms": 20,
     "oversize_bytes": 9000, "silent_after_change": False, "config_status": 0,
     "config_silent": False, "config_delay_ms": 0, "config_reply_mac": None,
-    "ptr_first": False,
+    "ptr_first": False, "hears_every": 1, "hears_phase": 0,
 }
 LOG_LIMIT = 20000
 
@@ -169,6 +172,7 @@ class Adapter:
         self.dhcp = False
         self.changed = False          # a configuration change has been applied
         self.discovery_replies = 0    # valid replies sent
+        self.queries_reached = 0      # discovery queries that reached it (lost ones too)
         self.malformed_sent = 0
         self.config_packets = 0
         self.changes = []
@@ -288,6 +292,13 @@ class Adapter:
     def silent_now(self):
         return bool(self.faults["silent"] or (self.faults["silent_after_change"] and self.changed))
 
+    def hears(self):
+        """Counts one discovery query that reached the adapter; whether the link let it through."""
+        n = self.queries_reached
+        self.queries_reached += 1
+        every = max(1, int(self.faults["hears_every"]))
+        return n % every == int(self.faults["hears_phase"]) % every
+
 
 class Emulator:
     def __init__(self, args):
@@ -339,8 +350,14 @@ class Emulator:
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
+        # Room for a group of a thousand queries that arrive at once. As root the FORCE forms
+        # pass the namespace's rmem_max/wmem_max, which would cap the plain ones at about 200 KiB.
+        for force, plain in ((getattr(socket, "SO_SNDBUFFORCE", 32), socket.SO_SNDBUF),
+                             (getattr(socket, "SO_RCVBUFFORCE", 33), socket.SO_RCVBUF)):
+            try:
+                s.setsockopt(socket.SOL_SOCKET, force, 4 << 20)
+            except OSError:
+                s.setsockopt(socket.SOL_SOCKET, plain, 4 << 20)
         s.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
         s.bind(("0.0.0.0", port))
         return s
@@ -484,7 +501,7 @@ class Emulator:
                 responders = list(self.adapters)
             # An adapter answers for the asked services it offers, if any.
             responders = [(a, tuple(s for s in services if s in a.services)) for a in responders
-                          if not a.silent_now()]
+                          if not a.silent_now() and a.hears()]
             responders = [(a, offered) for a, offered in responders if offered]
             n = len(responders)
             for i, (a, offered) in enumerate(responders):

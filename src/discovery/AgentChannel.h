@@ -1,28 +1,29 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class AgentRunnable;
 class ByteBuffer;
+class ChannelReceiver;
 class SocketAddress;
-class Thread;
 class UdpSocket;
 
 // What both agents own: a UDP socket with broadcast enabled, bound to any local address and a
-// port of the system's choice, and a thread that receives on it and hands every datagram to the
-// agent. A datagram whose receive fails on its own account (too long, or a reset after a port
-// unreachable) is dropped and receiving goes on; a close, any other socket error, or a handler
-// that raises (anything at all) ends the thread.
+// port of the system's choice, and a receiving thread that hands every datagram to the agent.
+// The thread is the channel's own, or the one that a discovery group's channels share (see
+// ChannelReceiver). A datagram whose receive fails on its own account (too long, or a reset
+// after an ICMP error) is dropped and receiving goes on; a close, any other socket error, or a
+// handler that raises (anything at all) ends receiving on this channel.
 //
-// The socket's handle stays open until the thread has been joined. Windows hands a freed handle
-// value to the next socket at once, so a handle closed under a thread that is about to receive
-// could leave that thread waiting on a socket of someone else, and the close waiting on it. The
-// socket is therefore non-blocking: the thread reads what waits, waits for more in short steps
-// and looks at the running flag between them, and a close wakes it at once with a datagram to
-// the channel's own port on loopback.
+// The socket's handle stays open until the receiving thread has been joined. Windows hands a
+// freed handle value to the next socket at once, so a handle closed under a thread that is
+// about to receive could leave that thread waiting on a socket of someone else, and the close
+// waiting on it. The socket is therefore non-blocking: the thread reads what waits, waits for
+// more in short steps and looks at the running flag between them, and a stop wakes it at once
+// with a datagram to a channel's own port on loopback.
 class AgentChannel {
 public:
     // Called on the receiving thread, for each datagram that arrives while the channel is open.
@@ -35,16 +36,19 @@ public:
     AgentChannel& operator=(const AgentChannel&) = delete;
 
     // Creates the socket (non-blocking, with a receive buffer large enough for a burst of
-    // replies) and starts the receiving thread. Raises when any step fails, leaving
+    // replies) and starts a receiving thread of its own. Raises when any step fails, leaving
     // the channel closed with nothing held.
     void open(Handler handler);
+    // Creates the socket and has the shared receiver, which has not started yet, receive for it
+    // once it starts. The first kLargeBufferChannels channels of a receiver ask for the large
+    // receive buffer, later ones for a smaller one. Raises as open(handler) does.
+    void open(Handler handler, ChannelReceiver& receiver);
     // Tells the receiving thread to stop and wakes it, without waiting for it; datagrams
-    // arriving from here on are never handed over. Does nothing while the channel is closed.
-    // Never raises: the wake-up is best effort.
+    // arriving from here on are never handed over. With a shared receiver this stops the whole
+    // group's receiving. Does nothing while the channel is closed. Never raises.
     void stop() noexcept;
-    // Stops the receiving thread, waits for it to end, then closes the socket and releases
-    // everything. Datagrams arriving later are never seen. Never raises, so that it may run in
-    // destructors, also while an exception unwinds them.
+    // Stops the receiving thread (a shared one too), waits for it to end, then closes the
+    // socket and releases everything. Datagrams arriving later are never seen.
     void close() noexcept;
     bool isOpen() const { return socket_ != nullptr; }
     // The port the system chose for the socket; 0 while the channel is closed.
@@ -52,22 +56,38 @@ public:
     // Raises WinSockException when the send fails.
     void sendTo(const SocketAddress& target, ByteBuffer& buffer);
 
-    // The longest the receiving thread waits before it looks at the running flag again: the
-    // bound of a close whose wake-up datagram is lost.
-    static constexpr std::uint32_t kWakeStepMs = 100;
+    // For the receiver: the open socket.
+    UdpSocket& socket() { return *socket_; }
+    // For the receiver, on its thread: reads up to kBurst datagrams that wait and hands them
+    // over while `running` holds. False when receiving on this channel has ended.
+    bool receiveWaiting(const std::atomic<bool>& running);
+    // For the receiver's stop: a datagram from this socket to its own port on loopback. False
+    // when it could not be sent. Never raises.
+    bool wakeFromLoopback() noexcept;
+
+    // The receive buffer asked for by each of the first channels of a receiver (room for a
+    // burst of a few thousand replies while the thread is busy elsewhere), and by the others:
+    // a group of 1,024 sockets then asks for 64 x 4 MiB + 960 x 256 KiB = 496 MiB of the
+    // system's buffers instead of 4 GiB.
+    static constexpr std::uint32_t kLargeReceiveBuffer = 4u << 20;
+    static constexpr std::uint32_t kSmallReceiveBuffer = 256u << 10;
+    static constexpr std::size_t kLargeBufferChannels = 64;
+    // Datagrams read from one socket before the receiver turns to the next readable one, so
+    // that a flood on one pass does not hold up the others' answers.
+    static constexpr int kBurst = 64;
 
 private:
-    std::uint32_t receiveLoop();
-    void receiveOne();
-    void wakeReceiver() noexcept;
+    void createSocket();
+    void closeSocket() noexcept;
 
     Handler handler_;
     std::unique_ptr<UdpSocket> socket_;
-    std::atomic<bool> running_;
-    // The socket's own port, taken once it is bound: where a close sends its wake-up.
+    // The socket's own port, taken once it is bound: where a stop sends its wake-up.
     std::uint16_t port_;
-    // The wake-up datagram (one zero byte), made at open so that a close allocates nothing.
-    std::unique_ptr<ByteBuffer> wake_;
-    std::unique_ptr<AgentRunnable> runnable_;
-    std::unique_ptr<Thread> thread_;
+    // The wake-up datagram, made with the socket: a stop is reached from destructors and must
+    // not allocate.
+    std::unique_ptr<ByteBuffer> wakeDatagram_;
+    // The receiver of this channel alone, when it has no shared one.
+    std::unique_ptr<ChannelReceiver> ownReceiver_;
+    ChannelReceiver* receiver_;
 };

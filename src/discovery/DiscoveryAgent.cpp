@@ -14,7 +14,8 @@ SocketAddress targetOf(const AgentTarget& target) { return SocketAddress(target.
 
 }  // namespace
 
-DiscoveryAgent::DiscoveryAgent(const std::string& parameters, ReplyQueue::Limits limits) : queue_(limits) {
+DiscoveryAgent::DiscoveryAgent(const std::string& parameters, ReplyQueue::Limits limits)
+    : queue_(limits), groupReceiver_(nullptr) {
     const AgentTarget target = readAgentTarget(parameters);
     target_ = targetOf(target);
     subnet_ = SocketAddress(target.subnet(), 0);
@@ -46,7 +47,12 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
-        channel_.open([this](std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); });
+        auto keep = [this](std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); };
+        if (groupReceiver_ != nullptr) {
+            channel_.open(keep, *groupReceiver_);
+        } else {
+            channel_.open(keep);
+        }
         return 0;
     } catch (const Exception& error) {
         return error.getCode();
@@ -62,7 +68,10 @@ std::uint32_t DiscoveryAgent::doClose() {
     }
 }
 
-void DiscoveryAgent::stopReceiving() { channel_.stop(); }
+void DiscoveryAgent::joinGroup(ChannelReceiver& receiver, ReplyBudget* budget) {
+    groupReceiver_ = &receiver;
+    queue_.shareBudget(budget);
+}
 
 void DiscoveryAgent::collectReplies() {
     while (std::unique_ptr<ByteBuffer> datagram = queue_.pop()) {

@@ -11,10 +11,13 @@
 #include "net/SocketAddress.h"
 
 class ByteBuffer;
+class ChannelReceiver;
+class ReplyBudget;
 
-// The bottom of the "discovery" chain of one pass. Opening it creates its socket and its
-// receiving thread, which only queues the datagrams that arrive; closing it closes the socket
-// and joins the thread. The reply collection visitor then has it send each queued datagram up
+// The bottom of the "discovery" chain of one pass. Opening it creates its socket and has a
+// receiving thread queue the datagrams that arrive: the thread of the pass's group (one thread
+// for every pass of a group, see ChannelReceiver) once the agent has joined one, else a thread
+// of its own; closing it joins that thread and closes the socket. The reply collection visitor then has it send each queued datagram up
 // the chain, in order of arrival, as a discovery response. What one pass keeps is bounded: the
 // datagrams beyond the bound are dropped while receiving goes on.
 class DiscoveryAgent : public VisitableComponent {
@@ -29,13 +32,15 @@ public:
     // socket (the agent is not open) the code is WSAENOTSOCK.
     void send(ByteBuffer& buffer) override;
     // Socket with broadcast enabled, bound to any address and a port of the system's choice,
-    // and the receiving thread. A failure returns its code and leaves the agent closed.
+    // received by the group's receiver or a thread of its own. A failure returns its code and
+    // leaves the agent closed.
     std::uint32_t doOpen() override;
+    // Before the open: the agent is received by the group's receiver (which starts after every
+    // pass of the group has opened) and keeps its datagrams within the group's shared budget
+    // too, unless that is null.
+    void joinGroup(ChannelReceiver& receiver, ReplyBudget* budget);
     // Stops the receiving thread, waits for it, then closes the socket.
     std::uint32_t doClose() override;
-    // Tells the receiving thread to stop without waiting for it (the close still joins it).
-    void stopReceiving();
-
     // Sends every queued datagram up to link 0 as a discovery response; the queue is empty after.
     void collectReplies();
 
@@ -53,4 +58,5 @@ private:
     SocketAddress target_;
     SocketAddress subnet_;
     SocketAddress netmask_;
+    ChannelReceiver* groupReceiver_;
 };

@@ -9,18 +9,19 @@
 
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
+#include "discovery/ChannelReceiver.h"
+#include "discovery/PassChain.h"
 #include "discovery/DiscoveryRequestVisitor.h"
+#include "discovery/GroupJoinVisitor.h"
 #include "discovery/LocalInterfaces.h"
-#include "discovery/ReceiveStopVisitor.h"
+#include "discovery/QueryPlan.h"
+#include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/ReplyCollectionVisitor.h"
 #include "framework/ComponentFactoryRegistry.h"
-#include "framework/ComponentLifecycle.h"
 #include "framework/PluginVisitor.h"
 #include "net/Exception.h"
 #include "os/LazySingleton.h"
-#include "os/Runnable.h"
-#include "os/Thread.h"
 #include "text/TaggedText.h"
 #include "text/TextBuilder.h"
 
@@ -31,95 +32,36 @@ LazySingleton<DiscoveryEngine> theEngine;
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
 
-// The chain of one pass: closed if it was opened and destroyed by its factory when the pass
-// ends, also when an exception leaves the pass half way.
-class PassChain {
-public:
-    PassChain(ComponentFactoryRegistry& registry, Component* top) : registry_(registry), top_(top), open_(false) {}
-    ~PassChain() {
-        close();
-        registry_.destroy(top_);
-    }
-    PassChain(const PassChain&) = delete;
-    PassChain& operator=(const PassChain&) = delete;
 
-    // True when the chain is open: its agent has a socket and a receiving thread.
-    bool open() {
-        open_ = true;
-        return openComponent(*top_) == 0;
+// Microseconds on the performance counter, for the schedule of a group's queries.
+class MicrosecondClock {
+public:
+    MicrosecondClock() {
+        LARGE_INTEGER frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        frequency_ = static_cast<std::uint64_t>(frequency.QuadPart);
+        start_ = ticks();
     }
-    void close() {
-        if (!open_) return;
-        open_ = false;
-        closeComponent(*top_);
+    std::uint64_t elapsed() const {
+        const std::uint64_t since = ticks() - start_;
+        return since / frequency_ * 1000000 + since % frequency_ * 1000000 / frequency_;
     }
-    void send(Visitor& visitor, Component& sender) {
-        visitor.setPrevious(&sender);
-        top_->accept(visitor);
+    // Sleeps until `micros` after the start, in whole milliseconds (at least one while short of it).
+    void sleepUntil(std::uint64_t micros) const {
+        for (std::uint64_t now = elapsed(); now < micros; now = elapsed()) {
+            ::Sleep(static_cast<DWORD>(std::max<std::uint64_t>((micros - now) / 1000, 1)));
+        }
     }
 
 private:
-    ComponentFactoryRegistry& registry_;
-    Component* top_;
-    bool open_;
+    static std::uint64_t ticks() {
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        return static_cast<std::uint64_t>(now.QuadPart);
+    }
+    std::uint64_t frequency_;
+    std::uint64_t start_;
 };
-
-// Opens a share of a group's chains on a thread of its own. Starting a receiving thread is the
-// slow part of opening a chain (about a millisecond under Wine), and starting them side by side
-// keeps a group of many passes close to one time-out.
-class ChainOpener : public Runnable {
-public:
-    ChainOpener(std::vector<std::unique_ptr<PassChain>>& chains, std::vector<std::uint8_t>& opened, std::size_t first,
-                std::size_t step)
-        : chains_(chains), opened_(opened), first_(first), step_(step) {}
-
-    std::uint32_t run() override {
-        for (std::size_t at = first_; at < chains_.size(); at += step_) {
-            try {
-                opened_[at] = chains_[at]->open() ? 1 : 0;
-            } catch (...) {
-                opened_[at] = 0;
-            }
-        }
-        return 0;
-    }
-
-private:
-    std::vector<std::unique_ptr<PassChain>>& chains_;
-    std::vector<std::uint8_t>& opened_;
-    std::size_t first_;
-    std::size_t step_;
-};
-
-// Chains per opening thread, and the most opening threads of one group.
-constexpr std::size_t kChainsPerOpener = 8;
-constexpr std::size_t kMaxOpeners = 8;
-
-// Opens every chain; one flag per chain, 1 for open. Small groups open on the caller's thread;
-// larger ones on a few threads at once, and what a thread that cannot start would have opened
-// is opened here.
-std::vector<std::uint8_t> openAll(std::vector<std::unique_ptr<PassChain>>& chains) {
-    std::vector<std::uint8_t> opened(chains.size(), 0);
-    const std::size_t openers = std::min(kMaxOpeners, chains.size() / kChainsPerOpener);
-    if (openers < 2) {
-        ChainOpener(chains, opened, 0, 1).run();
-        return opened;
-    }
-    std::vector<std::unique_ptr<ChainOpener>> work;
-    std::vector<std::unique_ptr<Thread>> threads;
-    for (std::size_t first = 0; first < openers; ++first) {
-        work.push_back(std::make_unique<ChainOpener>(chains, opened, first, openers));
-        try {
-            auto thread = std::make_unique<Thread>(work.back().get());
-            thread->start();
-            threads.push_back(std::move(thread));
-        } catch (...) {
-            work.back()->run();
-        }
-    }
-    for (const auto& thread : threads) thread->wait(0xFFFFFFFF);
-    return opened;
-}
 
 }  // namespace
 
@@ -147,48 +89,52 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     addRemoteSubnets(switches.remoteSubnets);
 
     const std::vector<std::uint32_t> targets = subnets_.targets();
+    const PassSending sending{switches.queries, switches.rate};
     if (switches.parallel < 2) {
-        for (const std::uint32_t target : targets) runPass(subnets_.textOf(target));
+        for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false);
         return 0;
     }
     for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
         const std::size_t end = std::min(targets.size(), first + switches.parallel);
         std::vector<std::string> group;
         for (std::size_t at = first; at < end; ++at) group.push_back(subnets_.textOf(targets[at]));
-        runGroup(group);
+        runGroup(group, sending, true);
     }
     return 0;
 }
 
-void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts) {
+void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending,
+                               bool sharedBudget) {
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
     if (registry == nullptr) return;
+    // Declared before the chains, so that it outlives their sockets; every chain's close halts
+    // it before its socket goes.
+    ChannelReceiver receiver;
+    std::unique_ptr<ReplyBudget> budget;
+    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, subnetTexts.size());
     // In the order of the texts (ascending targets), and each destroyed with its pass.
     std::vector<std::unique_ptr<PassChain>> chains;
     chains.reserve(subnetTexts.size());
     for (const std::string& subnetText : subnetTexts) {
-        if (Component* top = registry->create(this, "discovery", subnetText)) {
-            chains.push_back(std::make_unique<PassChain>(*registry, top));
-        }
-    }
-    // A chain that cannot open (sockets or threads used up) ends that subnet's pass alone.
-    const std::vector<std::uint8_t> opened = openAll(chains);
-    for (std::size_t at = chains.size(); at-- > 0;) {
-        if (!opened[at]) chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(at));
+        Component* top = registry->create(this, "discovery", subnetText);
+        if (top == nullptr) continue;
+        auto chain = std::make_unique<PassChain>(*registry, top);
+        GroupJoinVisitor join(receiver, budget.get());
+        chain->send(join, *this);
+        // A chain that cannot open (sockets used up) ends that subnet's pass alone; running out
+        // of memory ends the run.
+        if (chain->open()) chains.push_back(std::move(chain));
     }
     if (chains.empty()) return;
-    for (const auto& chain : chains) {
-        DiscoveryRequestVisitor request;
-        chain->send(request, *this);
+    try {
+        receiver.start();
+    } catch (const Exception&) {
+        return;  // no thread to receive with: the group's subnets stay unsearched
     }
 
-    ::Sleep(discoveryTimeout());  // the last query's whole time-out, so every one's
-    // Every receiving thread is told to stop before the first is joined: they end side by side.
-    for (const auto& chain : chains) {
-        ReceiveStopVisitor stop;
-        chain->send(stop, *this);
-    }
-    for (const auto& chain : chains) chain->close();
+    sendQueries(chains, sending);
+    receiver.halt();
+    for (const auto& chain : chains) chain->close();  // datagrams arriving from here on are lost
 
     // Stored in the order of a sequential run, so that the same replies keep the same records.
     for (auto& chain : chains) {
@@ -198,22 +144,28 @@ void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts) {
     }
 }
 
-void DiscoveryEngine::runPass(const std::string& subnetText) {
-    ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
-    if (registry == nullptr) return;
-    Component* top = registry->create(this, "discovery", subnetText);
-    if (top == nullptr) return;
-    PassChain chain(*registry, top);
-
-    chain.open();
-    DiscoveryRequestVisitor request;
-    chain.send(request, *this);
-    ::Sleep(discoveryTimeout());
-    chain.close();  // datagrams arriving from here on are lost
-
-    ReplyCollectionVisitor collection;
-    chain.send(collection, *this);
+void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending) {
+    const std::uint32_t timeout = discoveryTimeout();
+    const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
+    const MicrosecondClock clock;
+    std::uint64_t lastFirst = 0;
+    std::size_t firstsLeft = chains.size();
+    for (const PlannedQuery& query : plan) {
+        clock.sleepUntil(query.dueMicros);
+        // A copy that the pacing pushed beyond the group's end would find no one listening.
+        if (firstsLeft == 0 && clock.elapsed() >= lastFirst + std::uint64_t{timeout} * 1000) break;
+        DiscoveryRequestVisitor request;
+        chains[query.pass]->send(request, *this);
+        if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.elapsed();
+    }
+    if (sending.queries < 2 && sending.rate == 0) {
+        ::Sleep(timeout);  // the last query's whole time-out, so every one's
+    } else {
+        clock.sleepUntil(lastFirst + std::uint64_t{timeout} * 1000);
+    }
 }
+
+void DiscoveryEngine::runPass(const std::string& subnetText) { runGroup({subnetText}, PassSending{}, false); }
 
 bool DiscoveryEngine::findAdapter(std::string& record) {
     found_.clear();

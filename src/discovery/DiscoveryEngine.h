@@ -1,23 +1,29 @@
 #pragma once
 // Discovery: the engine, its subnet and found-adapter tables, the local interfaces, the agents at
-// the bottom of the chains (which own the sockets and receiving threads), the chain factory of
-// discovery and the visitors that carry replies up. It builds on protocol/ and framework/.
+// the bottom of the chains (which own the sockets), the receiver that one group of passes
+// shares, the chain factory of discovery and the visitors that carry replies up. It builds on
+// protocol/ and framework/.
 
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "discovery/FoundAdapterTable.h"
+#include "discovery/QueryPlan.h"
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
+
+class PassChain;
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
 // another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a
 // short-lived "discovery" chain hung at the engine's link 0; the replies of a pass arrive at
 // accept as records, one per adapter port, and stay in the found-adapter table until the next
-// run. Runs hold the API lock.
+// run. Runs hold the API lock. A pass on its own is a group of one: every group has one
+// receiving thread for all of its passes' sockets.
 class DiscoveryEngine : public VisitableComponent {
 public:
     DiscoveryEngine();
@@ -25,13 +31,15 @@ public:
 
     // One run with the caller's parameter text; 0 whatever was found.
     std::uint32_t discover(const std::string& parameters);
-    // One pass over the target of the subnet text.
+    // One pass over the target of the subnet text, with one query.
     void runPass(const std::string& subnetText);
-    // The passes of a group at once: every chain built and opened (large groups open on a few
-    // threads side by side), then the queries sent in the order of the texts; one time-out;
-    // every chain closed; then the replies stored chain by chain, in that order again. A chain
-    // that cannot be built or opened leaves its subnet unsearched and the others go on.
-    void runGroup(const std::vector<std::string>& subnetTexts);
+    // The passes of a group at once: every chain built, joined to the group's receiver and
+    // opened, then the receiver started and the queries sent in the order of the texts (with
+    // their copies and pacing); one time-out after the last first query; the receiver stopped
+    // and every chain closed; then the replies stored chain by chain, in that order again. A
+    // chain that cannot be built or opened leaves its subnet unsearched and the others go on.
+    // With a shared budget, what the group's passes keep together is bounded by one budget.
+    void runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending, bool sharedBudget);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
     bool findAdapter(std::string& record);
@@ -66,6 +74,8 @@ protected:
     virtual void readLocalSubnets(SubnetTable& into);
 
 private:
+    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending);
+
     FoundAdapterTable found_;
     bool unicast_;
     SubnetTable subnets_;

@@ -9,15 +9,26 @@ namespace {
 
 const char* const kDefaultParameters = "<LocalSubnets>1</LocalSubnets><RemoteSubnets></RemoteSubnets>";
 
-std::uint32_t readGroupSize(const std::string& value) {
-    if (value.empty()) return 1;
-    std::uint32_t size = 0;
+// A plain decimal number, saturated at `most`; 0 for an empty value or any other character.
+std::uint32_t readPlainNumber(const std::string& value, std::uint32_t most) {
+    std::uint32_t number = 0;
     for (const char c : value) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 1;
-        size = size * 10 + static_cast<std::uint32_t>(c - '0');
-        if (size > kMaxParallel) size = kMaxParallel;  // also keeps the sum from overflowing
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        number = number * 10 + static_cast<std::uint32_t>(c - '0');
+        if (number > most) number = most;  // also keeps the sum from overflowing
     }
+    return number;
+}
+
+std::uint32_t readGroupSize(const std::string& value) {
+    const std::uint32_t size = readPlainNumber(value, kMaxParallel);
     return size < 2 ? 1 : size;
+}
+
+// Unlike PARALLEL, a count above the most is no count at all: it gives 1.
+std::uint32_t readQueryCount(const std::string& value) {
+    const std::uint32_t count = readPlainNumber(value, kMaxQueries + 1);
+    return count < 1 || count > kMaxQueries ? 1 : count;
 }
 
 }  // namespace
@@ -60,5 +71,9 @@ DiscoveryParameters readDiscoveryParameters(const std::string& text) {
 
     value.clear();
     if (getTagValue(text, "PARALLEL", value)) parameters.parallel = readGroupSize(value);
+    value.clear();
+    if (getTagValue(text, "QUERIES", value)) parameters.queries = readQueryCount(value);
+    value.clear();
+    if (getTagValue(text, "RATE", value)) parameters.rate = readPlainNumber(value, 1000000);
     return parameters;
 }

@@ -14,9 +14,16 @@ struct DiscoveryParameters {
     // number of 2 or more (absent, empty, 0, 1, signs, spaces, other characters) gives 1: the
     // passes follow one another.
     std::uint32_t parallel = 1;
+    // QUERIES: how often each pass sends its query, 1 to kMaxQueries; any other value counts as
+    // 1 (read as PARALLEL is).
+    std::uint32_t queries = 1;
+    // RATE: the most queries a second over the whole run, a plain decimal number of 1 or more;
+    // 0 (absent or anything else) sends without pacing.
+    std::uint32_t rate = 0;
 };
 
-constexpr std::uint32_t kMaxParallel = 64;
+constexpr std::uint32_t kMaxParallel = 1024;
+constexpr std::uint32_t kMaxQueries = 8;
 
 DiscoveryParameters readDiscoveryParameters(const std::string& text);
 

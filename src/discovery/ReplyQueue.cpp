@@ -1,18 +1,22 @@
 #include "discovery/ReplyQueue.h"
 
+#include "discovery/ReplyBudget.h"
 #include "net/ByteBuffer.h"
 
-ReplyQueue::ReplyQueue(Limits limits) : limits_(limits), count_(0), bytes_(0), dropped_(0) {}
+ReplyQueue::ReplyQueue(Limits limits)
+    : limits_(limits), budget_(nullptr), charged_(0), count_(0), bytes_(0), dropped_(0) {}
 
 ReplyQueue::~ReplyQueue() = default;
 
 bool ReplyQueue::push(std::unique_ptr<ByteBuffer> datagram) {
     if (!datagram) return false;
     const std::size_t size = datagram->remaining();
-    if (count_ >= limits_.datagrams || size > limits_.bytes - bytes_) {
+    if (count_ >= limits_.datagrams || size > limits_.bytes - bytes_ ||
+        (budget_ != nullptr && !budget_->take(charged_, ReplyBudget::chargeOf(size)))) {
         ++dropped_;
         return false;
     }
+    if (budget_ != nullptr) charged_ += ReplyBudget::chargeOf(size);
     bytes_ += size;
     datagrams_.push_back(std::move(datagram));
     ++count_;

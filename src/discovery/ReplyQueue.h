@@ -7,6 +7,7 @@
 #include <memory>
 
 class ByteBuffer;
+class ReplyBudget;
 
 // The datagrams that one pass keeps, in order of arrival, within a bound of count and bytes.
 // Any host that sees a query can answer it for the whole time-out, as often and as long as it
@@ -26,7 +27,11 @@ public:
     ReplyQueue(const ReplyQueue&) = delete;
     ReplyQueue& operator=(const ReplyQueue&) = delete;
 
-    // Keeps the datagram when it fits within both limits; false when it was dropped.
+    // From now on a datagram is kept only when it also fits in the budget that the passes of a
+    // group share (see ReplyBudget); null for none. Set while the queue is empty.
+    void shareBudget(ReplyBudget* budget) { budget_ = budget; }
+    // Keeps the datagram when it fits within both limits (and the shared budget); false when it
+    // was dropped.
     bool push(std::unique_ptr<ByteBuffer> datagram);
     // The oldest datagram, taken out of the queue; null when the queue is empty.
     std::unique_ptr<ByteBuffer> pop();
@@ -40,6 +45,9 @@ public:
 
 private:
     Limits limits_;
+    ReplyBudget* budget_;
+    // What the kept datagrams have been charged in the shared budget.
+    std::size_t charged_;
     std::list<std::unique_ptr<ByteBuffer>> datagrams_;
     std::atomic<std::size_t> count_;
     std::atomic<std::size_t> bytes_;

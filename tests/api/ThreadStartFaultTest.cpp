@@ -125,9 +125,9 @@ protected:
                                                        std::end(replyvectors::kHostConfigFullName))}};
 };
 
-// Each row: the search, and which of the threads it starts end without running. 16 hosts with
-// PARALLEL 16 open their chains on opening threads, which end too; 2 hosts open them on the
-// caller's thread, one receiving thread each, in the order of the hosts.
+// Each row: the search, and which of the threads it starts end without running. A group of
+// passes at once has one receiving thread for all of its passes, started after they opened, so
+// a thread that cannot run loses its whole group and no other: groups start theirs in order.
 TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesOnlyThosePasses) {
     struct StartCase {
         const char* what;
@@ -136,12 +136,13 @@ TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesO
         int firstEnding;
         int ending;
         std::vector<std::string> records;
+        int groups;  // receiving threads started, one per group
     };
     const StartCase cases[] = {
-        {"every thread of 16 passes at once", 16, 16, 1, 0, {}},
-        {"every thread of 2 passes at once", 2, 2, 1, 0, {}},
-        {"the receiving thread of 127.0.0.2's pass", 2, 2, 2, 1, kBothPorts},
-        {"the receiving thread of 127.0.0.1's pass", 2, 2, 1, 1, {}},
+        {"the receiving thread of a group of 16", 16, 16, 1, 0, {}, 1},
+        {"the receiving thread of a group of 2", 2, 2, 1, 0, {}, 1},
+        {"the thread of the second group, 127.0.0.3 and .4", 4, 2, 2, 1, kBothPorts, 2},
+        {"the thread of the first group, 127.0.0.1 and .2", 4, 2, 1, 1, {}, 2},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +156,7 @@ TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesO
             starts = ending.starts();
         }
         EXPECT_EQ(result, 0u);
-        EXPECT_GE(starts, c.hosts);  // every pass tried to start its receiving thread
+        EXPECT_EQ(starts, c.groups);  // every group tried to start its receiving thread
         EXPECT_EQ(enumerated(), c.records);
         EXPECT_EQ(adapter.queries(), before + (c.records.empty() ? 0 : 1));
         EXPECT_EQ(apiLock().depth(), 0u);

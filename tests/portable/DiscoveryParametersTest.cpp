@@ -59,14 +59,44 @@ TEST(DiscoveryParameters, ParallelGivesTheGroupSize) {
         {"<PARALLEL>2</PARALLEL>", 2},
         {"<PARALLEL>16</PARALLEL>", 16},
         {"<PARALLEL>064</PARALLEL>", 64},
-        {"<PARALLEL>65</PARALLEL>", 64},          // above 64 counts as 64
-        {"<PARALLEL>99999999999999999999</PARALLEL>", 64},
+        {"<PARALLEL>65</PARALLEL>", 65},
+        {"<PARALLEL>1024</PARALLEL>", 1024},
+        {"<PARALLEL>1025</PARALLEL>", 1024},      // above 1,024 counts as 1,024
+        {"<PARALLEL>99999999999999999999</PARALLEL>", 1024},
         {"<PARALLEL>8</PARALLEL><PARALLEL>2</PARALLEL>", 8},  // the first element counts
         {"<parallel>8</parallel>", 1},            // names are case-sensitive
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readDiscoveryParameters(c.text).parallel, c.parallel);
+    }
+}
+
+TEST(DiscoveryParameters, QueriesAndRate) {
+    struct Case {
+        const char* text;
+        std::uint32_t queries;
+        std::uint32_t rate;
+    };
+    const Case cases[] = {
+        {"", 1, 0},
+        {"<QUERIES>3</QUERIES>", 3, 0},
+        {"<QUERIES>8</QUERIES>", 8, 0},
+        {"<QUERIES>9</QUERIES>", 1, 0},  // beyond 8 is no count at all, unlike PARALLEL
+        {"<QUERIES>0</QUERIES>", 1, 0},
+        {"<QUERIES> 2</QUERIES>", 1, 0},
+        {"<QUERIES>99999999999999999999</QUERIES>", 1, 0},
+        {"<RATE>2000</RATE>", 1, 2000},
+        {"<RATE>0</RATE>", 1, 0},
+        {"<RATE>-5</RATE>", 1, 0},
+        {"<RATE>2k</RATE>", 1, 0},
+        {"<QUERIES>2</QUERIES><RATE>500</RATE>", 2, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DiscoveryParameters parameters = readDiscoveryParameters(c.text);
+        EXPECT_EQ(parameters.queries, c.queries);
+        EXPECT_EQ(parameters.rate, c.rate);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for adapters on loopback: a UDP socket on 127.0.0.1 whose thread waits for one
-// request and answers its sender with a fixed list of datagrams, one after another.
+// request and answers its sender with a fixed list of datagrams, one after another. It can be
+// told to take no notice of its first requests, as an adapter behind a lossy link would not see them.
 
 #include <atomic>
 #include <cstdint>
@@ -18,8 +19,8 @@ public:
     using Datagram = std::vector<std::uint8_t>;
 
     // Binds 127.0.0.1 on the given port (0: one of the system's choice).
-    explicit LoopbackResponder(std::vector<Datagram> answers, std::uint16_t port = 0)
-        : answers_(std::move(answers)), thread_(this) {
+    explicit LoopbackResponder(std::vector<Datagram> answers, std::uint16_t port = 0, int missedRequests = 0)
+        : answers_(std::move(answers)), missedRequests_(missedRequests), thread_(this) {
         socket_.bind(SocketAddress(kLoopback, port));
         port_ = socket_.getLocalPort();
         thread_.start();
@@ -37,6 +38,7 @@ public:
     std::uint32_t run() override {
         SocketAddress sender;
         std::unique_ptr<ByteBuffer> request = socket_.receiveFrom(sender);
+        for (int missed = 0; request && missed < missedRequests_; ++missed) request = socket_.receiveFrom(sender);
         if (!request) return 1;
         request_.assign(request->data(), request->data() + request->remaining());
         for (const Datagram& answer : answers_) {
@@ -50,6 +52,7 @@ public:
 
 private:
     std::vector<Datagram> answers_;
+    int missedRequests_;
     UdpSocket socket_;
     std::uint16_t port_ = 0;
     Datagram request_;

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <cstdint>
 #include <list>
@@ -13,6 +18,8 @@
 #include "discovery/DiscoveryFactory.h"
 #include "discovery/SubnetTable.h"
 #include "entry/Exports.h"
+#include "os/Runnable.h"
+#include "os/Thread.h"
 #include "framework/ComponentFactory.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "protocol/NcfComponent.h"
@@ -67,6 +74,68 @@ private:
     std::map<std::uint32_t, std::uint16_t> ports_;
     std::set<std::uint32_t> exhausted_;
     int live_ = 0;
+};
+
+// The threads of this process now.
+std::size_t threadsOfThisProcess() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    std::size_t count = 0;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+// Counts the process's threads every few milliseconds until stopped; keeps the highest count.
+class ThreadSampler : public Runnable {
+public:
+    ThreadSampler() : thread_(this) { thread_.start(); }
+    ~ThreadSampler() override {
+        running_ = false;
+        thread_.wait(0xFFFFFFFF);
+    }
+    std::uint32_t run() override {
+        while (running_) {
+            const std::size_t now = threadsOfThisProcess();
+            if (now > highest_) highest_ = now;
+            ++samples_;
+            ::Sleep(2);
+        }
+        return 0;
+    }
+    std::size_t highest() const { return highest_; }
+    int samples() const { return samples_; }
+    void forget() { highest_ = 0; }
+
+private:
+    std::atomic<bool> running_{true};
+    std::atomic<std::size_t> highest_{0};
+    std::atomic<int> samples_{0};
+    Thread thread_;
+};
+
+// Loopback responders for `hosts` single hosts from 127.0.0.11 on, each answering with the
+// two-port reply, and the RemoteSubnets text that names them.
+struct LoopbackHosts {
+    explicit LoopbackHosts(std::uint32_t hosts, int missedRequests = 0) {
+        for (std::uint32_t i = 0; i < hosts; ++i) {
+            const unsigned char* reply = replyvectors::kHostConfigFullName;
+            responders.push_back(std::make_unique<LoopbackResponder>(
+                std::vector<LoopbackResponder::Datagram>{
+                    LoopbackResponder::Datagram(reply, reply + sizeof replyvectors::kHostConfigFullName)},
+                0, missedRequests));
+            ports[kFirst + i] = responders.back()->port();
+            remote += addressToText(kFirst + i) + ":255.255.255.255;";
+        }
+    }
+    static constexpr std::uint32_t kFirst = 0x7F00000B;
+    std::vector<std::unique_ptr<LoopbackResponder>> responders;
+    std::map<std::uint32_t, std::uint16_t> ports;
+    std::string remote;
 };
 
 class ParallelPass : public ::testing::Test {
@@ -125,6 +194,66 @@ TEST_F(ParallelPass, AChainThatCannotOpenLeavesTheOthersOfItsGroupSearching) {
         engine.enumerate(records, "");
         EXPECT_EQ(records.size(), 2u);  // the two ports of the responders' one adapter
         EXPECT_EQ(factory.live(), 0);   // every chain destroyed, those that failed too
+        ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
+    }
+}
+
+TEST_F(ParallelPass, AGroupIsReceivedOnOneThread) {
+    const struct {
+        const char* why;
+        const char* parallel;
+        std::uint32_t hosts;
+    } cases[] = {
+        {"passes one after another", "", 3},
+        {"a group of forty", "<PARALLEL>40</PARALLEL>", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LoopbackHosts hosts(c.hosts);
+        LoopbackChainFactory factory(hosts.ports, {});
+        ComponentFactoryRegistry::getInstance()->registerFactory(factory);
+        DiscoveryEngine engine;
+        DiscoveryEngine::setDiscoveryTimeout(300);
+        ThreadSampler sampler;
+        for (int waited = 0; waited < 5000 && sampler.samples() < 3; waited += 10) ::Sleep(10);
+        const std::size_t before = sampler.highest();
+        ASSERT_GT(before, c.hosts);
+        sampler.forget();
+        EXPECT_EQ(engine.discover(std::string(c.parallel) + "<RemoteSubnets>" + hosts.remote + "</RemoteSubnets>"), 0u);
+        // One receiving thread besides those that were there; a thread per pass would be forty.
+        EXPECT_LE(sampler.highest(), before + 1);
+        for (const auto& responder : hosts.responders) EXPECT_TRUE(responder->waitAnswered(10000));
+        std::list<std::string> records;
+        engine.enumerate(records, "");
+        EXPECT_EQ(records.size(), 2u);  // the two ports of the responders' one adapter
+        ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
+    }
+}
+
+TEST_F(ParallelPass, RepeatedQueriesReachAnAdapterThatMissedTheFirst) {
+    const struct {
+        const char* text;
+        int missed;
+        std::size_t records;
+    } cases[] = {
+        {"", 0, 2},
+        {"", 1, 0},  // one query, and the adapter never saw it
+        {"<QUERIES>2</QUERIES>", 1, 2},
+        {"<QUERIES>3</QUERIES>", 2, 2},
+        {"<QUERIES>3</QUERIES><PARALLEL>4</PARALLEL>", 2, 2},
+        {"<QUERIES>2</QUERIES><RATE>50</RATE><PARALLEL>4</PARALLEL>", 1, 2},
+        {"<QUERIES>2</QUERIES>", 0, 2},  // answers to several copies are stored once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " missed " + std::to_string(c.missed));
+        LoopbackHosts hosts(3, c.missed);
+        LoopbackChainFactory factory(hosts.ports, {});
+        ComponentFactoryRegistry::getInstance()->registerFactory(factory);
+        DiscoveryEngine engine;
+        EXPECT_EQ(engine.discover(std::string(c.text) + "<RemoteSubnets>" + hosts.remote + "</RemoteSubnets>"), 0u);
+        std::list<std::string> records;
+        engine.enumerate(records, "");
+        EXPECT_EQ(records.size(), c.records);
         ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
     }
 }

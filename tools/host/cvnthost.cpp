@@ -12,8 +12,11 @@
 //   resolve NAME              ResolveHostName(), same buffer protocol; prints TEXT <text>
 //   register PARAMS           RegisterRemoteSubnets(PARAMS)
 //   sleep MS                  pauses (no export is called)
-//   stats                     prints STATS handles <n> threads <n> peak_ws <bytes> of this
-//                             process (peak_ws: its peak working set, -1 when unknown)
+//   stats                     prints STATS handles <n> threads <n> peak_ws <bytes> peak_threads <n>
+//                             of this process (peak_ws: its peak working set, -1 when unknown;
+//                             peak_threads: the most threads seen since "sample", -1 before it)
+//   sample                    starts a thread that counts this process's threads every 5 ms
+//                             (itself included) and keeps the highest count
 //
 // Every operation ends with the line "RESULT <op> <code> <elapsed_ms>". A violation of the
 // buffer protocol by the plug-in is reported as "ERROR <op> <what>" before the RESULT line.
@@ -25,6 +28,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,6 +66,7 @@ const OpInfo kOps[] = {
     {"register", 1, "RegisterRemoteSubnets"},
     {"sleep", 1, nullptr},
     {"stats", 0, nullptr},
+    {"sample", 0, nullptr},
 };
 
 const OpInfo* findOp(const std::string& name) {
@@ -149,6 +154,26 @@ long threadCount() {
         if (entry.th32OwnerProcessID == self) ++count;
     }
     return count;
+}
+
+// The most threads that the sampling thread has seen; -1 until "sample" starts it.
+std::atomic<long> peakThreads{-1};
+
+DWORD WINAPI sampleThreads(void*) {
+    for (;;) {
+        const long now = threadCount();
+        long peak = peakThreads.load();
+        while (now > peak && !peakThreads.compare_exchange_weak(peak, now)) {
+        }
+        ::Sleep(5);
+    }
+}
+
+// Runs until the process ends; its handle is not kept.
+void startSampling() {
+    if (peakThreads.exchange(0) != -1) return;
+    const OwnedHandle thread(::CreateThread(nullptr, 0, &sampleThreads, nullptr, 0, nullptr));
+    if (!thread) peakThreads = -1;
 }
 
 // The process's peak working set in bytes; -1 when the system does not tell. Looked up at run
@@ -330,8 +355,10 @@ int main(int argc, char** argv) {
                 std::printf("TEXT %s\n", texts.empty() ? "" : texts[0].c_str());
             }
         } else if (name == "stats") {
-            std::printf("STATS handles %ld threads %ld peak_ws %lld\n", handleCount(), threadCount(),
-                        peakWorkingSet());
+            std::printf("STATS handles %ld threads %ld peak_ws %lld peak_threads %ld\n", handleCount(),
+                        threadCount(), peakWorkingSet(), peakThreads.load());
+        } else if (name == "sample") {
+            startSampling();
         } else if (name == "sleep") {
             ::Sleep(static_cast<DWORD>(std::strtoul(step.args[0].c_str(), nullptr, 10)));
         }

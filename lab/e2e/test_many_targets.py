@@ -1,0 +1,92 @@
+"""Many targets in one time-out, and repeated queries, through the plug-in under Wine.
+
+A group of passes is received on one thread, so hundreds of single hosts take one time-out with
+a handful of threads in the process; QUERIES sends each pass's query again within its time-out,
+so that an adapter behind a link that loses datagrams still answers one of them.
+"""
+
+import ipaddress
+
+import fleet
+from test_discovery import R, DiscoveryTestCase
+
+T = 500  # ms
+
+
+class ManyTargetTests(DiscoveryTestCase):
+
+    def hosts_text(self, hosts, *elements):
+        entries = "".join(f"{h}:255.255.255.255;" for h in hosts)
+        return f"<TIMEOUT>{T}</TIMEOUT>" + "".join(elements) + f"<RemoteSubnets>{entries}</RemoteSubnets>"
+
+    def test_256_single_hosts_in_one_group_run_on_few_threads(self):
+        self.load({"r": fleet.many(256, "172.31.228.0/22")})
+        hosts = [a["ip"] for a in self.adapters("r")]
+        run = self.host_ok("sample", "init", "stats", "discover",
+                           self.hosts_text(hosts, "<PARALLEL>256</PARALLEL>"), "stats", "enumerate", "")
+        self.assertEqual(run.of("discover")[0].code, 0, run.describe())
+        before, after = run.stats
+        # The host's own thread and its sampler, Wine's few, and one receiving thread for the
+        # whole group (a thread per pass would be 256 more).
+        self.assertGreater(after["peak_threads"], 0, run.stats)
+        self.assertLessEqual(after["peak_threads"], 8, run.stats)
+        self.assertLessEqual(after["peak_threads"], before["threads"] + 1, run.stats)
+        want = self.expected(*(("r", (h, h), {a["mac"]}) for h, a in zip(hosts, self.adapters("r"))))
+        self.assertEqual(self.records(run), want)
+        # Every host was asked once.
+        self.assertEqual(sorted(q["dst"] for q in self.queries("r")), sorted(hosts))
+
+    def test_repeated_queries_find_the_adapters_behind_a_lossy_link(self):
+        # Thirty adapters whose link lets one query in three through, each at another phase.
+        config = fleet.many(30, "172.31.228.0/22")
+        for i, a in enumerate(config["adapters"]):
+            a.setdefault("faults", {}).update(hears_every=3, hears_phase=i % 3)
+        self.load({"r": config})
+        hosts = [a["ip"] for a in self.adapters("r")]
+        for queries, found in ((None, 10), (3, 30)):
+            with self.subTest(queries=queries):
+                self.load({"r": config})  # every adapter counts its queries from 0 again
+                element = "" if queries is None else f"<QUERIES>{queries}</QUERIES>"
+                run = self.discover(self.hosts_text(hosts, "<PARALLEL>30</PARALLEL>", element))
+                macs = {r.split("<MACUAA>")[1].split("<")[0] for r in self.records(run)}
+                self.assertEqual(len(macs), found, run.describe())
+                # Each adapter that answered is stored once, however many copies it answered.
+                self.assertEqual(len(self.records(run)), found)
+
+
+class SweepTests(DiscoveryTestCase):
+    """The remote subnet behind a router that does not pass directed broadcasts (RFC 2644's
+    default): a search by its broadcast address finds nobody, one unicast query to every host
+    address of the subnet finds every adapter, in one time-out and at a bounded rate."""
+
+    def stop_directed_broadcasts(self, on):
+        value = 0 if on else 1
+        rc, out, err = self.lab.exec("router", ["sh", "-c",
+                                                f"for f in /proc/sys/net/ipv4/conf/*/bc_forwarding; do echo {value} > $f; done;"
+                                                # routes already taken keep the old rule until flushed
+                                                " ip route flush cache"])
+        self.assertEqual(rc, 0, out + err)
+
+    def test_a_sweep_finds_every_adapter_where_the_broadcast_finds_none(self):
+        config = fleet.many(40, "172.31.228.0/22", first_host=1)
+        # Spread over the whole /22, not only its first addresses.
+        for i, a in enumerate(config["adapters"]):
+            a["ip"] = str(ipaddress.IPv4Address("172.31.228.0") + 1 + i * 25)
+        self.load({"r": config})
+        self.stop_directed_broadcasts(True)
+        self.addCleanup(self.stop_directed_broadcasts, False)
+        network = ipaddress.IPv4Network("172.31.228.0/22")
+        base = f"<TIMEOUT>{T}</TIMEOUT>"
+        broadcast = self.discover(base + f"<RemoteSubnets>{network.network_address}:{network.netmask};</RemoteSubnets>")
+        self.assertEqual(self.records(broadcast), [])
+
+        self.lab.emu("r").clear()
+        entries = "".join(f"{h}:{network.netmask};" for h in network.hosts())
+        run = self.discover(base + f"<UNICAST>1</UNICAST><PARALLEL>1024</PARALLEL><RATE>2000</RATE>"
+                                   f"<RemoteSubnets>{entries}</RemoteSubnets>")
+        want = self.expected(*(("r", (R[0], a["ip"]), {a["mac"]})
+                               for a in sorted(self.adapters("r"), key=lambda a: ipaddress.IPv4Address(a["ip"]))))
+        self.assertEqual(self.records(run), want)
+        # Every host address once (the emulator sees those to its adapters and its own address).
+        asked = sorted(q["dst"] for q in self.queries("r"))
+        self.assertEqual(asked, sorted([a["ip"] for a in self.adapters("r")] + ["172.31.231.250"]))

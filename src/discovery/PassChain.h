@@ -1,0 +1,25 @@
+#pragma once
+
+class Component;
+class ComponentFactoryRegistry;
+class Visitor;
+
+// The chain of one pass: closed if it was opened and destroyed by its factory when the pass
+// ends, also when an exception leaves the pass half way.
+class PassChain {
+public:
+    PassChain(ComponentFactoryRegistry& registry, Component* top);
+    ~PassChain();
+    PassChain(const PassChain&) = delete;
+    PassChain& operator=(const PassChain&) = delete;
+
+    // True when the chain is open: its agent has a socket that a receiving thread will read.
+    bool open();
+    void close();
+    void send(Visitor& visitor, Component& sender);
+
+private:
+    ComponentFactoryRegistry& registry_;
+    Component* top_;
+    bool open_;
+};
