@@ -2,7 +2,7 @@
 
 The same fleet over five targets (subnets A and B, and the three adapters behind the router as
 single hosts) searched with --parallel 1 (no PARALLEL element: the service's sequential run),
-the default 16, 4 and 64: the same records in the same order, and as many queries each run. The time a run takes is the figure script's business, not
+the default 64, 4 and 64: the same records in the same order, and as many queries each run. The time a run takes is the figure script's business, not
 checked here. Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
 

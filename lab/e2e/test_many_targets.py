@@ -6,8 +6,11 @@ so that an adapter behind a link that loses datagrams still answers one of them.
 """
 
 import ipaddress
+import json
+import os
 
 import fleet
+from labkit import windows_path
 from test_discovery import R, DiscoveryTestCase
 
 T = 500  # ms
@@ -15,15 +18,17 @@ T = 500  # ms
 
 class ManyTargetTests(DiscoveryTestCase):
 
-    def hosts_text(self, hosts, *elements):
+    def hosts_text(self, hosts, *elements, timeout_ms=T):
         entries = "".join(f"{h}:255.255.255.255;" for h in hosts)
-        return f"<TIMEOUT>{T}</TIMEOUT>" + "".join(elements) + f"<RemoteSubnets>{entries}</RemoteSubnets>"
+        return f"<TIMEOUT>{timeout_ms}</TIMEOUT>" + "".join(elements) + f"<RemoteSubnets>{entries}</RemoteSubnets>"
 
     def test_256_single_hosts_in_one_group_run_on_few_threads(self):
         self.load({"r": fleet.many(256, "172.31.228.0/22")})
         hosts = [a["ip"] for a in self.adapters("r")]
+        # The emulator, one Python process, answers 256 unicast queries in well under a second
+        # on an idle machine; the long time-out leaves it room on a busy one.
         run = self.host_ok("sample", "init", "stats", "discover",
-                           self.hosts_text(hosts, "<PARALLEL>256</PARALLEL>"), "stats", "enumerate", "")
+                           self.hosts_text(hosts, "<PARALLEL>256</PARALLEL>", timeout_ms=4000), "stats", "enumerate", "")
         self.assertEqual(run.of("discover")[0].code, 0, run.describe())
         before, after = run.stats
         # The host's own thread and its sampler, Wine's few, and one receiving thread for the
@@ -90,3 +95,28 @@ class SweepTests(DiscoveryTestCase):
         # Every host address once (the emulator sees those to its adapters and its own address).
         asked = sorted(q["dst"] for q in self.queries("r"))
         self.assertEqual(asked, sorted([a["ip"] for a in self.adapters("r")] + ["172.31.231.250"]))
+
+    def test_cvnt_sweeps_a_range_and_the_ranges_of_a_targets_file(self):
+        self.require_cli()
+        config = fleet.many(40, "172.31.228.0/22", first_host=1)
+        for i, a in enumerate(config["adapters"]):
+            a["ip"] = str(ipaddress.IPv4Address("172.31.228.0") + 1 + i * 25)
+        self.load({"r": config})
+        self.stop_directed_broadcasts(True)
+        self.addCleanup(self.stop_directed_broadcasts, False)
+        targets = os.path.join(self.lab.dir, "sweep-targets.txt")
+        with open(targets, "w") as f:
+            f.write("# the remote subnet, host by host\nsweep 172.31.228.0/22\n")
+        want = sorted(a["mac"] for a in self.adapters("r"))
+        for options in (["--sweep", "172.31.228.0/22"], ["--targets", windows_path(targets)],
+                        ["--local", "off", "--remote", "172.31.228.0/22"]):
+            with self.subTest(options=options):
+                argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--json", "--timeout",
+                        str(T)] + options
+                status, out, err = self.lab.wine(argv, timeout=300)
+                self.assertEqual(status, 0, f"{argv}\n{out}\n{err}")
+                records = json.loads(out) if out.strip() else []
+                broadcast = "--remote" in options
+                self.assertEqual(sorted(r["MACUAA"] for r in records), [] if broadcast else want, err)
+                for r in records:
+                    self.assertEqual((r["SUBNETADDRESS"], r["BROADCASTADDRESS"]), (R[0], r["IPADDRESS"]))

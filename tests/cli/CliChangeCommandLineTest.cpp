@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>";
+const char* const kOwnSubnets = "<LocalSubnets>1</LocalSubnets><PARALLEL>64</PARALLEL>";
 
 struct ConfigureCase {
     Args args;
@@ -64,13 +64,13 @@ TEST(CliConfigureLine, BuildsTheSearchAndTheNewSettings) {
           "--address", "10.231.1.61"},
          M, "", "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>",
          "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets><TIMEOUT>500</TIMEOUT>"
-         "<PARALLEL>16</PARALLEL>"},
+         "<PARALLEL>64</PARALLEL>"},
         {{"configure", "--parallel", "1", "--mac", M, "--dhcp"}, M, "", "<IPADDRSOURCE>1</IPADDRSOURCE>",
          "<LocalSubnets>1</LocalSubnets>"},
         {{"configure", "--unicast", "--remote", "10.9.8.7", "--mac", M, "--dhcp"}, M, "",
          "<IPADDRSOURCE>1</IPADDRSOURCE>",
          "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.9.8.7:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"
-         "<PARALLEL>16</PARALLEL>"},
+         "<PARALLEL>64</PARALLEL>"},
     };
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(joined(c.args));

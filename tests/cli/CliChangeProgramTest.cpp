@@ -33,8 +33,8 @@ std::string neededOfRecords() {
     return std::to_string(needed);
 }
 
-// The Discover of --local off --remote 10.1.2.0/24: 16 passes at a time unless --parallel says otherwise.
-const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
+// The Discover of --local off --remote 10.1.2.0/24: 64 passes at a time and two queries a pass unless --parallel and --queries say otherwise.
+const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>64</PARALLEL>";
 
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
 

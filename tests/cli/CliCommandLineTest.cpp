@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -13,8 +15,9 @@
 
 namespace {
 
-// What every text composed of the discovery options ends with, unless --parallel says otherwise.
-const std::string kParallel16 = "<PARALLEL>16</PARALLEL>";
+// What every text composed of the discovery options ends with, unless --queries or --parallel say
+// otherwise.
+const std::string kDefaultPasses = "<QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>";
 
 struct ParseCase {
     Args args;
@@ -29,43 +32,62 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
     const OutputFormat T = OutputFormat::Table;
     const ParseCase cases[] = {
         // Without options: the computer's own subnets.
-        {{"discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+        {{"discover"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", ""},
         {{"discover", "--local=on", "--timeout", "500"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>500</TIMEOUT>" + kParallel16, "", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>500</TIMEOUT>" + kDefaultPasses, "", ""},
         {{"discover", "--timeout=0007"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>7</TIMEOUT>" + kParallel16, "", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>7</TIMEOUT>" + kDefaultPasses, "", ""},
         {{"discover", "--timeout", "2147483647"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>2147483647</TIMEOUT>" + kParallel16, "", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>2147483647</TIMEOUT>" + kDefaultPasses, "", ""},
         // Remote entries each end with ";", masks are written dotted, parts without leading zeros.
         {{"discover", "--local", "off", "--remote", "10.1.2.0/24"}, "discover", T,
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>" + kParallel16, "", ""},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>" + kDefaultPasses, "", ""},
         {{"discover", "--remote", "10.1.0.0:255.255.0.0", "--remote=192.168.5.7"}, "discover", T,
          "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.0.0:255.255.0.0;192.168.5.7:255.255.255.255;"
-         "</RemoteSubnets>" + kParallel16,
+         "</RemoteSubnets>" + kDefaultPasses,
          "", ""},
         {{"discover", "--remote", "10.1.2.3/32"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.3:255.255.255.255;</RemoteSubnets>" + kParallel16,
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.3:255.255.255.255;</RemoteSubnets>" + kDefaultPasses,
          "", ""},
         {{"discover", "--remote", "10.0.0.0/1"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.0.0.0:128.0.0.0;</RemoteSubnets>" + kParallel16, "", ""},
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.0.0.0:128.0.0.0;</RemoteSubnets>" + kDefaultPasses, "", ""},
         {{"discover", "--remote", "10.1.2.0:25"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kParallel16,
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kDefaultPasses,
          "", ""},
         {{"discover", "--remote", "010.001.002.000:255.255.255.128"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kParallel16,
+         "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.128;</RemoteSubnets>" + kDefaultPasses,
          "", ""},
         {{"discover", "--unicast", "--local", "off", "--remote", "10.0.0.5/8"}, "discover", T,
          "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.0.0.5:255.0.0.0;</RemoteSubnets><UNICAST>1</UNICAST>" +
-             kParallel16,
+             kDefaultPasses,
          "", ""},
-        // --parallel: the passes at a time; 1 leaves PARALLEL out, which is the service's sequential run.
-        {{"discover", "--parallel", "1"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", ""},
+        // --parallel: the passes at a time; 1 leaves PARALLEL out, and with --queries 1 the text
+        // is the service's own sequential run.
+        {{"discover", "--parallel", "1"}, "discover", T, "<LocalSubnets>1</LocalSubnets><QUERIES>2</QUERIES>", "", ""},
+        {{"discover", "--parallel", "1", "--queries", "1"}, "discover", T, "<LocalSubnets>1</LocalSubnets>", "", ""},
         {{"discover", "--parallel=4", "--unicast"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST><PARALLEL>4</PARALLEL>", "", ""},
-        {{"discover", "--parallel", "064"}, "discover", T, "<LocalSubnets>1</LocalSubnets><PARALLEL>64</PARALLEL>", "",
-         ""},
+         "<LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES><PARALLEL>4</PARALLEL>", "", ""},
+        {{"discover", "--parallel", "064"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>", "", ""},
+        {{"discover", "--parallel", "1024", "--queries", "8"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets><QUERIES>8</QUERIES><PARALLEL>1024</PARALLEL>", "", ""},
         {{"list", "--parallel", "2", "--timeout", "300", "MODEL=X"}, "list", T,
-         "<LocalSubnets>1</LocalSubnets><TIMEOUT>300</TIMEOUT><PARALLEL>2</PARALLEL>", "<MODEL>X</MODEL>", ""},
+         "<LocalSubnets>1</LocalSubnets><TIMEOUT>300</TIMEOUT><QUERIES>2</QUERIES><PARALLEL>2</PARALLEL>",
+         "<MODEL>X</MODEL>", ""},
+        {{"discover", "--rate", "500", "--queries", "3"}, "discover", T,
+         "<LocalSubnets>1</LocalSubnets><QUERIES>3</QUERIES><RATE>500</RATE><PARALLEL>64</PARALLEL>", "", ""},
+        // --sweep: every host address of the range by unicast, paced and in one wide group.
+        {{"discover", "--sweep", "10.1.2.0/30"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.1:255.255.255.252;10.1.2.2:255.255.255.252;"
+         "</RemoteSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
+         "", ""},
+        {{"list", "--sweep", "10.1.2.6:255.255.255.254", "--sweep", "10.1.3.9/32", "--rate", "100", "--parallel", "8",
+          "--queries", "1", "--local", "off", "--unicast", "--remote", "10.1.4.4/24"},
+         "list", T,
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.4.4:255.255.255.0;10.1.2.6:255.255.255.254;"
+         "10.1.2.7:255.255.255.254;10.1.3.9:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST><RATE>100</RATE>"
+         "<PARALLEL>8</PARALLEL>",
+         "", ""},
         // --params is passed as it is, even when empty or when it looks like an option, as long
         // as it searches something: LocalSubnets 1, a RemoteSubnets entry, or the empty text.
         {{"discover", "--params", "<UNICAST>1</UNICAST><LocalSubnets>1</LocalSubnets>"}, "discover", T,
@@ -81,25 +103,25 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
         {{"list", "--params", "<RemoteSubnets>;</RemoteSubnets>"}, "list", T, "<RemoteSubnets>;</RemoteSubnets>", "",
          ""},
         {{"discover", "--json"}, "discover", OutputFormat::Json,
-         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
-        {{"discover", "--csv"}, "discover", OutputFormat::Csv, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
-        {{"discover", "--raw"}, "discover", OutputFormat::Raw, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
+         "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", ""},
+        {{"discover", "--csv"}, "discover", OutputFormat::Csv, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", ""},
+        {{"discover", "--raw"}, "discover", OutputFormat::Raw, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", ""},
         {{"--dll", "C:\\x\\p.dll", "discover"}, "discover", T,
-         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", "C:\\x\\p.dll"},
-        {{"discover", "--dll=p.dll"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", "p.dll"},
+         "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", "C:\\x\\p.dll"},
+        {{"discover", "--dll=p.dll"}, "discover", T, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", "p.dll"},
         // list: one filter element per pair, in order; the value is everything after the first "=".
-        {{"list"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16, "", ""},
-        {{"list", "MACUAA=000400a112c3", "ADAPTERPORT=1"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16,
+        {{"list"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "", ""},
+        {{"list", "MACUAA=000400a112c3", "ADAPTERPORT=1"}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses,
          "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT>", ""},
-        {{"list", "NAME=Front desk", "K=a=b", "IPGATEWAY="}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kParallel16,
+        {{"list", "NAME=Front desk", "K=a=b", "IPGATEWAY="}, "list", T, "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses,
          "<NAME>Front desk</NAME><K>a=b</K><IPGATEWAY></IPGATEWAY>", ""},
         {{"list", "--local", "off", "--remote", "10.1.2.9", "MODEL=X", "--json", "--timeout", "300"}, "list",
          OutputFormat::Json,
          "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.9:255.255.255.255;</RemoteSubnets><TIMEOUT>300</TIMEOUT>" +
-             kParallel16,
+             kDefaultPasses,
          "<MODEL>X</MODEL>", ""},
         {{"list", "--", "-X=1", "--json=2"}, "list", T,
-         "<LocalSubnets>1</LocalSubnets>" + kParallel16, "<-X>1</-X><--json>2</--json>",
+         "<LocalSubnets>1</LocalSubnets>" + kDefaultPasses, "<-X>1</-X><--json>2</--json>",
          ""},
     };
     for (const ParseCase& c : cases) {
@@ -142,8 +164,20 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--timeout", ""}, "--timeout takes", "discover"},
         {{"discover", "--timeout", "2147483648"}, "--timeout takes", "discover"},
         {{"discover", "--timeout", "99999999999999999999"}, "--timeout takes", "discover"},
-        {{"discover", "--parallel", "0"}, "--parallel takes a number of passes from 1 to 64", "discover"},
-        {{"discover", "--parallel", "65"}, "--parallel takes", "discover"},
+        {{"discover", "--parallel", "0"}, "--parallel takes a number of passes from 1 to 1024", "discover"},
+        {{"discover", "--parallel", "1025"}, "--parallel takes", "discover"},
+        {{"discover", "--queries", "0"}, "--queries takes a number of queries from 1 to 8", "discover"},
+        {{"discover", "--queries", "9"}, "--queries takes", "discover"},
+        {{"discover", "--rate", "0"}, "--rate takes", "discover"},
+        {{"discover", "--sweep", "10.1.2.3"}, "--sweep takes a range ADDR/MASK or ADDR:MASK, not '10.1.2.3'",
+         "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--local", "on"}, "leave out --local on", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--remote", "10.1.3.0/24"}, "needs --unicast", "discover"},
+        {{"discover", "--sweep", "10.0.0.0/15"}, "more than 65534 (a /16); give --allow-large", "discover"},
+        {{"discover", "--sweep", "10.0.0.0/17", "--sweep", "10.1.0.0/17", "--sweep", "10.2.0.0/29"},
+         "the sweeps search 65538 hosts", "discover"},
+        {{"discover", "--params", "x", "--sweep", "10.1.2.0/24"}, "--params cannot be combined", "discover"},
+        {{"register", "--sweep", "10.1.2.0/24"}, "register does not take --sweep", "register"},
         {{"discover", "--parallel", "4294967297"}, "--parallel takes", "discover"},
         {{"discover", "--parallel", "-4"}, "--parallel takes", "discover"},
         {{"discover", "--parallel", "four"}, "--parallel takes", "discover"},
@@ -227,7 +261,7 @@ void expectUsageError(const Args& args, const char* message, const commandLine::
 }
 
 TEST(CliCommandLine, RefusesASearchOfNothing) {
-    const char* const kOff = "--local off searches nothing without --remote or a --targets entry";
+    const char* const kOff = "--local off searches nothing without --remote, --targets or --sweep";
     const char* const kRaw = "the --params text searches nothing";
     const std::pair<Args, const char*> cases[] = {
         {{"discover", "--local", "off"}, kOff},
@@ -260,12 +294,23 @@ TEST(CliCommandLine, RefusesASearchOfNothing) {
     }
 }
 
+TEST(CliCommandLine, ASweepLargerThanASixteenNeedsAllowLarge) {
+    const Invocation sixteen = commandLine::parse({"discover", "--sweep", "10.7.0.0/16"});
+    EXPECT_EQ(std::count(sixteen.parameters.begin(), sixteen.parameters.end(), ';'), 65534);
+    EXPECT_NE(sixteen.parameters.find("<RemoteSubnets>10.7.0.1:255.255.0.0;10.7.0.2:255.255.0.0;"), std::string::npos);
+    EXPECT_NE(sixteen.parameters.find("10.7.255.254:255.255.0.0;</RemoteSubnets>"), std::string::npos);
+    // The option may come after the range.
+    const Invocation fifteen = commandLine::parse({"watch", "--sweep", "10.6.0.0/15", "--allow-large"});
+    EXPECT_EQ(std::count(fifteen.parameters.begin(), fifteen.parameters.end(), ';'), 131070);
+}
+
 TEST(CliCommandLine, ReadsTargetsFiles) {
     const std::map<std::string, std::string> files = {
         {"t.txt", "# lab targets\n10.1.2.0/24\n\n  10.1.3.0:255.255.255.0  # subnet B\r\n172.31.228.11\n"
                   "\t# indented comment\n192.168.7.0:25"},
         {"bom.txt", "\xEF\xBB\xBF" "10.9.0.0/16\n"},
         {"crlf.txt", "10.1.2.3\r\n10.1.2.4\r\n"},
+        {"sweep.txt", "10.1.2.3\nsweep 10.1.5.0/30  # behind the router\n"},
     };
     std::vector<std::string> read;
     const commandLine::FileReader readFile = [&](const std::string& path) {
@@ -282,22 +327,28 @@ TEST(CliCommandLine, ReadsTargetsFiles) {
         std::vector<std::string> read;
     };
     const TargetsCase cases[] = {
-        {{"discover", "--local", "off", "--targets", "t.txt"}, off + "<RemoteSubnets>" + t + "</RemoteSubnets>" + kParallel16,
+        {{"discover", "--local", "off", "--targets", "t.txt"}, off + "<RemoteSubnets>" + t + "</RemoteSubnets>" + kDefaultPasses,
          {"t.txt"}},
         // With --remote, in the order given; a file may be given twice.
         {{"discover", "--remote", "10.0.0.1", "--targets", "t.txt", "--remote=10.0.0.2", "--targets=crlf.txt"},
          on + "<RemoteSubnets>10.0.0.1:255.255.255.255;" + t +
              "10.0.0.2:255.255.255.255;10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" +
-             kParallel16,
+             kDefaultPasses,
          {"t.txt", "crlf.txt"}},
         {{"list", "--targets", "bom.txt", "--local", "off", "--targets", "bom.txt", "MODEL=X"},
-         off + "<RemoteSubnets>10.9.0.0:255.255.0.0;10.9.0.0:255.255.0.0;</RemoteSubnets>" + kParallel16,
+         off + "<RemoteSubnets>10.9.0.0:255.255.0.0;10.9.0.0:255.255.0.0;</RemoteSubnets>" + kDefaultPasses,
          {"bom.txt", "bom.txt"}},
         {{"watch", "--local", "off", "--targets", "crlf.txt", "--unicast", "--parallel", "1"},
-         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>",
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"
+               "<QUERIES>2</QUERIES>",
          {"crlf.txt"}},
+        // A sweep line: every host of its range, after the file's other entries.
+        {{"discover", "--targets", "sweep.txt", "--unicast"},
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.5.1:255.255.255.252;10.1.5.2:255.255.255.252;"
+               "</RemoteSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
+         {"sweep.txt"}},
         {{"configure", "--local", "off", "--targets", "crlf.txt", "--mac", "0004001a2b3c", "--dhcp"},
-         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" + kParallel16,
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" + "<PARALLEL>64</PARALLEL>",
          {"crlf.txt"}},
     };
     for (const TargetsCase& c : cases) {

@@ -24,8 +24,8 @@ const std::vector<std::string> kRecords = {
     "<BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>",
 };
 
-// The Discover of --local off --remote 10.1.2.0/24: 16 passes at a time unless --parallel says otherwise.
-const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
+// The Discover of --local off --remote 10.1.2.0/24: 64 passes at a time and two queries a pass unless --parallel and --queries say otherwise.
+const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>";
 
 // The needed size of kRecords: each text and its NUL.
 std::string neededOfRecords() {
@@ -51,7 +51,7 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
         {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
          {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering",
           "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"
-          "<PARALLEL>16</PARALLEL>",
+          "<QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>",
           "line cleared", "Enumerate 0 <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>",
           "Enumerate " + needed + " <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>", "Uninitialize"}},
     };
@@ -329,7 +329,7 @@ TEST(CliProgram, ReadsTargetsFilesThroughThePlatform) {
     EXPECT_EQ(platform.script.log[0], "read C:\\lab\\targets.txt");
     EXPECT_EQ(platform.script.log[4],
               "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;10.1.3.7:255.255.255.255;"
-              "</RemoteSubnets><PARALLEL>16</PARALLEL>");
+              "</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>");
 
     platform.script.log.clear();
     const ProgramRun missing = runProgram(platform, {"list", "--targets", "C:\\lab\\other.txt", "MODEL=X"});

@@ -175,14 +175,15 @@ TEST(CliWatchLine, ReadsTheWatchOptions) {
     };
     const OutputFormat T = OutputFormat::Table;
     const LineCase cases[] = {
-        {{"watch"}, 2, 0, 0, T, "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>", ""},
-        {{"watch", "--gone", "1", "--interval", "0"}, 1, 0, 0, T, "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>",
+        {{"watch"}, 2, 0, 0, T, "<LocalSubnets>1</LocalSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>", ""},
+        {{"watch", "--gone", "1", "--interval", "0"}, 1, 0, 0, T, "<LocalSubnets>1</LocalSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>",
          ""},
         {{"watch", "--gone=1000000", "--interval", "2147483647", "--rounds", "2147483647"}, 1000000, 2147483647u,
-         2147483647u, T, "<LocalSubnets>1</LocalSubnets><PARALLEL>16</PARALLEL>", ""},
+         2147483647u, T, "<LocalSubnets>1</LocalSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>", ""},
         {{"watch", "--json", "--rounds", "3", "--local", "off", "--remote", "10.1.2.0/24", "--parallel", "1",
           "MODEL=Net Adapter 3"},
-         2, 0, 3, OutputFormat::Json, "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
+         2, 0, 3, OutputFormat::Json,
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><QUERIES>2</QUERIES>",
          "<MODEL>Net Adapter 3</MODEL>"},
         {{"watch", "--params", "<TIMEOUT>100</TIMEOUT><LocalSubnets>1</LocalSubnets>", "--interval", "1000"}, 2, 1000, 0,
          T, "<TIMEOUT>100</TIMEOUT><LocalSubnets>1</LocalSubnets>", ""},
@@ -238,7 +239,7 @@ TEST(CliWatchLine, RefusesBadWatchOptions) {
 }
 
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
-const char* const kDiscover = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>16</PARALLEL>";
+const char* const kDiscover = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>";
 
 const char* const kNotice = "notice cvnt: stopping after the running search; Ctrl-C again quits now";
 

@@ -147,7 +147,8 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    assert len(responder.queries) == 6 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
+    # Two queries a search (the copy at half the time-out), six searches.
+    assert len(responder.queries) == 12 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
 

@@ -129,8 +129,9 @@ def main():
         check_discover_ctrl_c(command, responder)
     finally:
         responder.stop()
-    # Three rounds, one before the pause, one cut short, and discover's: a query each.
-    assert len(responder.queries) == 6, "queries: %d" % len(responder.queries)
+    # Two queries a search, the copy at half the time-out: three rounds, one before the pause;
+    # the round cut short and discover's search end before their copy is due (a query each).
+    assert len(responder.queries) == 10, "queries: %d" % len(responder.queries)
     print("ok: %d queries" % len(responder.queries))
     return 0
 

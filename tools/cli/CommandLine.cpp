@@ -115,17 +115,28 @@ const char* const kDiscoveryHelp =
     "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
     "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
     "                    repeatable\n"
-    "  --targets FILE    search the targets of FILE too: one a line in the forms of --remote;\n"
-    "                    blank lines and # comments are ignored; repeatable, and combines with\n"
-    "                    --remote (a Windows command line holds at most 8191 characters)\n"
+    "  --targets FILE    search the targets of FILE too: one a line in the forms of --remote, or\n"
+    "                    sweep RANGE as --sweep takes it; blank lines and # comments are ignored;\n"
+    "                    repeatable, and combines with --remote (a Windows command line holds\n"
+    "                    at most 8191 characters)\n"
     "                    --local off needs a --remote or --targets entry: a search of nothing\n"
     "                    is refused\n"
     "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
-    "  --parallel N      search up to N subnets at once (1 to 64, default 16); each still gets its\n"
-    "                    whole time-out, so n subnets take about n/N time-outs instead of n, with\n"
-    "                    the same records in the same order. --parallel 1 searches one subnet\n"
-    "                    after another, which stays the plug-in's default for the service's own\n"
-    "                    searches\n";
+    "  --parallel N      search up to N subnets at once (1 to 1024, default 64; 1024 for a sweep);\n"
+    "                    each still gets its whole time-out, so n subnets take about n/N\n"
+    "                    time-outs instead of n, with the same records in the same order.\n"
+    "                    --parallel 1 searches one subnet after another, which stays the\n"
+    "                    plug-in's default for the service's own searches\n"
+    "  --queries N       send each subnet's query N times within its time-out (1 to 8; default 2,\n"
+    "                    1 for configure's search), so that a lost datagram does not hide an\n"
+    "                    adapter; --queries 1 is the service's own way\n"
+    "  --sweep RANGE     search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
+    "                    network and broadcast addresses) by unicast, where routers stop directed\n"
+    "                    broadcasts; implies --local off and refuses --remote without --unicast;\n"
+    "                    repeatable; more than a /16 needs --allow-large\n"
+    "  --rate N          send at most N queries a second over the whole search (default 2000 for\n"
+    "                    a sweep, otherwise unpaced)\n"
+    "  --allow-large     let the sweeps search more than 65534 hosts\n";
 
 const char* const kDiscoveryParametersHelp =
     "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
@@ -250,6 +261,10 @@ const OptionSpec kOptions[] = {
     {"--targets", kDiscoveryOptions, true, true},
     {"--unicast", kDiscoveryOptions, false, false},
     {"--parallel", kDiscoveryOptions, true, false},
+    {"--queries", kDiscoveryOptions, true, false},
+    {"--rate", kDiscoveryOptions, true, false},
+    {"--sweep", kDiscoveryOptions, true, true},
+    {"--allow-large", kDiscoveryOptions, false, false},
     {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
     {"--json", kOutputOptions | kWatchOptions, false, false},
     {"--raw", kOutputOptions, false, false},
@@ -368,7 +383,9 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
     if (tokens.mistake) throw UsageError(*tokens.mistake, command);
     if (command == nullptr) throw UsageError("no subcommand given");
 
-    DiscoveryOptions discovery;
+    // The program's own searches send two queries a pass; configure's search is the one
+    // before a change, made as the service would make it.
+    DiscoveryOptions discovery(std::string(command->name) == "configure" ? 1 : 2);
     ConfigureOptions configure;
     RegisterOptions registration;
     WatchOptions watch;
@@ -417,6 +434,14 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
                 discovery.setUnicast();
             } else if (name == "--parallel") {
                 discovery.setParallel(value);
+            } else if (name == "--queries") {
+                discovery.setQueries(value);
+            } else if (name == "--rate") {
+                discovery.setRate(value);
+            } else if (name == "--sweep") {
+                discovery.addSweep(value);
+            } else if (name == "--allow-large") {
+                discovery.allowLargeSweeps();
             } else if (name == "--params") {
                 if (accepts & kDiscoveryParameters) {
                     discovery.setParameters(value);

@@ -135,7 +135,22 @@ std::string format(std::uint32_t address) {
 namespace {
 
 const char* const kDiscoveryExclusive =
-    "--params cannot be combined with --timeout, --local, --remote, --unicast or --parallel";
+    "--params cannot be combined with --timeout, --local, --remote, --targets, --unicast, --parallel, --queries, "
+    "--rate or --sweep";
+
+// The first and last host addresses of a subnet: all but its network and broadcast addresses,
+// except for /31, both of whose addresses are hosts (RFC 3021), and /32, the one host.
+void hostRange(std::uint32_t address, std::uint32_t mask, std::uint32_t& first, std::uint32_t& last) {
+    const std::uint32_t network = address & mask;
+    const std::uint32_t broadcast = network | ~mask;
+    if (mask >= 0xFFFFFFFEu) {
+        first = network;
+        last = broadcast;
+    } else {
+        first = network + 1;
+        last = broadcast - 1;
+    }
+}
 
 }  // namespace
 
@@ -151,6 +166,7 @@ void DiscoveryOptions::setTimeout(const std::string& milliseconds) {
 
 void DiscoveryOptions::setLocal(const std::string& onOff) {
     composing();
+    localGiven_ = true;
     if (onOff == "on") {
         local_ = true;
     } else if (onOff == "off") {
@@ -179,10 +195,14 @@ void DiscoveryOptions::addTargets(const std::string& name, const std::string& co
         const std::size_t first = text.find_first_not_of(" \t\r\f\v");
         if (first == std::string::npos) continue;
         text = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
+        const std::string where = name + ":" + std::to_string(line);
+        if (text.compare(0, 6, "sweep ") == 0 || text.compare(0, 6, "sweep\t") == 0) {
+            checkRange(text.substr(text.find_first_not_of(" \t", 5)), where);
+            continue;
+        }
         const std::string entry = subnetEntry(text);
         if (entry.empty()) {
-            throw UsageError(name + ":" + std::to_string(line) + ": a target is " + kRemoteForms + ", not '" + text +
-                             "'");
+            throw UsageError(where + ": a target is " + kRemoteForms + " or sweep RANGE, not '" + text + "'");
         }
         remote_ += entry;
     }
@@ -196,6 +216,54 @@ void DiscoveryOptions::setUnicast() {
 void DiscoveryOptions::setParallel(const std::string& passes) {
     composing();
     parallel_ = number(passes, 1, kMaxParallel, "--parallel", "a number of passes");
+    parallelGiven_ = true;
+}
+
+void DiscoveryOptions::setQueries(const std::string& count) {
+    composing();
+    queries_ = number(count, 1, kMaxQueries, "--queries", "a number of queries");
+}
+
+void DiscoveryOptions::setRate(const std::string& perSecond) {
+    composing();
+    rate_ = number(perSecond, 1, 1000000, "--rate", "a number of queries a second");
+}
+
+namespace {
+
+// A sweep's range as its subnet: false when it is not ADDR/MASK or ADDR:MASK.
+bool parseRange(const std::string& range, std::uint32_t& first, std::uint32_t& last, std::uint32_t& mask) {
+    std::uint32_t address = 0;
+    const std::size_t separator = range.find_first_of("/:");
+    if (separator == std::string::npos || !ipv4::parseAddress(range.substr(0, separator), address) ||
+        !ipv4::parseMask(range.substr(separator + 1), mask)) {
+        return false;
+    }
+    hostRange(address, mask, first, last);
+    return true;
+}
+
+}  // namespace
+
+void DiscoveryOptions::checkRange(const std::string& range, const std::string& where) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t mask = 0;
+    if (!parseRange(range, first, last, mask)) {
+        throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not '" + range + "'");
+    }
+    sweeps_.push_back(range);
+    sweepHosts_ += static_cast<std::uint64_t>(last - first) + 1;
+}
+
+void DiscoveryOptions::addSweep(const std::string& range) {
+    composing();
+    checkRange(range, "--sweep");
+}
+
+void DiscoveryOptions::allowLargeSweeps() {
+    composing();
+    allowLarge_ = true;
 }
 
 void DiscoveryOptions::setParameters(const std::string& text) {
@@ -218,18 +286,54 @@ void DiscoveryOptions::check() const {
         }
         return;
     }
+    if (!sweeps_.empty()) {
+        if (localGiven_ && local_) {
+            throw UsageError("--sweep searches by unicast, which the computer's own subnets cannot take: leave out "
+                             "--local on");
+        }
+        if (!remote_.empty() && !unicast_) {
+            throw UsageError("--sweep searches by unicast: a --remote or --targets subnet beside it needs --unicast "
+                             "(it is then searched as its one host)");
+        }
+        if (sweepHosts_ > kLargestSweep && !allowLarge_) {
+            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+                             std::to_string(kLargestSweep) + " (a /16); give --allow-large to search them all");
+        }
+        return;
+    }
     if (!local_ && remote_.empty()) {
-        throw UsageError("--local off searches nothing without --remote or a --targets entry");
+        throw UsageError("--local off searches nothing without --remote, --targets or --sweep");
     }
 }
 
 std::string DiscoveryOptions::parameterText() const {
     if (raw_) return rawText_;
-    std::string text = element("LocalSubnets", local_ ? "1" : "0");
-    if (!remote_.empty()) text += element("RemoteSubnets", remote_);
+    const bool sweeping = !sweeps_.empty();
+    std::string text = element("LocalSubnets", local_ && !sweeping ? "1" : "0");
+    if (!remote_.empty() || sweeping) {
+        // Every host address of every range, each as HOST:MASK: written only now, once the
+        // size of the sweeps has been checked.
+        std::string entries = remote_;
+        entries.reserve(remote_.size() + static_cast<std::size_t>(sweepHosts_) * 28);
+        for (const std::string& range : sweeps_) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::uint32_t mask = 0;
+            parseRange(range, first, last, mask);
+            const std::string maskText = ":" + ipv4::format(mask) + ";";
+            for (std::uint64_t host = first; host <= last; ++host) {
+                entries += ipv4::format(static_cast<std::uint32_t>(host)) + maskText;
+            }
+        }
+        text += element("RemoteSubnets", entries);
+    }
     if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
-    if (unicast_) text += element("UNICAST", "1");
-    if (parallel_ > 1) text += element("PARALLEL", std::to_string(parallel_));
+    if (unicast_ || sweeping) text += element("UNICAST", "1");
+    if (queries_ > 1) text += element("QUERIES", std::to_string(queries_));
+    const unsigned rate = rate_ != 0 ? rate_ : sweeping ? kSweepRate : 0;
+    if (rate != 0) text += element("RATE", std::to_string(rate));
+    const unsigned parallel = parallelGiven_ || !sweeping ? parallel_ : kSweepParallel;
+    if (parallel > 1) text += element("PARALLEL", std::to_string(parallel));
     return text;
 }
 

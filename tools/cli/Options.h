@@ -38,11 +38,20 @@ extern const char* const kForms;
 //
 // Without options the text is <LocalSubnets>1</LocalSubnets>: the computer's own subnets.
 // --local off writes 0 there; --remote entries go into RemoteSubnets, each as ADDR:MASK
-// followed by ";"; --timeout and --unicast add TIMEOUT and UNICAST. PARALLEL comes last: 16
-// passes at a time unless --parallel says otherwise, and no element at all for --parallel 1,
-// so that the text is then the one the service itself sends for a sequential run. --params
+// followed by ";"; --timeout and --unicast add TIMEOUT and UNICAST. QUERIES (when more than one
+// query a pass), RATE and PARALLEL come last: 64 passes at a time unless --parallel says
+// otherwise (1,024 for a sweep), and no PARALLEL element at all for --parallel 1, so that with
+// --queries 1 the text is then the one the service itself sends for a sequential run. --params
 // gives the whole text instead and excludes the other options. --targets files add entries
-// as --remote does, one target a line.
+// as --remote does, one target a line, and "sweep RANGE" lines as --sweep does.
+//
+// A sweep (--sweep RANGE) searches every host address of RANGE (all but its network and
+// broadcast addresses) by a unicast query, each as the entry HOST:MASK, so that every record's
+// SUBNETADDRESS is the range's network and its BROADCASTADDRESS the host itself: the one way
+// through routers that stop directed broadcasts. UNICAST is one switch for the whole Discover,
+// so a sweep implies --local off, and broadcast targets beside it (--local on, --remote
+// without --unicast) are refused. Its queries are paced at --rate a second (2,000 unless
+// given), and a range of more than 65,534 hosts (larger than a /16) needs --allow-large.
 //
 // A search of nothing is refused (check): --local off without any remote entry, or a --params
 // text that is not empty, whose LocalSubnets value is not 1 and whose RemoteSubnets value holds
@@ -50,8 +59,16 @@ extern const char* const kForms;
 // as "no adapter found".
 class DiscoveryOptions {
 public:
-    static constexpr unsigned kDefaultParallel = 16;
-    static constexpr unsigned kMaxParallel = 64;  // the plug-in takes more as 64
+    static constexpr unsigned kDefaultParallel = 64;
+    static constexpr unsigned kSweepParallel = 1024;
+    static constexpr unsigned kMaxParallel = 1024;  // the plug-in takes more as 1,024
+    static constexpr unsigned kMaxQueries = 8;
+    static constexpr unsigned kSweepRate = 2000;  // queries a second
+    static constexpr std::uint32_t kLargestSweep = 65534;  // the hosts of a /16
+
+    // The queries a pass sends unless --queries says otherwise: 2 for the program's own
+    // searches, so that one lost datagram does not hide an adapter; 1 is the service's way.
+    explicit DiscoveryOptions(unsigned defaultQueries = 1) : queries_(defaultQueries) {}
 
     void setTimeout(const std::string& milliseconds);  // 1 to 2147483647 (the plug-in reads it as an int)
     void setLocal(const std::string& onOff);           // "on" or "off"
@@ -64,7 +81,12 @@ public:
     // UsageError naming it as NAME:LINE.
     void addTargets(const std::string& name, const std::string& content);
     void setUnicast();
-    void setParallel(const std::string& passes);       // 1 to 64
+    void setParallel(const std::string& passes);       // 1 to 1024
+    void setQueries(const std::string& count);         // 1 to 8
+    void setRate(const std::string& perSecond);        // 1 to 1000000 queries a second
+    // RANGE as ADDR/MASK or ADDR:MASK (a /31 has two hosts, a /32 one).
+    void addSweep(const std::string& range);
+    void allowLargeSweeps();
     void setParameters(const std::string& text);       // used as it is, even when empty
 
     // Throws UsageError when the options search nothing.
@@ -74,14 +96,24 @@ public:
 private:
     void composing();
 
+    // Keeps a sweep's range; a UsageError naming `where` for one that is not ADDR/MASK.
+    void checkRange(const std::string& range, const std::string& where);
+
     bool raw_ = false;
     bool composed_ = false;
     std::string rawText_;
     std::string timeout_;
     bool local_ = true;
+    bool localGiven_ = false;
     std::string remote_;
     bool unicast_ = false;
     unsigned parallel_ = kDefaultParallel;
+    bool parallelGiven_ = false;
+    unsigned queries_;
+    unsigned rate_ = 0;
+    std::vector<std::string> sweeps_;  // the ranges; their entries are written by parameterText
+    std::uint64_t sweepHosts_ = 0;
+    bool allowLarge_ = false;
 };
 
 // The configure options: the adapter (--mac, --port) and its new settings, turned into
