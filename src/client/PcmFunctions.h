@@ -1,7 +1,4 @@
 #pragma once
-// Service client: the binding to the communication service's client library. Depends on os/ and
-// export/common/ only; it reports by returned status and raises nothing.
-//
 // The signatures of the client library's functions as this plug-in calls them. Every function
 // returns a status, 0 for success. Functions that act for a client take its id first; those that
 // act on an opened device take the device handle next. Texts are 8-bit; an output text is

@@ -1,7 +1,4 @@
 #pragma once
-// Device configuration: the ConfigureEngine that applies IP settings to one adapter and verifies
-// them, the merging and checking of its parameters, ping and host names. It builds on
-// discovery/ (to find the adapter again) and protocol/ (the configuration chain).
 
 #include <cstdint>
 #include <string>

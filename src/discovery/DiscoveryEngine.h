@@ -1,8 +1,4 @@
 #pragma once
-// Discovery: the engine, its subnet and found-adapter tables, the local interfaces, the agents at
-// the bottom of the chains (which own the sockets), the receiver that one group of passes
-// shares, the chain factory of discovery and the visitors that carry replies up. It builds on
-// protocol/ and framework/.
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,4 @@
 #pragma once
-// Plug-in entry: the exported functions, the module object and the process-wide singletons.
-
 // Constructing the module object creates the process-wide singletons in their fixed order;
 // destroying it destroys them in theirs.
 class ModuleObject {

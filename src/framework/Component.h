@@ -1,8 +1,4 @@
 #pragma once
-// Object framework: components joined by two links into short chains, the visitors that travel
-// along them, the registries that build chains and service entries by name, and the service
-// message. framework/ builds on net/, text/ and os/ only; it never includes protocol/,
-// discovery/, configure/ or entry/.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +22,7 @@ public:
     virtual Component* getLink(std::int32_t index) const;
     // Index 0 or 1 sets that link and returns true; any other index changes nothing.
     virtual bool setLink(std::int32_t index, Component* component);
-    // Kept for the slot order; nothing calls it.
+    // Unused: it holds its slot of the component protocol, so that later operations keep theirs.
     virtual void reserved();
     // A buffer arriving from link 1's side.
     virtual void receive(ByteBuffer& buffer);
@@ -42,6 +38,7 @@ public:
     virtual std::uint32_t doClose();
     virtual void setName(const std::string& name);
     virtual std::string getName() const;
+    // Unused by the plug-in: the pair holds its slots of the component protocol.
     virtual void setTag(std::uint32_t tag);
     virtual std::uint32_t getTag() const;
 

@@ -8,6 +8,7 @@
 
 // The common base of the plug-in's visitors: a visit operation for each of the plug-in's
 // component kinds, texts carried up the chain and a parameter text carried down.
+// Each request is its own small visitor class: the protocol dispatches by the operation overridden.
 class PluginVisitor : public Visitor {
 public:
     PluginVisitor();
@@ -17,6 +18,7 @@ public:
     virtual void visitNcf(Component* component, Component* link0);
     // The remaining kinds end the trip through the visitor's own visitVisitable.
     virtual void visitDiscoveryAgent(Component* component, Component* link0);
+    // Called by no component: they hold their slots, so visitConfigureEngine and create keep theirs.
     virtual void visit11(Component* component, Component* link0);
     virtual void visit12(Component* component, Component* link0);
     virtual void visitConfigureEngine(Component* component, Component* link0);

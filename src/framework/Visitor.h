@@ -17,6 +17,7 @@ public:
     Visitor(const Visitor&) = delete;
     Visitor& operator=(const Visitor&) = delete;
 
+    // One per component kind, in the visitor protocol's slot order; kinds the plug-in lacks hold theirs.
     virtual void visit1(Component* component, Component* link0);
     virtual void visit2(Component* component, Component* link0);
     virtual void visit3(Component* component, Component* link0);
@@ -31,6 +32,7 @@ public:
     virtual void setData(ByteBuffer* data);
     virtual ByteBuffer* getData() const;
     virtual Component* getPrevious() const;
+    // Unused by the plug-in: the pair holds its slots of the visitor protocol.
     virtual void setMark(std::uint32_t mark);
     virtual std::uint32_t getMark() const;
 

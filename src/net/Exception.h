@@ -1,6 +1,4 @@
 #pragma once
-// Errors and primitives shared by the network and text layers. The error classes carry the
-// code of the failed system call unchanged up to the exported functions.
 
 #include <cstdint>
 #include <string>

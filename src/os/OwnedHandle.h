@@ -1,6 +1,4 @@
 #pragma once
-// Operating-system primitives: locks, events, threads and the handles they own.
-// Nothing in os/ depends on the plug-in's other folders except the error classes of net/.
 
 #include <windows.h>
 

@@ -47,28 +47,36 @@ void RegistryKey::initAccess() { access_ = KEY_ALL_ACCESS; }
 // serves a system outside the NT family too, whose attributes simply carry no descriptor.
 void RegistryKey::openOrCreate(const std::string& path, bool create, HKEY root) {
     try {
-        handle_.reset(regOpenKeyEx(root, path, KEY_ALL_ACCESS));
+        handle_ = regOpenKeyEx(root, path, KEY_ALL_ACCESS);
     } catch (const Win32Exception&) {
         if (!create) throw;
-        handle_.reset(regCreateKeyEx(root, path, access_, security_.getSecurityAttributes()));
+        handle_ = regCreateKeyEx(root, path, access_, security_.getSecurityAttributes());
     }
 }
 
-HKEY RegistryKey::regOpenKeyEx(HKEY root, const std::string& path, std::uint32_t access) {
-    HKEY key = nullptr;
-    const LONG status = ::RegOpenKeyExA(root, path.c_str(), 0, access, &key);
-    if (status != ERROR_SUCCESS) raise("RegistryKey::regOpenKeyEx()", status, __LINE__);
+// The registry functions promise nothing of their out-parameter when they fail, so a key is
+// taken over only from a call that succeeded; after a failure the storage is given up unclosed.
+OwnedKey RegistryKey::regOpenKeyEx(HKEY root, const std::string& path, std::uint32_t access) {
+    OwnedKey key;
+    const LONG status = ::RegOpenKeyExA(root, path.c_str(), 0, access, key.put());
+    if (status != ERROR_SUCCESS) {
+        key.release();
+        raise("RegistryKey::regOpenKeyEx()", status, __LINE__);
+    }
     return key;
 }
 
-HKEY RegistryKey::regCreateKeyEx(HKEY root, const std::string& path, std::uint32_t access,
-                                 SECURITY_ATTRIBUTES* securityAttributes) {
-    HKEY key = nullptr;
+OwnedKey RegistryKey::regCreateKeyEx(HKEY root, const std::string& path, std::uint32_t access,
+                                     SECURITY_ATTRIBUTES* securityAttributes) {
+    OwnedKey key;
     DWORD disposition = 0;
     char noClass[] = "";
     const LONG status = ::RegCreateKeyExA(root, path.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE, access,
-                                          securityAttributes, &key, &disposition);
-    if (status != ERROR_SUCCESS) raise("RegistryKey::regCreateKeyEx()", status, __LINE__);
+                                          securityAttributes, key.put(), &disposition);
+    if (status != ERROR_SUCCESS) {
+        key.release();
+        raise("RegistryKey::regCreateKeyEx()", status, __LINE__);
+    }
     return key;
 }
 
@@ -169,12 +177,14 @@ bool RegistryKey::deleteKey(const std::string& path, HKEY root) {
 void RegistryKey::recurseDeleteKey(const std::string& name, HKEY parent) { deleteTree(name, parent); }
 
 bool RegistryKey::deleteTree(const std::string& name, HKEY parent) {
-    HKEY opened = nullptr;
-    const LONG status = ::RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS, &opened);
-    if (status == ERROR_FILE_NOT_FOUND) return true;
-    if (status != ERROR_SUCCESS) raise("RegistryKey::recurseDeleteKey() RegOpenKey()", status, __LINE__);
     {
-        OwnedKey key(opened);
+        OwnedKey key;
+        const LONG status = ::RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS, key.put());
+        if (status != ERROR_SUCCESS) {
+            key.release();  // as in regOpenKeyEx
+            if (status == ERROR_FILE_NOT_FOUND) return true;
+            raise("RegistryKey::recurseDeleteKey() RegOpenKey()", status, __LINE__);
+        }
         // Each round deletes the sub-key at `index`, so the walk ends when none is left. A kept
         // "Software" key stays in place and is stepped over, so its siblings still go and the
         // walk cannot turn on it forever; deleting this key then fails below.

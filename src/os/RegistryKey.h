@@ -48,9 +48,9 @@ public:
     // Appends every value name, in enumeration order.
     void getValueNames(std::list<std::string>& names);
 
-    static HKEY regOpenKeyEx(HKEY root, const std::string& path, std::uint32_t access);
-    static HKEY regCreateKeyEx(HKEY root, const std::string& path, std::uint32_t access,
-                               SECURITY_ATTRIBUTES* securityAttributes);
+    static OwnedKey regOpenKeyEx(HKEY root, const std::string& path, std::uint32_t access);
+    static OwnedKey regCreateKeyEx(HKEY root, const std::string& path, std::uint32_t access,
+                                   SECURITY_ATTRIBUTES* securityAttributes);
 
     // Deletes `path` below `root` with its whole subtree; a missing key is not an error.
     static bool deleteKey(const std::string& path, HKEY root);

@@ -2,8 +2,11 @@
 // The one owner of a system handle: move-only, released exactly once by its destructor or by
 // reset(). Each kind of handle is an alias that names its type, its release function and the
 // value that means "no handle", so a new kind is one line and nothing else releases handles.
+// A release keeps the thread's last error (LastErrorKeeper).
 
 #include <utility>
+
+#include "os/LastErrorKeeper.h"
 
 template <class T, auto Close, T Invalid = T{}>
 class unique_any {
@@ -26,7 +29,17 @@ public:
     T release() noexcept { return std::exchange(value_, Invalid); }
     void reset(T value = Invalid) noexcept {
         const T old = std::exchange(value_, value);
-        if (old != Invalid) Close(old);
+        if (old != Invalid) {
+            const LastErrorKeeper kept;
+            Close(old);
+        }
+    }
+    // For a function that writes a new handle through an out-parameter (RegOpenKeyExA's
+    // phkResult): releases the held handle and gives the storage, which holds "no handle" until
+    // the function writes it, so the owner takes over what the call made with no raw temporary.
+    T* put() noexcept {
+        reset();
+        return &value_;
     }
     explicit operator bool() const noexcept { return value_ != Invalid; }
 

@@ -1,8 +1,4 @@
 #pragma once
-// Adapter protocol: the two wire formats, the service entries that write and read the
-// discovery message, and the protocol component with its configuration commands. protocol/
-// builds on framework/, net/, text/ and os/; of the folders above it, the build lets it see only
-// the configuration agent of discovery/, which the configuration factory creates.
 
 #include <cstdint>
 #include <list>

@@ -1,6 +1,4 @@
 #pragma once
-// The wire-format units (ReplyCursor, DnsReply, ServiceQuestion, NcfPacket, AdapterRecords)
-// include no Windows header: they are also built natively, for the sanitizers and the fuzzer.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #pragma once
-// Settings and environment: the binding of the system's ICMP echo API, loaded at run time like
-// the socket library. The plug-in does not link the IP helper library; its headers are included
-// for their types only.
+// The binding of the system's ICMP echo API, loaded at run time like the socket library. The
+// plug-in does not link the IP helper library; its headers are included for their types only.
 
 // In the order of Microsoft's examples for the echo API: icmpapi.h includes none of the headers
 // it needs.

@@ -1,6 +1,6 @@
 #pragma once
-// Settings and environment: the binding of the socket library, loaded at run time. The plug-in
-// does not link the socket library; winsock2.h is included for its types only.
+// The binding of the socket library, loaded at run time. The plug-in does not link the socket
+// library; winsock2.h is included for its types only.
 
 #include <winsock2.h>
 

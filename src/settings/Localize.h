@@ -1,6 +1,4 @@
 #pragma once
-// Settings and environment: the socket-library binding, the module's identity with the registry
-// root derived from its file name, and the settings store. Depends on os/ and net/ only.
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tagged-value text: a flat run of elements "<name>value</name>" without a root, attributes
 // or escaping. Plain substring searches; names are case-sensitive; the first occurrence wins.
-// This is deliberately not an XML parser. No Windows header is used in text/.
+// This is deliberately not an XML parser.
 
 #include <list>
 #include <string>

@@ -90,4 +90,23 @@ TEST_F(UniqueAny, AMoveHandsTheValueOnAndItIsReleasedOnce) {
     EXPECT_EQ(released, (std::vector<int>{5, 4}));
 }
 
+TEST_F(UniqueAny, PutReleasesTheHeldValueAndGivesTheEmptyStorageToFill) {
+    {
+        NullOwner owner(6);
+        int* storage = owner.put();
+        EXPECT_EQ(released, std::vector<int>{6});
+        EXPECT_EQ(*storage, 0);  // "no handle", so a call that fails and writes nothing leaves none
+        *storage = 8;            // as a function with an out-parameter writes its new handle
+        EXPECT_EQ(owner.get(), 8);
+
+        MinusOneOwner socket(0);
+        EXPECT_EQ(*socket.put(), -1);
+        EXPECT_FALSE(socket);
+        NullOwner empty;
+        *empty.put() = 9;  // an empty owner has nothing to release
+        EXPECT_EQ(released, (std::vector<int>{6, 0}));
+    }
+    EXPECT_EQ(released, (std::vector<int>{6, 0, 9, 8}));
+}
+
 }  // namespace

@@ -1,6 +1,4 @@
 #pragma once
-// Binding of a dynamic-link library loaded at run time. Used by the settings layer to reach the
-// socket library; it depends only on os/ and on the error classes of net/.
 
 #include <windows.h>
 
