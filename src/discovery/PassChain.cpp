@@ -13,9 +13,10 @@ PassChain::~PassChain() {
 }
 
 bool PassChain::open() {
-    // Marked open first: an open that fails half way still has its close.
-    open_ = true;
-    return openComponent(*top_) == 0;
+    // Open only once the open succeeded: a component whose open failed has closed what it had
+    // opened itself and counts no open, so a close would take it below zero.
+    open_ = openComponent(*top_) == 0;
+    return open_;
 }
 
 void PassChain::close() {
