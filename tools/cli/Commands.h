@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,7 +131,9 @@ private:
     };
 
     unsigned goneAfter_;
-    std::vector<Port> known_;
+    std::vector<Port> known_;  // in the order in which they appeared
+    // The index in known_ of each key: an ordered map, since the keys come from the network.
+    std::map<std::string, std::size_t> positions_;
 };
 
 // The fixed part of a Windows version resource (VS_VERSIONINFO), read from its bytes as
