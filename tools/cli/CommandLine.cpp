@@ -155,8 +155,9 @@ const char* const kOutputHelp =
     "                    =, +, -, @, a tab or a carriage return is written with a leading ' so\n"
     "                    that a spreadsheet does not run it as a formula (CSV injection)\n"
     "  --csv-raw         as --csv, without the leading ', for programs that read the file\n"
-    "  --columns TAG,... the columns of the table or of --csv, in this order, by tag name (a tag\n"
-    "                    no record carries gives an empty column)\n";
+    "and for the table, --csv and --csv-raw:\n"
+    "  --columns TAG,... these columns, in this order, by tag name (a tag no record carries gives\n"
+    "                    an empty column)\n";
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
