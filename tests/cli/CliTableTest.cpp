@@ -219,7 +219,7 @@ TEST(CliTableWriter, ShowsControlBytesEscapedAndCountsThemAsShown) {
         // UTF-8 text is shown as such, its C1 controls escaped.
         {"B\xc3\xbcro 3, S\xc3\xbc" "d", "B\xc3\xbcro 3, S\xc3\xbc" "d"},
         {"\xe2\x82\xac\xf0\x9f\x96\xa8", "\xe2\x82\xac\xf0\x9f\x96\xa8"},
-        {"a\xc2\x9b" "31mb\xc2\x85", "a\\u009b31mb\\u0085"},
+        {"a\xc2\x9b" "31mb\xc2\x85", "a\\xc2\\x9b31mb\\xc2\\x85"},
         {"\xc2\xa0\xc3\xbf", "\xc2\xa0\xc3\xbf"},
         // Other 8-bit text: byte b is U+00bb, in UTF-8, the bytes of C1 controls escaped.
         {"caf\xe9 \xff", "caf\xc3\xa9 \xc3\xbf"},

@@ -413,9 +413,8 @@ TEST(CliWatch, JsonGivesOneObjectPerLineAndCompletesEveryRound) {
     EXPECT_TRUE(events == expected) << result.out;
 }
 
-// On a console the lines of watch are shown with the network's control characters escaped, a
-// C1 control in UTF-8 too (which the text lines' own escaping leaves as it is); redirected,
-// the same lines are written as they are.
+// The lines of watch show the network's control characters escaped, a C1 control in UTF-8
+// too, on a console and redirected alike.
 TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
     const std::string hostile = record("000400a112c3", "1", "10.1.2.11", "<MODEL>A\xc2\x9b" "2J</MODEL>");
     struct ConsoleCase {
@@ -424,7 +423,7 @@ TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
     };
     const ConsoleCase cases[] = {
         {true, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\\xc2\\x9b2J\n"},
-        {false, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\xc2\x9b" "2J\n"},
+        {false, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\\xc2\\x9b2J\n"},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.console);

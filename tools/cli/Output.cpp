@@ -138,17 +138,20 @@ std::string field(const std::string& bytes, Cells guard) {
 namespace output {
 
 std::string displayText(const std::string& value) {
-    const bool utf8 = valueText::isUtf8(value);
     std::string shown;
+    auto escape = [&](unsigned byte) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    };
+    const bool utf8 = valueText::isUtf8(value);
     for (char32_t c : valueText::codePoints(value)) {
         if (c < 0x20 || c == 0x7f || c == '\\' || (!utf8 && c >= 0x80 && c <= 0x9f)) {
-            shown += "\\x";
-            shown += kHex[c >> 4];
-            shown += kHex[c & 0xF];
+            escape(c);
         } else if (c >= 0x80 && c <= 0x9f) {
-            shown += "\\u00";
-            shown += kHex[c >> 4];
-            shown += kHex[c & 0xF];
+            // A C1 control of UTF-8 text: the two bytes of its sequence, C2 80 to C2 9F.
+            escape(0xC2);
+            escape(c);
         } else {
             valueText::appendUtf8(shown, c);
         }

@@ -81,10 +81,10 @@ std::string field(const std::string& bytes, Cells cells = Cells::Guarded);
 namespace output {
 
 // A value as shown to people: the text of valueText in UTF-8, with the control characters
-// that could move the cursor, break a line or start a terminal sequence written as escapes:
-// C0 controls, DEL and the backslash as \xNN (so that \xNN is never ambiguous), and the C1
-// controls U+0080 to U+009F of a UTF-8 value as \u00NN (of any other value, where they are
-// bytes 0x80 to 0x9f, as \xNN).
+// that could move the cursor, break a line or start a terminal sequence written as \xNN, one
+// for each of their bytes: C0 controls, DEL, the C1 controls (U+0080 to U+009F, the bytes C2 80
+// to C2 9F of a UTF-8 value and the bytes 0x80 to 0x9f of any other), and the backslash, so
+// that \xNN is never ambiguous.
 std::string displayText(const std::string& value);
 
 // How the records are shown beyond their format: the columns asked for (--columns; empty: the
