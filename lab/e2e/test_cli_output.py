@@ -9,7 +9,8 @@
 - --columns as a table of cases: the order given, a tag no record carries, with --csv.
 - CSV cells that a spreadsheet would run as formulas, read back with Python's csv module:
   with --csv each begins with an apostrophe, with --csv-raw each is as the adapter sent it.
-- A value in UTF-8 ("Büro 3, Süd") shown as text by the table, --json and --csv.
+- A value in UTF-8 ("Büro 3, Süd") shown as text by the table, --json and --csv, and matched
+  by a filter typed on the command line.
 
 Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
@@ -212,6 +213,9 @@ class CliOutputTests(LabTestCase):
         mine = [line for line in lines if UTF8["mac"] in line]
         self.assertEqual(len(mine), 1, run)
         self.assertTrue(mine[0].startswith(UTF8_LOCATION + "  " + UTF8_NAME), run)
+        # A filter value typed on the command line is matched as its UTF-8 bytes.
+        out, _, _, run = self.cvnt("list", "--json", *SEARCH_A, "LOCATION=" + UTF8_LOCATION)
+        self.assertEqual([r["MACUAA"] for r in json.loads(out)], [UTF8["mac"]], run)
         # Aligned by characters: the MAC column starts at the same character in every line.
         starts = {lines[0].index("MAC address"), lines[2].index("0004"), lines[3].index("0004")}
         self.assertEqual(len(starts), 1, run)
