@@ -373,7 +373,7 @@ TEST(CliProgram, TableFitsTheConsoleAndSaysWhatItLeavesOut) {
         ScriptedPlatform platform;
         platform.width = c.console;
         platform.script.records = {wide, wide + "<RARE>1</RARE>"};
-        const ProgramRun result = runProgram(platform, {"discover", "--local", "off"});
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24"});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, c.note + std::string(kNoteEnd));
         std::istringstream lines(result.out);
@@ -416,7 +416,7 @@ TEST(CliProgram, ColumnsAndRawCsvCells) {
         SCOPED_TRACE(c.options.front());
         ScriptedPlatform platform;
         platform.script.records = records;
-        Args args = {"discover", "--local", "off"};
+        Args args = {"discover", "--local", "off", "--remote", "10.1.2.0/24"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun result = runProgram(platform, args);
         EXPECT_EQ(result.status, 0) << result.err;
@@ -428,7 +428,7 @@ TEST(CliProgram, ColumnsAndRawCsvCells) {
 // A filter value reaches Enumerate as the bytes given, UTF-8 included.
 TEST(CliProgram, FilterValuesAreTheirBytes) {
     ScriptedPlatform platform;
-    const ProgramRun result = runProgram(platform, {"list", "--local", "off", "LOCATION=B\xc3\xbcro 3, S\xc3\xbc" "d"});
+    const ProgramRun result = runProgram(platform, {"list", "--local", "off", "--remote", "10.1.2.0/24", "LOCATION=B\xc3\xbcro 3, S\xc3\xbc" "d"});
     EXPECT_EQ(result.status, 0);
     ASSERT_GE(platform.script.log.size(), 6u);
     EXPECT_EQ(platform.script.log[5], "Enumerate 0 <LOCATION>B\xc3\xbcro 3, S\xc3\xbc" "d</LOCATION>");
