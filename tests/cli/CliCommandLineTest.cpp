@@ -209,8 +209,8 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--params", "a", "--params", "b"}, "--params is given twice", "discover"},
         {{"--dll", "a.dll", "discover", "--dll", "b.dll"}, "--dll is given twice", "discover"},
         {{"discover", "--json", "--json"}, "--json is given twice", "discover"},
-        {{"discover", "--json", "--raw"}, "--json, --raw and --csv exclude each other", "discover"},
-        {{"list", "--csv", "--json"}, "--json, --raw and --csv exclude each other", "list"},
+        {{"discover", "--json", "--raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
+        {{"list", "--csv", "--json"}, "--json, --raw, --csv and --csv-raw exclude each other", "list"},
         {{"discover", "--csv", "--csv"}, "--csv is given twice", "discover"},
         {{"discover", "--csv=1"}, "--csv takes no value", "discover"},
         {{"discover", "--params", "x", "--timeout", "5"}, "--params cannot be combined", "discover"},
@@ -417,6 +417,65 @@ TEST(CliCommandLine, TakesMacAddressesInFiltersInAnyForm) {
         expectUsageError({"list", std::string("MACUAA=") + value}, kMac);
     }
     expectUsageError({"watch", "MACUAA=printer"}, kMac);
+}
+
+// --columns and --csv-raw: the columns in the order given, cells with or without the guard.
+TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
+    struct ColumnsCase {
+        Args args;
+        OutputFormat format;
+        bool csvRaw;
+        std::vector<std::string> columns;
+    };
+    const OutputFormat T = OutputFormat::Table;
+    const OutputFormat C = OutputFormat::Csv;
+    const ColumnsCase cases[] = {
+        {{"discover"}, T, false, {}},
+        {{"discover", "--csv"}, C, false, {}},
+        {{"discover", "--csv-raw"}, C, true, {}},
+        {{"discover", "--columns", "MODEL"}, T, false, {"MODEL"}},
+        {{"discover", "--columns", "PORTSTATUS,MACUAA,NOSUCHTAG"}, T, false, {"PORTSTATUS", "MACUAA", "NOSUCHTAG"}},
+        {{"discover", "--columns=IPADDRESS,MACUAA", "--csv"}, C, false, {"IPADDRESS", "MACUAA"}},
+        {{"list", "--csv-raw", "--columns", "B\xc3\xbcRO,macuaa", "A=1"}, C, true, {"B\xc3\xbcRO", "macuaa"}},
+        {{"list", "--columns", "=A, B"}, T, false, {"=A", " B"}},  // names as they are, blanks included
+    };
+    for (const ColumnsCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const std::optional<Invocation> invocation = parseAccepted(c.args);
+        if (!invocation) continue;
+        EXPECT_EQ(invocation->format, c.format);
+        EXPECT_EQ(invocation->csvRaw, c.csvRaw);
+        EXPECT_EQ(invocation->columns, c.columns);
+    }
+    const ErrorCase errors[] = {
+        {{"discover", "--columns"}, "--columns needs a value", "discover"},
+        {{"discover", "--columns", ""}, "--columns takes tag names separated by commas", "discover"},
+        {{"discover", "--columns", "A,,B"}, "--columns takes tag names separated by commas", "discover"},
+        {{"discover", "--columns", "A,"}, "--columns takes tag names separated by commas", "discover"},
+        {{"discover", "--columns", ",A"}, "--columns takes tag names separated by commas", "discover"},
+        {{"discover", "--columns", "A,B,A"}, "--columns names A twice", "discover"},
+        {{"discover", "--columns", "A", "--columns", "B"}, "--columns is given twice", "discover"},
+        {{"discover", "--columns", "A", "--json"}, "--columns chooses the columns of the table and of --csv", "discover"},
+        {{"list", "--raw", "--columns", "A"}, "--columns chooses the columns of the table and of --csv", "list"},
+        {{"discover", "--csv", "--csv-raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
+        {{"discover", "--csv-raw", "--csv-raw"}, "--csv-raw is given twice", "discover"},
+        {{"discover", "--csv-raw=1"}, "--csv-raw takes no value", "discover"},
+        {{"watch", "--columns", "A"}, "watch does not take --columns", "watch"},
+        {{"watch", "--csv-raw"}, "watch does not take --csv-raw", "watch"},
+        {{"configure", "--mac", "000400a112c3", "--dhcp", "--columns", "A"}, "configure does not take --columns",
+         "configure"},
+    };
+    for (const ErrorCase& c : errors) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            commandLine::parse(c.args);
+            ADD_FAILURE() << "parsed";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            ASSERT_NE(error.command(), nullptr);
+            EXPECT_STREQ(error.command()->name, c.usageOf);
+        }
+    }
 }
 
 struct HelpCase {

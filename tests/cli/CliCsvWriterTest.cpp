@@ -24,31 +24,99 @@ TEST(CliCsvWriter, QuotesOnlyWhereRfc4180NeedsIt) {
         {"cr\rhere", "\"cr\rhere\""},
         {"end\r\n", "\"end\r\n\""},
         {"tab\tand\x01", "tab\tand\x01"},  // other control bytes need no quotes
-        {"=1+2", "=1+2"},                   // the bytes as they are, formulas included
-        // Bytes from 0x80 are the characters U+0080 to U+00FF, in UTF-8.
+        // UTF-8 text is written as it is.
+        {"B\xc3\xbcro 3, S\xc3\xbc" "d", "\"B\xc3\xbcro 3, S\xc3\xbc" "d\""},
+        {"\xe2\x82\xac \xf0\x9f\x96\xa8", "\xe2\x82\xac \xf0\x9f\x96\xa8"},
+        // Bytes of other values are the characters U+0080 to U+00FF, in UTF-8.
         {"\x80", "\xc2\x80"},
         {"caf\xe9", "caf\xc3\xa9"},
         {"\xff,", "\"\xc3\xbf,\""},
+        {"B\xc3\xbcro \xfc", "B\xc3\x83\xc2\xbcro \xc3\xbc"},  // one stray byte: the whole value is 8-bit text
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},         // an encoded surrogate is no UTF-8
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                     // nor is an overlong form
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(csv::field(c.bytes), c.written);
+        EXPECT_EQ(csv::field(c.bytes, csv::Cells::Raw), c.written);
     }
 }
 
-TEST(CliCsvWriter, HeaderOfTheTableColumnsThenOneRowPerRecord) {
-    const std::vector<RecordFields> records = {
-        RecordFields::parse("<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><IPADDRESS>10.1.2.3</IPADDRESS>"
-                            "<MODEL>\"Net Adapter 3\"</MODEL><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>"),
-        RecordFields::parse("<ADAPTERPORT>2</ADAPTERPORT><LOCATION>Hall, 2nd floor</LOCATION>"
-                            "<MACUAA>000400a112c3</MACUAA><IPGATEWAY>10.1.2.254</IPGATEWAY>"),
+// A cell that a spreadsheet would run as a formula starts with an apostrophe; raw cells are the
+// text alone.
+TEST(CliCsvWriter, GuardsCellsThatASpreadsheetRuns) {
+    struct GuardCase {
+        std::string bytes;
+        std::string guarded;
+        std::string raw;
     };
-    EXPECT_EQ(csv::write(RecordTable(records)),
-              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,MODEL,LOCATION\r\n"
-              "000400a112c3,1,10.1.2.3,,,,\"\"\"Net Adapter 3\"\"\",\r\n"
-              "000400a112c3,2,,,10.1.2.254,,,\"Hall, 2nd floor\"\r\n");
-    // No record: the header of the fixed columns alone.
-    EXPECT_EQ(csv::write(RecordTable({})), "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS\r\n");
+    const GuardCase cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0"},
+        {"+1+2", "'+1+2", "+1+2"},
+        {"-2+3", "'-2+3", "-2+3"},
+        {"@SUM(1+1)", "'@SUM(1+1)", "@SUM(1+1)"},
+        {"\t=1", "'\t=1", "\t=1"},
+        {"\r=1", "\"'\r=1\"", "\"\r=1\""},  // quoted for the CR, the apostrophe inside the quotes
+        {"=A1,B1", "\"'=A1,B1\"", "\"=A1,B1\""},
+        {"=\xe9", "'=\xc3\xa9", "=\xc3\xa9"},
+        {"=", "'=", "="},
+        // Only the first character counts.
+        {"a=1", "a=1", "a=1"},
+        {" =1", " =1", " =1"},
+        {"\n=1", "\"\n=1\"", "\"\n=1\""},
+        {"'=1", "'=1", "'=1"},
+        {"10.1.2.3", "10.1.2.3", "10.1.2.3"},
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(csv::field(c.bytes), c.guarded);
+        EXPECT_EQ(csv::field(c.bytes, csv::Cells::Guarded), c.guarded);
+        EXPECT_EQ(csv::field(c.bytes, csv::Cells::Raw), c.raw);
+    }
+}
+
+const std::vector<RecordFields> kRecords = {
+    RecordFields::parse("<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><IPADDRESS>10.1.2.3</IPADDRESS>"
+                        "<MODEL>\"Net Adapter 3\"</MODEL><BROADCASTADDRESS>10.1.2.255</BROADCASTADDRESS>"),
+    RecordFields::parse("<ADAPTERPORT>2</ADAPTERPORT><LOCATION>Hall, 2nd floor</LOCATION>"
+                        "<MACUAA>000400a112c3</MACUAA><IPGATEWAY>10.1.2.254</IPGATEWAY><=HYPERLINK>@x</=HYPERLINK>"),
+};
+
+TEST(CliCsvWriter, EveryColumnWithoutColumnsAskedFor) {
+    const std::vector<std::string> columns = csv::everyColumn(kRecords);
+    EXPECT_EQ(columns, (std::vector<std::string>{"MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY",
+                                                 "SUBNETADDRESS", "MODEL", "LOCATION", "=HYPERLINK"}));
+    // Tag names are cells too.
+    EXPECT_EQ(csv::write(kRecords, columns),
+              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,MODEL,LOCATION,'=HYPERLINK\r\n"
+              "000400a112c3,1,10.1.2.3,,,,\"\"\"Net Adapter 3\"\"\",,\r\n"
+              "000400a112c3,2,,,10.1.2.254,,,\"Hall, 2nd floor\",'@x\r\n");
+    EXPECT_EQ(csv::write(kRecords, columns, csv::Cells::Raw),
+              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,MODEL,LOCATION,=HYPERLINK\r\n"
+              "000400a112c3,1,10.1.2.3,,,,\"\"\"Net Adapter 3\"\"\",,\r\n"
+              "000400a112c3,2,,,10.1.2.254,,,\"Hall, 2nd floor\",@x\r\n");
+    // No record: the header of the first columns alone.
+    EXPECT_EQ(csv::write({}, csv::everyColumn({})), "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS\r\n");
+}
+
+TEST(CliCsvWriter, ColumnsAskedForInTheirOrder) {
+    struct ColumnsCase {
+        std::vector<std::string> columns;
+        std::string written;
+    };
+    const ColumnsCase cases[] = {
+        {{"ADAPTERPORT", "MACUAA"}, "ADAPTERPORT,MACUAA\r\n1,000400a112c3\r\n2,000400a112c3\r\n"},
+        // A tag that no record carries gives an empty column; one that some carry, empty cells.
+        {{"LOCATION", "NOSUCHTAG", "ADAPTERPORT"}, "LOCATION,NOSUCHTAG,ADAPTERPORT\r\n,,1\r\n\"Hall, 2nd floor\",,2\r\n"},
+        // BROADCASTADDRESS is left out only by default.
+        {{"BROADCASTADDRESS"}, "BROADCASTADDRESS\r\n10.1.2.255\r\n\r\n"},
+        // Names are compared byte for byte.
+        {{"macuaa", "=HYPERLINK"}, "macuaa,'=HYPERLINK\r\n,\r\n,'@x\r\n"},
+    };
+    for (const ColumnsCase& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(csv::write(kRecords, c.columns), c.written);
+    }
 }
 
 }  // namespace

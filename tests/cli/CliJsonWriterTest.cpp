@@ -6,6 +6,7 @@
 
 #include "JsonReader.h"
 #include "Output.h"
+#include "ValueText.h"
 
 namespace {
 
@@ -14,14 +15,8 @@ std::string hexName(unsigned byte) {
     return std::string("b") + kHex[byte >> 4] + kHex[byte & 0xF];
 }
 
-std::string decoded(const std::u32string& text) {
-    std::string bytes;
-    EXPECT_TRUE(JsonReader::toLatin1(text, bytes)) << "a code point above U+00FF";
-    return bytes;
-}
-
-// The output read back by a strict reader: each record becomes an object whose names and values,
-// mapped back to bytes, are the record's fields.
+// The output read back by a strict reader: each record becomes an object whose names and values
+// are the text of the record's fields (valueText).
 void expectReadsBackAs(const std::string& json, const std::vector<RecordFields>& records) {
     JsonValue document;
     std::string error;
@@ -35,9 +30,10 @@ void expectReadsBackAs(const std::string& json, const std::vector<RecordFields>&
         const auto& fields = records[index].fields();
         ASSERT_EQ(object.names.size(), fields.size());
         for (std::size_t field = 0; field < fields.size(); ++field) {
-            EXPECT_EQ(decoded(object.names[field]), fields[field].name);
+            EXPECT_TRUE(object.names[field] == valueText::codePoints(fields[field].name)) << fields[field].name;
             ASSERT_EQ(object.items[field].kind, JsonValue::Kind::String);
-            EXPECT_EQ(decoded(object.items[field].string), fields[field].value);
+            EXPECT_TRUE(object.items[field].string == valueText::codePoints(fields[field].value))
+                << fields[field].value;
         }
     }
 }
@@ -56,8 +52,22 @@ TEST(CliJsonWriter, QuotesEveryByteValue) {
         {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
         {"\x7f", "\"\\u007f\""},
-        {"\x80\xe9\xff", "\"\\u0080\\u00e9\\u00ff\""},  // each byte one Latin-1 character
-        {"caf\xc3\xa9", "\"caf\\u00c3\\u00a9\""},      // bytes are not taken for UTF-8
+        {"\x80\xe9\xff", "\"\\u0080\\u00e9\\u00ff\""},  // not UTF-8: each byte one Latin-1 character
+        {"caf\xe9 \xc3", "\"caf\\u00e9 \\u00c3\""},
+        {"B\xc3\xbcro \xfc", "\"B\\u00c3\\u00bcro \\u00fc\""},  // one stray byte: the whole value
+        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},       // an encoded surrogate is no UTF-8
+        {"\xe0\x80\xaf", "\"\\u00e0\\u0080\\u00af\""},       // nor an overlong form
+        {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // nor one above U+10FFFF
+        // UTF-8 text: its code points, surrogate pairs above U+FFFF (RFC 8259, section 7).
+        {"caf\xc3\xa9", "\"caf\\u00e9\""},
+        {"B\xc3\xbcro 3, S\xc3\xbc" "d", "\"B\\u00fcro 3, S\\u00fcd\""},
+        {"\xc2\x85\xc2\xa0", "\"\\u0085\\u00a0\""},
+        {"\xe2\x82\xac", "\"\\u20ac\""},
+        {"\xef\xbf\xbf", "\"\\uffff\""},
+        {"\xf0\x9f\x96\xa8", "\"\\ud83d\\udda8\""},
+        {"\xf0\x90\x80\x80", "\"\\ud800\\udc00\""},
+        {"\xf4\x8f\xbf\xbf", "\"\\udbff\\udfff\""},
+        {"a\"\xe2\x82\xac\n", "\"a\\\"\\u20ac\\n\""},
     };
     for (const QuoteCase& c : cases) {
         SCOPED_TRACE(c.literal);
@@ -77,6 +87,7 @@ TEST(CliJsonWriter, StaysValidForAllByteValues) {
     }
     record.add("every", every);
     record.add(every, "name");
+    record.add("B\xc3\xbcro \xf0\x9f\x96\xa8", "S\xc3\xbc" "d \xe2\x82\xac \xf4\x8f\xbf\xbf");
     const std::vector<RecordFields> records = {record, RecordFields::parse("<A>1</A>")};
 
     const std::string json = json::write(records);

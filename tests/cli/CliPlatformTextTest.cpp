@@ -139,11 +139,12 @@ TEST(CliConsoleText, DiscoverEscapesOnAConsoleOnly) {
         {"--raw", false, kHostile + "\n"},  // redirected: byte for byte
         {"--raw", true,
          "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>x\\x1b]0;pwned\\x07\\x0d\\x0aEVIL\\xc2\\x9b</NAME>\n"},
+        // The value is UTF-8 text, which --csv writes as it is.
         {"--csv", false, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                         "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc3\x82\xc2\x9b\"\r\n"},
+                         "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n"},
         // On a console the CSV's line ends stay; everything else that acts on a terminal is escaped.
         {"--csv", true, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                        "000400a112c3,1,,,,,\"x\\x1b]0;pwned\\x07\r\nEVIL\xc3\x82\\xc2\\x9b\"\r\n"},
+                        "000400a112c3,1,,,,,\"x\\x1b]0;pwned\\x07\r\nEVIL\\xc2\\x9b\"\r\n"},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(std::string(c.format) + (c.console ? " on a console" : " redirected"));
@@ -154,9 +155,8 @@ TEST(CliConsoleText, DiscoverEscapesOnAConsoleOnly) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.out);
     }
-    // The table and JSON escape C0 controls and DEL by themselves; JSON is ASCII, while the
-    // table shows bytes from 0x80 up as they are, so that on a console a C1 control in UTF-8
-    // is left to escape.
+    // The table and JSON escape control characters by themselves: JSON is ASCII, and the table
+    // shows the bytes of C0 controls, DEL and C1 controls as \xNN.
     struct FormatCase {
         const char* format;
         bool sameOnAConsole;

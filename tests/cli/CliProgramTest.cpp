@@ -161,7 +161,9 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
             }
-            if (command->accepts & kOutputOptions) options.insert(options.end(), {"--json", "--raw", "--csv"});
+            if (command->accepts & kOutputOptions) {
+                options.insert(options.end(), {"--json", "--raw", "--csv", "--csv-raw", "--columns", "CSV injection"});
+            }
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
             if (command->accepts & kWatchOptions) {
                 options.insert(options.end(), {"--gone", "--interval", "--rounds", "--json", "Ctrl-C"});
@@ -236,10 +238,11 @@ TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 4u) << table.out;
-    EXPECT_EQ(rows[0].rfind("MAC address   port  IP address  netmask  gateway  subnet    NAME", 0), 0u) << rows[0];
-    EXPECT_EQ(rows[2].rfind("000400a112c3  1     10.1.2.3" + std::string(22, ' ') + "10.1.2.0  Front desk", 0), 0u) << rows[2];
-    EXPECT_EQ(rows[3].rfind("000400a112c3  2     10.1.2.3" + std::string(22, ' ') + "10.1.2.0  Back \"office\"\\x5c\xe9", 0), 0u)
-        << rows[3];
+    // No record has a netmask or a gateway; NAME and SUBNETADDRESS come in the order of the records.
+    EXPECT_EQ(rows[0], "MAC address   port  IP address  NAME                subnet") << rows[0];
+    EXPECT_EQ(rows[2], "000400a112c3  1     10.1.2.3    Front desk          10.1.2.0") << rows[2];
+    EXPECT_EQ(rows[3], "000400a112c3  2     10.1.2.3    Back \"office\"\\x5c\xc3\xa9  10.1.2.0") << rows[3];
+    EXPECT_EQ(table.err, "");
 
     // Nothing found: the table's message goes to standard error, so that standard output holds
     // records only.
@@ -346,6 +349,89 @@ TEST(CliProgram, ReadsTargetsFilesThroughThePlatform) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("cvnt: bad.txt:2: a target is ", 0), 0u) << bad.err;
     EXPECT_NE(bad.err.find("\nusage: cvnt watch "), std::string::npos) << bad.err;
+}
+
+// What the table leaves out is said on standard error; the console's width bounds it, and
+// 120 characters when standard output is not a console.
+TEST(CliProgram, TableFitsTheConsoleAndSaysWhatItLeavesOut) {
+    const std::string wide = "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><A>" + std::string(50, 'a') +
+                             "</A><B>" + std::string(50, 'b') + "</B><C>" + std::string(50, 'c') + "</C>";
+    struct WidthCase {
+        std::size_t console;  // 0: not a console
+        std::size_t columns;  // in the table
+        const char* note;
+    };
+    const char* const kNoteEnd = " columns; --columns TAG,... chooses the columns, --json and --csv show every tag\n";
+    // MAC address and port take 18 characters, and A, B and C 52 each with the blanks before them.
+    const WidthCase cases[] = {
+        {0, 3, "cvnt: the table leaves out 3 tags that half of the records or fewer carry, or that found no room in 120"},
+        {69, 2, "cvnt: the table leaves out 4 tags that half of the records or fewer carry, or that found no room in 69"},
+        {174, 5, "cvnt: the table leaves out 1 tag that half of the records or fewer carry, or that found no room in 174"},
+    };
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.console);
+        ScriptedPlatform platform;
+        platform.width = c.console;
+        platform.script.records = {wide, wide + "<RARE>1</RARE>"};
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.note + std::string(kNoteEnd));
+        std::istringstream lines(result.out);
+        std::string heading;
+        std::getline(lines, heading);
+        EXPECT_EQ(heading.rfind("MAC address   port", 0), 0u) << heading;
+        const std::size_t limit = c.console == 0 ? 120 : c.console;
+        EXPECT_LE(heading.size(), limit);
+        std::string rule;
+        std::getline(lines, rule);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(rule.begin(), rule.end(), ' ')), 2 * (c.columns - 1)) << rule;
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), limit) << line;
+    }
+}
+
+// --columns and --csv-raw reach the writers; --json and --raw keep everything.
+TEST(CliProgram, ColumnsAndRawCsvCells) {
+    const std::vector<std::string> records = {
+        "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>=1+2</NAME><LOCATION>B\xc3\xbcro</LOCATION>",
+        "<MACUAA>0004001a2b3c</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>@x</NAME>",
+    };
+    struct OutputCase {
+        Args options;
+        std::string out;
+    };
+    const OutputCase cases[] = {
+        {{"--csv", "--columns", "NAME,NOSUCHTAG,MACUAA"},
+         "NAME,NOSUCHTAG,MACUAA\r\n'=1+2,,000400a112c3\r\n'@x,,0004001a2b3c\r\n"},
+        {{"--csv-raw", "--columns=NAME,LOCATION"}, "NAME,LOCATION\r\n=1+2,B\xc3\xbcro\r\n@x,\r\n"},
+        {{"--csv-raw"},
+         "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME,LOCATION\r\n"
+         "000400a112c3,1,,,,,=1+2,B\xc3\xbcro\r\n0004001a2b3c,1,,,,,@x,\r\n"},
+        {{"--columns", "LOCATION,ADAPTERPORT"},
+         "LOCATION  port\n--------  ----\nB\xc3\xbcro      1\n          1\n"},
+        {{"--json"},
+         "[\n  {\"MACUAA\": \"000400a112c3\", \"ADAPTERPORT\": \"1\", \"NAME\": \"=1+2\", \"LOCATION\": \"B\\u00fcro\"},\n"
+         "  {\"MACUAA\": \"0004001a2b3c\", \"ADAPTERPORT\": \"1\", \"NAME\": \"@x\"}\n]\n"},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        ScriptedPlatform platform;
+        platform.script.records = records;
+        Args args = {"discover", "--local", "off", "--remote", "10.1.2.0/24"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
+// A filter value reaches Enumerate as the bytes given, UTF-8 included.
+TEST(CliProgram, FilterValuesAreTheirBytes) {
+    ScriptedPlatform platform;
+    const ProgramRun result = runProgram(platform, {"list", "--local", "off", "--remote", "10.1.2.0/24", "LOCATION=B\xc3\xbcro 3, S\xc3\xbc" "d"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_GE(platform.script.log.size(), 6u);
+    EXPECT_EQ(platform.script.log[5], "Enumerate 0 <LOCATION>B\xc3\xbcro 3, S\xc3\xbc" "d</LOCATION>");
 }
 
 }  // namespace

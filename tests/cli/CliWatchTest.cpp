@@ -2,6 +2,8 @@
 // against the scripted plug-in: one session, the rounds, the stop request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,50 @@ TEST(CliAdapterWatch, GoneAfterTheRoundsAskedFor) {
                                            (c.silentRounds == 1 ? " round\n" : " rounds\n"));
         EXPECT_EQ(watch.present(), 1u);
     }
+}
+
+// Many ports, some gone and back: each is found again by its key after the others around it
+// have been forgotten, and its changes are its own.
+TEST(CliAdapterWatch, KeepsEachPortApartAmongMany) {
+    const int kPorts = 3000;
+    auto port = [](int index, const char* ip) {
+        char mac[13];
+        std::snprintf(mac, sizeof mac, "0004%08x", index);
+        return record(mac, index % 2 == 0 ? "1" : "2", ip);
+    };
+    auto all = [&](const char* ip, int every) {
+        Round round;
+        for (int index = 0; index < kPorts; index += every) round.push_back(port(index, ip));
+        return round;
+    };
+    auto count = [](const std::vector<WatchEvent>& events, WatchEvent::Kind kind) {
+        return std::count_if(events.begin(), events.end(), [&](const WatchEvent& e) { return e.kind == kind; });
+    };
+    AdapterWatch watch(1);
+    std::vector<WatchEvent> events = watch.round(all("10.1.2.1", 1));
+    EXPECT_EQ(count(events, WatchEvent::Kind::Appeared), kPorts);
+    // Every third port answers: the others are gone, in the order in which they appeared.
+    events = watch.round(all("10.1.2.1", 3));
+    EXPECT_EQ(count(events, WatchEvent::Kind::Gone), kPorts - kPorts / 3);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().record.value("MACUAA"), "000400000001");
+    EXPECT_EQ(events.back().record.value("MACUAA"), "000400000bb7");
+    EXPECT_EQ(watch.present(), static_cast<std::size_t>(kPorts / 3));
+    // All answer, the ones kept with a new address: those change, the others appear again.
+    Round next = all("10.1.2.9", 1);
+    events = watch.round(next);
+    EXPECT_EQ(count(events, WatchEvent::Kind::Changed), kPorts / 3);
+    EXPECT_EQ(count(events, WatchEvent::Kind::Appeared), kPorts - kPorts / 3);
+    for (const WatchEvent& event : events) {
+        const int index = std::stoi(event.record.value("MACUAA").substr(4), nullptr, 16);
+        EXPECT_EQ(event.kind == WatchEvent::Kind::Changed, index % 3 == 0) << index;
+        if (event.kind == WatchEvent::Kind::Changed) {
+            ASSERT_EQ(event.changes.size(), 1u);
+            EXPECT_EQ(event.changes[0].oldValue, "10.1.2.1");
+        }
+    }
+    EXPECT_EQ(watch.present(), static_cast<std::size_t>(kPorts));
+    EXPECT_TRUE(watch.round(next).empty());
 }
 
 TEST(CliAdapterWatch, LinesShowControlBytesEscaped) {
@@ -368,9 +414,8 @@ TEST(CliWatch, JsonGivesOneObjectPerLineAndCompletesEveryRound) {
     EXPECT_TRUE(events == expected) << result.out;
 }
 
-// On a console the lines of watch are shown with the network's control characters escaped, a
-// C1 control in UTF-8 too (which the text lines' own escaping leaves as it is); redirected,
-// the same lines are written as they are.
+// The lines of watch show the network's control characters escaped, a C1 control in UTF-8
+// too, on a console and redirected alike.
 TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
     const std::string hostile = record("000400a112c3", "1", "10.1.2.11", "<MODEL>A\xc2\x9b" "2J</MODEL>");
     struct ConsoleCase {
@@ -379,7 +424,7 @@ TEST(CliWatch, ConsoleOutputShowsControlCharactersEscaped) {
     };
     const ConsoleCase cases[] = {
         {true, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\\xc2\\x9b2J\n"},
-        {false, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\xc2\x9b" "2J\n"},
+        {false, "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model A\\xc2\\x9b2J\n"},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.console);

@@ -107,6 +107,8 @@ public:
         if (registryCode != 0) return registryCode;
         return machineValues.erase({key, name}) == 1 ? 0 : 2;
     }
+    std::size_t width = 0;  // the console's width; 0: standard output is not a console
+    std::size_t consoleWidth() override { return width; }
     std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override {
         script.log.push_back("line " + label);
         return std::make_unique<LoggedLine>(script.log);

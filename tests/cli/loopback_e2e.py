@@ -84,16 +84,16 @@ def lines_of(text):
     return [line for line in re.split(r"\r?\n", text)][:-1] if text else []
 
 
-def run_bytes(command, *args):
+def run_bytes(command, *args, stderr=b""):
     result = subprocess.run(command + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
-    if result.returncode != 0 or result.stderr:
+    if result.returncode != 0 or result.stderr != stderr:
         raise AssertionError("%r: status %d, stderr %r" % (args, result.returncode, result.stderr))
     return result.stdout
 
 
-def run(command, *args):
-    return run_bytes(command, *args).decode("latin-1")
+def run(command, *args, stderr=b"", encoding="latin-1"):
+    return run_bytes(command, *args, stderr=stderr).decode(encoding)
 
 
 def check(command):
@@ -116,11 +116,22 @@ def check(command):
     assert values[1]["NAME"] == LOW.decode("latin-1"), values[1]["NAME"]
     assert values[1]["NOTE"] == HIGH.decode("latin-1"), values[1]["NOTE"]
 
-    table = lines_of(run(command, "discover", *SEARCH))
+    # The default table: NAME, which both records carry, is too wide for 120 characters with
+    # its escapes; LOCATION and NOTE are carried by one record of two.
+    table = lines_of(run(command, "discover", *SEARCH, stderr=b"cvnt: the table leaves out 3 tags that half of "
+                         b"the records or fewer carry, or that found no room in 120 columns; --columns TAG,... "
+                         b"chooses the columns, --json and --csv show every tag\r\n", encoding="utf-8"))
     assert len(table) == 4, table
-    assert table[0].startswith("MAC address   port  IP address  netmask    gateway  subnet"), table[0]
-    assert table[2].startswith("000400a112c3  1     127.0.0.1   255.0.0.0") and "Front desk" in table[2], table[2]
-    assert table[3].startswith("000400a112c3  2") and "\\x01\\x02" in table[3], table[3]
+    assert table[0] == "MAC address   port  IP address  netmask    model    subnet", table[0]
+    assert table[2] == "000400a112c3  1     127.0.0.1   255.0.0.0  NCF-200  127.0.0.1", table[2]
+    assert all(len(line) <= 120 for line in table), table
+    table = lines_of(run(command, "discover", *SEARCH, "--columns", "ADAPTERPORT,NAME,NOTE", encoding="utf-8"))
+    assert len(table) == 4, table
+    assert table[2] == "1     Front desk", table[2]
+    assert table[3].startswith("2     \\x01\\x02") and "\\x7f" in table[3], table[3]
+    # The bytes from 0x80 are no UTF-8: each one character, the C1 controls escaped.
+    note = "".join("\\x%02x" % b for b in range(0x80, 0xA0)) + HIGH[0x20:].decode("latin-1")
+    assert table[3].endswith(note), table[3]
     assert not any(ord(c) < 0x20 for line in table for c in line), "a control byte reached the table"
 
     # --csv: the table's columns by tag name, every value as --json reads it (UTF-8 here).
@@ -147,8 +158,8 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    # Two queries a search (the copy at half the time-out), six searches.
-    assert len(responder.queries) == 12 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
+    # Two queries a search (the copy at half the time-out), seven searches.
+    assert len(responder.queries) == 14 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
 

@@ -7,6 +7,10 @@ set(CVNT_CLI_PORTABLE_SOURCES
   Errors.cpp
   Options.cpp
   Output.cpp
+  RecordFields.cpp
+  RecordTable.cpp
+  TableWriter.cpp
+  ValueText.cpp
   WallTime.cpp
 )
 list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

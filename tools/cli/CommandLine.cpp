@@ -146,16 +146,29 @@ const char* const kDiscoveryParametersHelp =
 const char* const kOutputHelp =
     "output (one of):\n"
     "  (default)         a table, one row per adapter port, in the plug-in's order: MAC address,\n"
-    "                    port, IP address, netmask, gateway, subnet, then the other properties\n"
-    "                    the adapter sent; control bytes and \\ are shown as \\xNN\n"
+    "                    port, IP address, netmask, gateway, model and port status (where the\n"
+    "                    records carry them), then the tags that more than half of the records\n"
+    "                    carry, as many as fit in the console's width (120 characters when the\n"
+    "                    output is not a console); a line on standard error says how many tags\n"
+    "                    it leaves out. Text in UTF-8 is shown as such, other bytes 0x80 to 0xff\n"
+    "                    as the characters U+0080 to U+00FF; the bytes of control characters\n"
+    "                    (C0, DEL, C1) and \\ are shown as \\xNN\n"
     "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
-    "                    that occurs twice keeps its first value, as the plug-in reads it); bytes\n"
-    "                    0x80 to 0xff become the characters U+0080 to U+00FF\n"
+    "                    that occurs twice keeps its first value, as the plug-in reads it), every\n"
+    "                    tag; ASCII, with UTF-8 text as \\u escapes of its characters and other\n"
+    "                    bytes 0x80 to 0xff as \\u0080 to \\u00ff\n"
     "  --raw             the plug-in's record texts as they are, one per line (on a console,\n"
     "                    control characters and \\ are shown as \\xNN, as in the table)\n"
     "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
-    "                    table's columns by tag name, one row per adapter port, CR LF line ends,\n"
-    "                    UTF-8 with the characters of --json\n";
+    "                    columns by tag name (MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK, IPGATEWAY,\n"
+    "                    SUBNETADDRESS, then every other tag), one row per adapter port, CR LF\n"
+    "                    line ends, UTF-8 with the characters of --json. A cell that begins with\n"
+    "                    =, +, -, @, a tab or a carriage return is written with a leading ' so\n"
+    "                    that a spreadsheet does not run it as a formula (CSV injection)\n"
+    "  --csv-raw         as --csv, without the leading ', for programs that read the file\n"
+    "and for the table, --csv and --csv-raw:\n"
+    "  --columns TAG,... these columns, in this order, by tag name (a tag no record carries gives\n"
+    "                    an empty column)\n";
 
 const char* const kCommonHelp =
     "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
@@ -173,7 +186,7 @@ std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
     if (*command.required != '\0') text += std::string(" ") + command.required;
     if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
-    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv]";
+    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv | --csv-raw] [--columns TAG,...]";
     if (command.accepts & kWatchOptions) text += " [--gone N] [--interval MS] [--rounds N] [--json]";
     text += " [--dll PATH]";
     if (*command.operands != '\0') text += std::string(" ") + command.operands;
@@ -269,6 +282,8 @@ const OptionSpec kOptions[] = {
     {"--json", kOutputOptions | kWatchOptions, false, false},
     {"--raw", kOutputOptions, false, false},
     {"--csv", kOutputOptions, false, false},
+    {"--csv-raw", kOutputOptions, false, false},
+    {"--columns", kOutputOptions, true, false},
     {"--gone", kWatchOptions, true, false},
     {"--interval", kWatchOptions, true, false},
     {"--rounds", kWatchOptions, true, false},
@@ -450,12 +465,15 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
                 } else {
                     registration.setParameters(value);
                 }
-            } else if (name == "--json" || name == "--raw" || name == "--csv") {
-                if (formatGiven) throw UsageError("--json, --raw and --csv exclude each other");
+            } else if (name == "--json" || name == "--raw" || name == "--csv" || name == "--csv-raw") {
+                if (formatGiven) throw UsageError("--json, --raw, --csv and --csv-raw exclude each other");
                 formatGiven = true;
                 invocation.format = name == "--json"  ? OutputFormat::Json
                                     : name == "--raw" ? OutputFormat::Raw
                                                       : OutputFormat::Csv;
+                invocation.csvRaw = name == "--csv-raw";
+            } else if (name == "--columns") {
+                invocation.columns = columnList(value);
             } else if (name == "--gone") {
                 watch.setGone(value);
             } else if (name == "--interval") {
@@ -480,6 +498,11 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
                 registration.setClear();
             }
         });
+    }
+    if (!invocation.columns.empty() &&
+        (invocation.format == OutputFormat::Json || invocation.format == OutputFormat::Raw)) {
+        throw UsageError("--columns chooses the columns of the table and of --csv; --json and --raw keep every tag",
+                         command);
     }
     if (accepts & kHostOperand) {
         if (operands.empty() || operands.front().empty()) {

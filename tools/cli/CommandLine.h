@@ -19,6 +19,8 @@ struct Invocation {
     bool version = false;                 // print the versions of the program and the plug-in, nothing else
     std::string dllPath;                  // empty: cvntncf.dll beside the program
     OutputFormat format = OutputFormat::Table;
+    bool csvRaw = false;                  // --csv-raw: CSV cells without the apostrophe that guards formulas
+    std::vector<std::string> columns;     // --columns: the table's and CSV's columns; empty: the default
     std::string parameters;               // Discover's parameter text
     std::string filter;                   // Enumerate's filter text; empty selects every record
     std::string mac;                      // configure: the adapter's MACUAA, twelve lower-case hex digits
@@ -38,7 +40,7 @@ struct Invocation {
 enum OptionGroup : unsigned {
     kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --targets --unicast --parallel
     kDiscoveryParameters = 1u << 1, // --params as Discover's whole text
-    kOutputOptions = 1u << 2,       // --json --raw --csv
+    kOutputOptions = 1u << 2,       // --json --raw --csv --csv-raw --columns
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
     kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
     kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets, --show, --clear

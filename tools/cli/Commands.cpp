@@ -197,13 +197,20 @@ int discover(const Invocation& invocation, CommandContext& context) {
         }
     } else {
         if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
+        output::RenderOptions options;
+        options.columns = invocation.columns;
+        const std::size_t width = context.platform.consoleWidth();
+        if (width != 0) options.width = width;
+        if (invocation.csvRaw) options.cells = csv::Cells::Raw;
+        const output::Rendered rendered = output::render(invocation.format, records, options);
         if (!context.platform.outputIsConsole()) {
-            context.out << output::render(invocation.format, records);
+            context.out << rendered.text;
         } else if (invocation.format == OutputFormat::Raw) {
             context.out << consoleText::rawRecords(records);
         } else {
-            context.out << consoleText::lines(output::render(invocation.format, records));
+            context.out << consoleText::lines(rendered.text);
         }
+        context.err << rendered.note;
     }
     if (records.empty() && invocation.filter.empty()) {
         const std::string note = errors::lateAnswersNote(invocation.parameters);
@@ -510,21 +517,21 @@ std::vector<WatchEvent> AdapterWatch::round(const std::vector<std::string>& reco
     std::vector<bool> answered(known_.size(), false);
     for (const std::string& text : records) {
         RecordFields record = RecordFields::parse(text);
-        const std::string key = keyOf(record);
-        const auto found = std::find_if(known_.begin(), known_.end(), [&](const Port& port) { return port.key == key; });
-        if (found == known_.end()) {
-            known_.push_back({key, record, 0});
+        const auto inserted = positions_.emplace(keyOf(record), known_.size());
+        if (inserted.second) {
+            known_.push_back({inserted.first->first, record, 0});
             answered.push_back(true);
             events.push_back({WatchEvent::Kind::Appeared, std::move(record), {}, 0});
             continue;
         }
-        const std::size_t index = static_cast<std::size_t>(found - known_.begin());
+        const std::size_t index = inserted.first->second;
         if (answered[index]) continue;  // the plug-in keeps one record per key; a repeat adds nothing
         answered[index] = true;
-        found->silentRounds = 0;
-        std::vector<WatchEvent::FieldChange> changes = differences(found->record, record);
+        Port& port = known_[index];
+        port.silentRounds = 0;
+        std::vector<WatchEvent::FieldChange> changes = differences(port.record, record);
         if (changes.empty()) continue;
-        found->record = record;
+        port.record = record;
         events.push_back({WatchEvent::Kind::Changed, std::move(record), std::move(changes), 0});
     }
     std::vector<Port> still;
@@ -532,7 +539,9 @@ std::vector<WatchEvent> AdapterWatch::round(const std::vector<std::string>& reco
         Port& port = known_[index];
         if (!answered[index] && ++port.silentRounds >= goneAfter_) {
             events.push_back({WatchEvent::Kind::Gone, port.record, {}, port.silentRounds});
+            positions_.erase(port.key);
         } else {
+            positions_[port.key] = still.size();
             still.push_back(std::move(port));
         }
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,12 +38,13 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
 // its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
 
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
-// Enumerate with the filter (empty for discover), and print the records; on a console with
-// control characters escaped (consoleText). The table's "No adapter found." goes to standard
-// error; when a filter matched nothing, it says how many ports answered (a second Enumerate,
-// without the filter). An empty result of a search whose time-out is longer than the firewall
-// lets answers in adds errors::lateAnswersNote on standard error. Ctrl-C ends the program at
-// once with kInterruptedStatus.
+// Enumerate with the filter (empty for discover), and print the records (the table as wide
+// as the console allows, and its note on the tags it leaves out on standard error); on a
+// console with control characters escaped (consoleText). The table's "No adapter found." goes
+// to standard error; when a filter matched nothing, it says how many ports answered (a second
+// Enumerate, without the filter). An empty result of a search whose time-out is longer than
+// the firewall lets answers in adds errors::lateAnswersNote on standard error. Ctrl-C ends the
+// program at once with kInterruptedStatus.
 int discover(const Invocation& invocation, CommandContext& context);
 
 // watch: the search of the discovery options runs again and again, and after each round the
@@ -130,7 +132,9 @@ private:
     };
 
     unsigned goneAfter_;
-    std::vector<Port> known_;
+    std::vector<Port> known_;  // in the order in which they appeared
+    // The index in known_ of each key: an ordered map, since the keys come from the network.
+    std::map<std::string, std::size_t> positions_;
 };
 
 // The fixed part of a Windows version resource (VS_VERSIONINFO), read from its bytes as

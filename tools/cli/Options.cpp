@@ -554,3 +554,21 @@ void FilterText::add(const std::string& pair) {
     tags_.push_back(tag);
     text_ += element(tag, wanted);
 }
+
+// --- columns ---
+
+std::vector<std::string> columnList(const std::string& text) {
+    std::vector<std::string> columns;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name.empty()) throw UsageError("--columns takes tag names separated by commas, not '" + text + "'");
+        if (std::find(columns.begin(), columns.end(), name) != columns.end()) {
+            throw UsageError("--columns names " + name + " twice");
+        }
+        columns.push_back(name);
+        if (comma == std::string::npos) return columns;
+        start = comma + 1;
+    }
+}

@@ -223,3 +223,8 @@ private:
     std::vector<std::string> tags_;
     std::string text_;
 };
+
+// The --columns list: tag names separated by commas, in the order of the columns (a name is
+// compared byte for byte, as a filter's tag is). Throws UsageError for an empty name and for a
+// name given twice.
+std::vector<std::string> columnList(const std::string& text);

@@ -1,141 +1,17 @@
 #include "Output.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <map>
+#include <set>
+
+#include "ValueText.h"
 
 namespace {
 
 const char kHex[] = "0123456789abcdef";
 
 }  // namespace
-
-// --- RecordFields ---
-
-RecordFields RecordFields::parse(const std::string& record) {
-    RecordFields result;
-    std::size_t position = 0;
-    for (;;) {
-        const std::size_t open = record.find('<', position);
-        if (open == std::string::npos) break;
-        const std::size_t openEnd = record.find('>', open + 1);
-        if (openEnd == std::string::npos) break;
-        const std::string name = record.substr(open + 1, openEnd - open - 1);
-        const std::string closing = "</" + name + ">";
-        const std::size_t close = record.find(closing, openEnd + 1);
-        if (close == std::string::npos) break;
-        result.add(name, record.substr(openEnd + 1, close - openEnd - 1));
-        position = close + closing.size();
-    }
-    return result;
-}
-
-void RecordFields::add(const std::string& name, const std::string& value) {
-    if (find(name) == nullptr) fields_.push_back({name, value});
-}
-
-const std::string* RecordFields::find(const std::string& name) const {
-    for (const Field& field : fields_) {
-        if (field.name == name) return &field.value;
-    }
-    return nullptr;
-}
-
-std::string RecordFields::value(const std::string& name) const {
-    const std::string* found = find(name);
-    return found ? *found : std::string();
-}
-
-// --- the table ---
-
-TableWriter::TableWriter(std::vector<std::string> headings) {
-    for (const std::string& heading : headings) headings_.push_back(output::displayText(heading));
-}
-
-void TableWriter::addRow(std::vector<std::string> cells) {
-    cells.resize(headings_.size());
-    for (std::string& cell : cells) cell = output::displayText(cell);
-    rows_.push_back(std::move(cells));
-}
-
-std::string TableWriter::render() const {
-    std::vector<std::size_t> widths;
-    for (const std::string& heading : headings_) widths.push_back(heading.size());
-    for (const auto& row : rows_) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            widths[column] = std::max(widths[column], row[column].size());
-        }
-    }
-    std::string text;
-    auto addLine = [&](const std::vector<std::string>& cells) {
-        std::string line;
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            if (column != 0) line += "  ";
-            line += cells[column];
-            if (column + 1 < cells.size()) line.append(widths[column] - cells[column].size(), ' ');
-        }
-        // An empty last cell would leave the padding of the one before it.
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + "\n";
-    };
-    addLine(headings_);
-    std::vector<std::string> rule;
-    for (std::size_t width : widths) rule.emplace_back(width, '-');
-    addLine(rule);
-    for (const auto& row : rows_) addLine(row);
-    return text;
-}
-
-namespace {
-
-struct FixedColumn {
-    const char* tag;
-    const char* heading;
-};
-
-const FixedColumn kFixedColumns[] = {
-    {"MACUAA", "MAC address"}, {"ADAPTERPORT", "port"},  {"IPADDRESS", "IP address"},
-    {"IPNETMASK", "netmask"},  {"IPGATEWAY", "gateway"}, {"SUBNETADDRESS", "subnet"},
-};
-
-const char* const kLeftOut = "BROADCASTADDRESS";
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-}  // namespace
-
-RecordTable::RecordTable(const std::vector<RecordFields>& records) {
-    for (const FixedColumn& fixed : kFixedColumns) columns_.emplace_back(fixed.tag);
-    for (const RecordFields& record : records) {
-        for (const RecordFields::Field& field : record.fields()) {
-            if (field.name != kLeftOut && !contains(columns_, field.name)) columns_.push_back(field.name);
-        }
-    }
-    for (const RecordFields& record : records) {
-        std::vector<std::string> row;
-        for (const std::string& column : columns_) row.push_back(record.value(column));
-        rows_.push_back(std::move(row));
-    }
-}
-
-std::vector<std::string> RecordTable::headings() const {
-    std::vector<std::string> headings;
-    for (const std::string& column : columns_) {
-        const auto fixed = std::find_if(std::begin(kFixedColumns), std::end(kFixedColumns),
-                                        [&](const FixedColumn& f) { return column == f.tag; });
-        headings.push_back(fixed != std::end(kFixedColumns) ? fixed->heading : column);
-    }
-    return headings;
-}
-
-std::string RecordTable::render() const {
-    if (rows_.empty()) return "No adapter found.\n";
-    TableWriter writer(headings());
-    for (const auto& row : rows_) writer.addRow(row);
-    return writer.render();
-}
 
 // --- JSON ---
 
@@ -162,9 +38,12 @@ std::string object(const RecordFields& record) {
 
 std::string quote(const std::string& bytes) {
     std::string text = "\"";
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
+    auto escape = [&](char32_t unit) {
+        text += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(unit >> shift) & 0xF];
+    };
+    for (char32_t c : valueText::codePoints(bytes)) {
+        switch (c) {
             case '"': text += "\\\""; break;
             case '\\': text += "\\\\"; break;
             case '\b': text += "\\b"; break;
@@ -173,12 +52,14 @@ std::string quote(const std::string& bytes) {
             case '\r': text += "\\r"; break;
             case '\t': text += "\\t"; break;
             default:
-                if (byte < 0x20 || byte >= 0x7f) {
-                    text += "\\u00";
-                    text += kHex[byte >> 4];
-                    text += kHex[byte & 0xF];
+                if (c >= 0x10000) {
+                    // UTF-16 surrogates: 10 bits each of the code point less 0x10000.
+                    escape(0xD800 + ((c - 0x10000) >> 10));
+                    escape(0xDC00 + ((c - 0x10000) & 0x3FF));
+                } else if (c < 0x20 || c >= 0x7f) {
+                    escape(c);
                 } else {
-                    text += c;
+                    text += static_cast<char>(c);
                 }
         }
     }
@@ -193,37 +74,61 @@ namespace csv {
 
 namespace {
 
-std::string row(const std::vector<std::string>& cells) {
-    std::string line;
+const char* const kFirstColumns[] = {"MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS"};
+
+void addRow(std::string& text, const std::vector<const std::string*>& cells, Cells guard) {
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        if (index != 0) line += ',';
-        line += field(cells[index]);
+        if (index != 0) text += ',';
+        if (cells[index] != nullptr) text += field(*cells[index], guard);
     }
-    return line + "\r\n";
+    text += "\r\n";
 }
+
+// Starts a spreadsheet formula, or can stand before one that a spreadsheet still runs.
+bool formulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
 }  // namespace
 
-std::string write(const RecordTable& table) {
-    std::string text = row(table.columns());
-    for (const auto& cells : table.rows()) text += row(cells);
+std::vector<std::string> everyColumn(const std::vector<RecordFields>& records) {
+    std::vector<std::string> columns(std::begin(kFirstColumns), std::end(kFirstColumns));
+    std::set<std::string> seen(columns.begin(), columns.end());
+    seen.insert("BROADCASTADDRESS");
+    for (const RecordFields& record : records) {
+        for (const RecordFields::Field& field : record.fields()) {
+            if (seen.insert(field.name).second) columns.push_back(field.name);
+        }
+    }
+    return columns;
+}
+
+std::string write(const std::vector<RecordFields>& records, const std::vector<std::string>& columns, Cells guard) {
+    std::map<std::string, std::size_t> positions;  // column -> index (the command line refuses a name twice)
+    std::vector<const std::string*> cells;
+    for (const std::string& column : columns) {
+        positions.emplace(column, cells.size());
+        cells.push_back(&column);
+    }
+    std::string text;
+    addRow(text, cells, guard);
+    for (const RecordFields& record : records) {
+        cells.assign(columns.size(), nullptr);
+        for (const RecordFields::Field& field : record.fields()) {
+            const auto found = positions.find(field.name);
+            if (found != positions.end()) cells[found->second] = &field.value;
+        }
+        addRow(text, cells, guard);
+    }
     return text;
 }
 
-std::string field(const std::string& bytes) {
+std::string field(const std::string& bytes, Cells guard) {
     std::string text;
+    if (guard == Cells::Guarded && !bytes.empty() && formulaStart(bytes[0])) text += '\'';
     bool quoted = false;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            // U+0080 to U+00FF in UTF-8: two bytes, 110000xx 10xxxxxx.
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-            continue;
-        }
+    for (char32_t c : valueText::codePoints(bytes)) {
         if (c == '"' || c == ',' || c == '\r' || c == '\n') quoted = true;
         if (c == '"') text += '"';
-        text += c;
+        valueText::appendUtf8(text, c);
     }
     return quoted ? "\"" + text + "\"" : text;
 }
@@ -234,30 +139,43 @@ namespace output {
 
 std::string displayText(const std::string& value) {
     std::string shown;
-    for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || byte == '\\') {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0xF];
+    auto escape = [&](unsigned byte) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    };
+    const bool utf8 = valueText::isUtf8(value);
+    for (char32_t c : valueText::codePoints(value)) {
+        if (c < 0x20 || c == 0x7f || c == '\\' || (!utf8 && c >= 0x80 && c <= 0x9f)) {
+            escape(c);
+        } else if (c >= 0x80 && c <= 0x9f) {
+            // A C1 control of UTF-8 text: the two bytes of its sequence, C2 80 to C2 9F.
+            escape(0xC2);
+            escape(c);
         } else {
-            shown += c;
+            valueText::appendUtf8(shown, c);
         }
     }
     return shown;
 }
 
-std::string render(OutputFormat format, const std::vector<std::string>& records) {
+Rendered render(OutputFormat format, const std::vector<std::string>& records, const RenderOptions& options) {
     if (format == OutputFormat::Raw) {
         std::string text;
         for (const std::string& record : records) text += record + "\n";
-        return text;
+        return {text, std::string()};
     }
     std::vector<RecordFields> parsed;
+    parsed.reserve(records.size());
     for (const std::string& record : records) parsed.push_back(RecordFields::parse(record));
-    if (format == OutputFormat::Json) return json::write(parsed);
-    if (format == OutputFormat::Csv) return csv::write(RecordTable(parsed));
-    return RecordTable(parsed).render();
+    if (format == OutputFormat::Json) return {json::write(parsed), std::string()};
+    if (format == OutputFormat::Csv) {
+        return {csv::write(parsed, options.columns.empty() ? csv::everyColumn(parsed) : options.columns, options.cells),
+                std::string()};
+    }
+    if (!options.columns.empty()) return {RecordTable(parsed, options.columns).render(), std::string()};
+    const RecordTable table(parsed, options.width);
+    return {table.render(), table.leftOutNote()};
 }
 
 // --- the lines of watch ---

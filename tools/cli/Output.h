@@ -4,37 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "RecordFields.h"
+#include "RecordTable.h"
+#include "TableWriter.h"
+
 // What the program prints about the records of the plug-in: the record text read into fields,
 // the table for people, JSON, comma-separated values, the raw texts and the lines of watch.
 
 enum class OutputFormat { Table, Json, Raw, Csv };
-
-// The elements of one record text, read one after another: an opening tag "<NAME>", the value
-// up to the first "</NAME>" after it, then on after that closing tag. Values are raw bytes
-// (tags inside a value are part of it); text between elements is skipped, and the first
-// element without its closing tag ends the reading, as the plug-in's own tag listing does.
-// A name that occurs again keeps its first value and its first position, which is the value
-// the plug-in itself reads (and filters on) for that name.
-class RecordFields {
-public:
-    struct Field {
-        std::string name;
-        std::string value;
-    };
-
-    static RecordFields parse(const std::string& record);
-
-    // Appends a field unless the name is already there.
-    void add(const std::string& name, const std::string& value);
-    const std::vector<Field>& fields() const { return fields_; }
-    // The value of a name, or null.
-    const std::string* find(const std::string& name) const;
-    // The value of a name, or "" for a record without it.
-    std::string value(const std::string& name) const;
-
-private:
-    std::vector<Field> fields_;
-};
 
 // One change that watch reports about an adapter port between two rounds.
 struct WatchEvent {
@@ -56,48 +33,13 @@ struct WatchEvent {
     unsigned silentRounds = 0;         // gone only: the rounds without an answer
 };
 
-// A text table for people: a heading line, a rule of dashes, then one line per row. Every
-// column is as wide as its widest cell and columns are two blanks apart; the last column is
-// not padded. Cells are shown through output::displayText, and widths count the bytes shown
-// (one column per byte, as in a single-byte code page).
-class TableWriter {
-public:
-    explicit TableWriter(std::vector<std::string> headings);
-    // A row with fewer cells than headings is completed with empty cells; extra cells are dropped.
-    void addRow(std::vector<std::string> cells);
-    std::string render() const;
-
-private:
-    std::vector<std::string> headings_;
-    std::vector<std::vector<std::string>> rows_;
-};
-
-// Records as a table with one row per record (one per adapter port), in the given order.
-// The first columns are MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK, IPGATEWAY and
-// SUBNETADDRESS; after them come the other tags the records hold, in the order in which they
-// first appear. BROADCASTADDRESS (the address the query was sent to) is left out; --json and
-// --raw show it. A record without a tag has an empty cell there.
-class RecordTable {
-public:
-    explicit RecordTable(const std::vector<RecordFields>& records);
-
-    const std::vector<std::string>& columns() const { return columns_; }  // tag names
-    std::vector<std::string> headings() const;
-    const std::vector<std::vector<std::string>>& rows() const { return rows_; }
-    // The table, or a line saying that nothing was found.
-    std::string render() const;
-
-private:
-    std::vector<std::string> columns_;
-    std::vector<std::vector<std::string>> rows_;
-};
-
 // Records as a JSON array with one object per record, tag to value in record order (a tag
-// that occurs twice appears once, with its first value; see RecordFields). Record bytes are
-// 8-bit text of no known encoding, so each byte is one character: bytes from 0x80 up become
-// the code points U+0080 to U+00FF (as Latin-1 reads them), control bytes and DEL are escaped,
-// and the result is plain ASCII and valid JSON for every byte sequence. An empty list gives
-// "[]"; otherwise each object stands on a line of its own.
+// that occurs twice appears once, with its first value; see RecordFields). Names and values are
+// the text of valueText: a value in UTF-8 is written as its code points, any other value
+// byte by byte as U+0000 to U+00FF. The result is plain ASCII and valid JSON for every byte
+// sequence: quote, backslash, control characters and DEL are escaped, and every code point
+// from U+0080 up is a \u escape (a pair of surrogates above U+FFFF, RFC 8259, section 7). An
+// empty list gives "[]"; otherwise each object stands on a line of its own.
 namespace json {
 
 std::string write(const std::vector<RecordFields>& records);
@@ -108,30 +50,63 @@ std::string quote(const std::string& bytes);
 
 }  // namespace json
 
-// Records as comma-separated values after RFC 4180: a header row of the table's columns (the
-// tag names, in the table's order), then one row per record, every line ended by CR LF. A field
-// holding a comma, a double quote, CR or LF is enclosed in double quotes, a double quote in it
-// doubled. The bytes of a value become characters as in the JSON output (byte b is U+00bb), here
-// written in UTF-8, so that a spreadsheet reads the same text that --json gives.
+// Records as comma-separated values after RFC 4180: a header row of the columns (tag names),
+// then one row per record, every line ended by CR LF. A field holding a comma, a double quote,
+// CR or LF is enclosed in double quotes, a double quote in it doubled. Fields are the text of
+// valueText in UTF-8 (a value in UTF-8 as it is, any other byte b as U+00bb), so that a
+// spreadsheet reads the same text that --json gives.
+//
+// A spreadsheet runs a cell that begins with "=", "+", "-" or "@" as a formula, and some take
+// a tab or a carriage return before one (CSV injection): a guarded cell that begins with one
+// of these six characters is written with a leading apostrophe, as OWASP advises, which
+// spreadsheets read as "text" and do not show. Raw cells are written without it, for programs
+// that read the file.
 namespace csv {
 
-std::string write(const RecordTable& table);
+enum class Cells { Guarded, Raw };
+
+// Every column that --csv writes without --columns: MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK,
+// IPGATEWAY and SUBNETADDRESS, then every other tag in the order in which it first appears,
+// BROADCASTADDRESS left out.
+std::vector<std::string> everyColumn(const std::vector<RecordFields>& records);
+// The file, in time linear in its size: each record's cells are found through one pass over
+// its fields.
+std::string write(const std::vector<RecordFields>& records, const std::vector<std::string>& columns,
+                  Cells cells = Cells::Guarded);
 // One field, quoted where needed.
-std::string field(const std::string& bytes);
+std::string field(const std::string& bytes, Cells cells = Cells::Guarded);
 
 }  // namespace csv
 
 namespace output {
 
-// A value as shown to people: control bytes (below 0x20, and 0x7f) and the backslash as \xNN,
-// so that bytes from the network can neither move the cursor nor break a line; other bytes
-// unchanged.
+// A value as shown to people: the text of valueText in UTF-8, with the control characters
+// that could move the cursor, break a line or start a terminal sequence written as \xNN, one
+// for each of their bytes: C0 controls, DEL, the C1 controls (U+0080 to U+009F, the bytes C2 80
+// to C2 9F of a UTF-8 value and the bytes 0x80 to 0x9f of any other), and the backslash, so
+// that \xNN is never ambiguous.
 std::string displayText(const std::string& value);
+
+// How the records are shown beyond their format: the columns asked for (--columns; empty: the
+// default choice of the table and every column of --csv), the width the table may take, and
+// whether CSV cells are guarded.
+struct RenderOptions {
+    std::vector<std::string> columns;
+    std::size_t width = RecordTable::kDefaultWidth;
+    csv::Cells cells = csv::Cells::Guarded;
+};
+
+// The output for standard output, and a note for standard error (the tags that the table
+// leaves out), or an empty one.
+struct Rendered {
+    std::string text;
+    std::string note;
+};
 
 // The records of an Enumerate in the chosen output format: the table (RecordTable), the JSON
 // array, comma-separated values, or the record texts as the plug-in wrote them, each followed
 // by a line break (--raw; a line break inside a value is written as it is).
-std::string render(OutputFormat format, const std::vector<std::string>& records);
+Rendered render(OutputFormat format, const std::vector<std::string>& records, const RenderOptions& options = {});
 
 // The lines watch prints for its events, each ended by a line break.
 //

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,4 +83,7 @@ public:
     // Deletes the value `name` of that key: 0, 2 when it is missing, or the registry's code (5
     // without an administrator's rights).
     virtual std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) = 0;
+    // The characters a line of standard output may hold on the console without wrapping, or 0
+    // when standard output is not a console.
+    virtual std::size_t consoleWidth() = 0;
 };

@@ -607,3 +607,13 @@ WallTime WindowsPlatform::now() {
     time.localOffsetMinutes = static_cast<std::int32_t>((milliseconds(local) - milliseconds(utc)) / 60000);
     return time;
 }
+
+std::size_t WindowsPlatform::consoleWidth() {
+    // Fails for a handle that is not a console screen buffer: a file or a pipe.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+    // The visible window, not the buffer, which may be wider. A line that fills the last column
+    // moves the cursor on by itself, and its line break would add an empty line.
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
+}

@@ -30,4 +30,5 @@ public:
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
     std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
     std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override;
+    std::size_t consoleWidth() override;
 };

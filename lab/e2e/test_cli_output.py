@@ -1,0 +1,226 @@
+"""What cvnt.exe prints of the records, under Wine in the lab host namespace.
+
+- Many distinct tags: 64 adapters on subnet A, each sending 1,000 keys of its own. The table
+  stays within 120 characters (standard output is a file, not a console) and shows the usual
+  columns, a line on standard error says how many tags it left out, and the run ends within a
+  bound beyond the time-out (an anti-hang bound far above the second or two it takes; the
+  table that grew a column per tag took about 20 s for such a fleet). --csv keeps every
+  column and --json every tag.
+- --columns as a table of cases: the order given, a tag no record carries, with --csv.
+- CSV cells that a spreadsheet would run as formulas, read back with Python's csv module:
+  with --csv each begins with an apostrophe, with --csv-raw each is as the adapter sent it.
+- A value in UTF-8 ("Büro 3, Süd") shown as text by the table, --json and --csv, and matched
+  by a filter typed on the command line.
+
+Skipped when cvnt.exe is not built ($CVNT_CLI).
+"""
+
+import csv
+import io
+import json
+import time
+
+import fleet
+from labkit import LabTestCase, windows_path
+
+SUBNET_A = "10.231.1.0:255.255.255.0"
+TIMEOUT_MS = 1000
+SEARCH_A = ["--timeout", str(TIMEOUT_MS), "--local", "off", "--remote", SUBNET_A]
+MANY, KEYS = 64, 1000
+# The whole run, Wine's start included; without the mend the run took about 20 s.
+BOUND_S = TIMEOUT_MS / 1000 + 8
+WIDTH = 120
+ALPHABET = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+
+def key(n):
+    """A key of three characters for n < 26 * 62 * 62, lower case first: no key of the standard
+    fleet and no other n has it."""
+    return ALPHABET[10 + n // (62 * 62)] + ALPHABET[n // 62 % 62] + ALPHABET[n % 62]
+
+
+def many_keys_fleet():
+    """MANY one-port adapters whose replies carry KEYS keys of their own each ("abc v": five
+    bytes and a length byte per key, so that a reply stays within one 8 KiB datagram)."""
+    config = fleet.many(MANY, "10.231.1.0/24", first_host=100, mac_prefix="0004e1")
+    for index, adapter in enumerate(config["adapters"]):
+        adapter["props"] = [[key(index * KEYS + k), "v"] for k in range(KEYS)]
+    return config
+
+
+FORMULAS = [  # (tag, value): each value begins with a character that a spreadsheet runs
+    ("MODEL", "=cmd|' /C calc'!A0"),
+    ("LOCATION", "@SUM(1+1)"),
+    ("CONTACT", "+1+2"),
+    ("FIRMWARE", "-2+3"),
+    ("NOTE", "\t=1+1"),
+    ("REMARK", "\r=1+1"),
+]
+FORMULA_TAG = "=HYPERLINK"   # a tag name is a cell of the header row
+INJECTING = fleet.adapter("000400e20001", "10.231.1.71", "255.255.255.0",
+                          props=[[t, v] for t, v in FORMULAS], host_extra=[f"{FORMULA_TAG} 7"])
+
+UTF8_LOCATION = "Büro 3, Süd"
+UTF8_NAME = "Drucker € 🖨"
+UTF8 = fleet.adapter("000400e30001", "10.231.1.72", "255.255.255.0",
+                     props=[["LOCATION", UTF8_LOCATION], ["NAME", UTF8_NAME]])
+
+
+def table_lines(out):
+    return [line.rstrip("\r") for line in out.split("\n") if line.rstrip("\r")]
+
+
+def csv_rows(out):
+    return list(csv.reader(io.StringIO(out, newline="")))
+
+
+class CliOutputTests(LabTestCase):
+
+    def setUp(self):
+        self.require_cli()
+        for emu in self.lab.emulators.values():
+            emu.load({"adapters": []})
+
+    def cvnt(self, *args, timeout=300):
+        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
+        start = time.monotonic()
+        status, out, err = self.lab.wine(argv, timeout=timeout)
+        seconds = time.monotonic() - start
+        run = (f"argv: {argv!r}\nexit: {status}\nseconds: {seconds:.1f}\nstdout:\n{out[:4000]}\n"
+               f"stderr:\n{err[-2000:]}")
+        self.assertEqual(status, 0, run)
+        return out, err, seconds, run
+
+    # --- many distinct tags ---
+
+    def test_many_distinct_tags_give_a_bounded_table_in_bounded_time(self):
+        self.lab.emu("a").load(many_keys_fleet())
+        out, err, seconds, run = self.cvnt("discover", *SEARCH_A)
+        print(f"\n    table of {MANY} replies x {KEYS} keys: {seconds:.2f} s "
+              f"(time-out {TIMEOUT_MS} ms)", end=" ", flush=True)
+        lines = table_lines(out)
+        self.assertEqual(len(lines), MANY + 2, run)
+        for line in lines:
+            self.assertLessEqual(len(line), WIDTH, run)
+        self.assertEqual(lines[0].split(), ["MAC", "address", "port", "IP", "address", "netmask", "gateway",
+                                            "PORTNAME", "subnet"], run)
+        self.assertIn(f"cvnt: the table leaves out {MANY * KEYS} tags", err, run)
+        self.assertLess(seconds, BOUND_S, run)
+
+    def test_csv_and_json_keep_every_tag_of_many(self):
+        self.lab.emu("a").load(many_keys_fleet())
+        out, err, seconds, run = self.cvnt("discover", "--csv", *SEARCH_A)
+        print(f"\n    --csv of {MANY} replies x {KEYS} keys: {seconds:.2f} s, {len(out)} characters",
+              end=" ", flush=True)
+        rows = csv_rows(out)
+        self.assertEqual(len(rows), MANY + 1, run)
+        header = rows[0]
+        self.assertEqual(header[:6], ["MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY",
+                                      "SUBNETADDRESS"], run)
+        self.assertEqual(len(header), 6 + 1 + MANY * KEYS, run)   # PORTNAME and every key
+        self.assertTrue(all(len(row) == len(header) for row in rows), run)
+        self.assertEqual(err, "", run)
+        self.assertLess(seconds, BOUND_S, run)
+
+        out, err, seconds, run = self.cvnt("discover", "--json", *SEARCH_A)
+        records = json.loads(out)
+        self.assertEqual(len(records), MANY, run)
+        mine = {r["MACUAA"]: r for r in records}
+        first = mine["0004e1000000"]
+        self.assertEqual([k for k in first if k == key(0) or k == key(KEYS - 1)], [key(0), key(KEYS - 1)])
+        self.assertEqual(sum(1 for r in records for k in r if len(k) == 3 and k[0].islower()), MANY * KEYS)
+        self.assertLess(seconds, BOUND_S, run)
+
+    # --- --columns ---
+
+    def test_columns_choose_the_table_and_the_csv(self):
+        self.lab.emu("a").load(fleet.standard()["a"])
+        cases = [
+            # (options, header cells, cells of the record of 000400a112c3 port 2)
+            (["--columns", "ADAPTERPORT,MACUAA"], ["port", "MAC", "address"], ["2", "000400a112c3"]),
+            (["--columns", "PORTSTATUS,NOSUCHTAG,SERIAL"], ["port", "status", "NOSUCHTAG", "SERIAL"],
+             ["Paper out", "", "NA3-0001"]),
+            (["--csv", "--columns", "SERIAL,NOSUCHTAG,ADAPTERPORT,MACUAA"],
+             ["SERIAL", "NOSUCHTAG", "ADAPTERPORT", "MACUAA"], ["NA3-0001", "", "2", "000400a112c3"]),
+            (["--csv-raw", "--columns=BROADCASTADDRESS,ADAPTERPORT"], ["BROADCASTADDRESS", "ADAPTERPORT"],
+             ["10.231.1.255", "2"]),
+        ]
+        for options, header, cells in cases:
+            with self.subTest(options=options):
+                out, err, _, run = self.cvnt("list", *SEARCH_A, *options, "MACUAA=000400a112c3")
+                self.assertEqual(err, "", run)
+                if "--csv" in options or "--csv-raw" in options:
+                    rows = csv_rows(out)
+                    self.assertEqual(rows[0], header, run)
+                    self.assertEqual(len(rows), 3, run)
+                    self.assertEqual(rows[2], cells, run)
+                else:
+                    lines = table_lines(out)
+                    self.assertEqual(lines[0].split(), header, run)
+                    self.assertEqual(len(lines), 4, run)
+                    # The cells by the columns of the heading (two blanks between columns).
+                    rule = lines[1]
+                    starts = [0] + [i + 2 for i in range(len(rule) - 1) if rule[i:i + 2] == "  "]
+                    ends = starts[1:] + [None]
+                    row = [lines[3][s:e].strip() for s, e in zip(starts, ends)]
+                    self.assertEqual(row, cells, run)
+
+    # --- CSV injection ---
+
+    def test_csv_cells_that_a_spreadsheet_runs_begin_with_an_apostrophe(self):
+        self.lab.emu("a").load({"adapters": [INJECTING]})
+        guarded, err, _, run = self.cvnt("discover", "--csv", *SEARCH_A)
+        self.assertEqual(err, "", run)
+        guarded_rows = csv_rows(guarded)
+        self.assertEqual(len(guarded_rows), 2, run)
+        for tag, value in FORMULAS:
+            with self.subTest(tag=tag, value=value):
+                self.assertEqual(guarded_rows[1][guarded_rows[0].index(tag)], "'" + value, run)
+        # A tag name is a cell of the header row.
+        self.assertIn("'" + FORMULA_TAG, guarded_rows[0], run)
+        self.assertNotIn(FORMULA_TAG, guarded_rows[0], run)
+
+        raw, err_raw, _, run_raw = self.cvnt("discover", "--csv-raw", *SEARCH_A)
+        self.assertEqual(err_raw, "", run_raw)
+        raw_rows = csv_rows(raw)
+        self.assertEqual(len(raw_rows), 2, run_raw)
+        for tag, value in FORMULAS:
+            with self.subTest(tag=tag, value=value):
+                self.assertEqual(raw_rows[1][raw_rows[0].index(tag)], value, run_raw)
+        self.assertIn(FORMULA_TAG, raw_rows[0], run_raw)
+        # Nothing else differs.
+        for guarded_row, raw_row in zip(guarded_rows, raw_rows):
+            self.assertEqual(guarded_row, ["'" + cell if cell[:1] in ("=", "+", "-", "@", "\t", "\r") else cell
+                                           for cell in raw_row], run)
+
+    # --- UTF-8 ---
+
+    def test_a_utf8_value_is_shown_as_its_text(self):
+        self.lab.emu("a").load({"adapters": [UTF8, fleet.standard()["a"]["adapters"][1]]})
+        out, _, _, run = self.cvnt("discover", "--json", *SEARCH_A)
+        self.assertIn("B\\u00fcro 3, S\\u00fcd", out, run)
+        self.assertIn("Drucker \\u20ac \\ud83d\\udda8", out, run)
+        self.assertTrue(out.isascii(), run)
+        mine = [r for r in json.loads(out) if r["MACUAA"] == UTF8["mac"]]
+        self.assertEqual([(r["LOCATION"], r["NAME"]) for r in mine], [(UTF8_LOCATION, UTF8_NAME)], run)
+
+        out, _, _, run = self.cvnt("discover", "--csv", "--columns", "MACUAA,LOCATION,NAME", *SEARCH_A)
+        self.assertIn([UTF8["mac"], UTF8_LOCATION, UTF8_NAME], csv_rows(out), run)
+
+        out, _, _, run = self.cvnt("discover", "--columns", "LOCATION,NAME,MACUAA", *SEARCH_A)
+        lines = table_lines(out)
+        self.assertEqual(len(lines), 4, run)
+        mine = [line for line in lines if UTF8["mac"] in line]
+        self.assertEqual(len(mine), 1, run)
+        self.assertTrue(mine[0].startswith(UTF8_LOCATION + "  " + UTF8_NAME), run)
+        # A filter value typed on the command line is matched as its UTF-8 bytes.
+        out, _, _, run = self.cvnt("list", "--json", *SEARCH_A, "LOCATION=" + UTF8_LOCATION)
+        self.assertEqual([r["MACUAA"] for r in json.loads(out)], [UTF8["mac"]], run)
+        # Aligned by characters: the MAC column starts at the same character in every line.
+        starts = {lines[0].index("MAC address"), lines[2].index("0004"), lines[3].index("0004")}
+        self.assertEqual(len(starts), 1, run)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
