@@ -72,14 +72,18 @@ class SweepTests(DiscoveryTestCase):
                                                 " ip route flush cache"])
         self.assertEqual(rc, 0, out + err)
 
-    def test_a_sweep_finds_every_adapter_where_the_broadcast_finds_none(self):
+    def load_spread_behind_a_closed_router(self):
+        """40 adapters spread over the whole remote /22 (not only its first addresses), and the
+        router stops directed broadcasts until the test ends."""
         config = fleet.many(40, "172.31.228.0/22", first_host=1)
-        # Spread over the whole /22, not only its first addresses.
         for i, a in enumerate(config["adapters"]):
             a["ip"] = str(ipaddress.IPv4Address("172.31.228.0") + 1 + i * 25)
         self.load({"r": config})
         self.stop_directed_broadcasts(True)
         self.addCleanup(self.stop_directed_broadcasts, False)
+
+    def test_a_sweep_finds_every_adapter_where_the_broadcast_finds_none(self):
+        self.load_spread_behind_a_closed_router()
         network = ipaddress.IPv4Network("172.31.228.0/22")
         base = f"<TIMEOUT>{T}</TIMEOUT>"
         broadcast = self.discover(base + f"<RemoteSubnets>{network.network_address}:{network.netmask};</RemoteSubnets>")
@@ -98,12 +102,7 @@ class SweepTests(DiscoveryTestCase):
 
     def test_cvnt_sweeps_a_range_and_the_ranges_of_a_targets_file(self):
         self.require_cli()
-        config = fleet.many(40, "172.31.228.0/22", first_host=1)
-        for i, a in enumerate(config["adapters"]):
-            a["ip"] = str(ipaddress.IPv4Address("172.31.228.0") + 1 + i * 25)
-        self.load({"r": config})
-        self.stop_directed_broadcasts(True)
-        self.addCleanup(self.stop_directed_broadcasts, False)
+        self.load_spread_behind_a_closed_router()
         targets = os.path.join(self.lab.dir, "sweep-targets.txt")
         with open(targets, "w") as f:
             f.write("# the remote subnet, host by host\nsweep 172.31.228.0/22\n")
