@@ -30,10 +30,7 @@ void ServiceMessage::addQuestion(const ByteBuffer& question) {
 ByteBuffer& ServiceMessage::body() { return body_; }
 
 void ServiceMessage::serialize(ByteBuffer& out) {
-    for (const std::uint16_t word : header_) {
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
-        body_.append(bytes, sizeof bytes);
-    }
+    for (const std::uint16_t word : header_) body_.appendU16(word);
     for (const ByteBuffer& question : questions_) body_.append(question);
     out = body_;
 }
