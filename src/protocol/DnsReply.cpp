@@ -127,41 +127,29 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name)
     }
 }
 
-// The data of the first TXT record whose owner name holds each label, in one walk: the walk
-// ends where a separate walk for any label would (a malformed record, an empty owner name, the
-// end of the records) or when every label has its record.
-void findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string_view* labels, std::size_t count,
-                 ReplyCursor* data, bool* found) {
-    std::size_t missing = count;
-    for (std::size_t i = 0; i < count; ++i) found[i] = false;
+}  // namespace
+
+bool findTxtData(const ReplyCursor& reply, std::size_t hidden, std::size_t recordsOffset, std::string_view serviceLabel,
+                 ReplyCursor& data) {
+    const ReplyBytes bytes{reply.at(0), hidden};
+    ReplyCursor records = bytes.bytes.at(recordsOffset);
     NameText name;
-    while (missing > 0 && records.remaining() > 0) {
-        if (!readOwnerName(reply, records, name) || name.empty()) return;
+    // The walk ends at a malformed record, an empty owner name or the end of the records.
+    while (records.remaining() > 0) {
+        if (!readOwnerName(bytes, records, name) || name.empty()) return false;
         // RFC 1035, 4.1.3: TYPE, CLASS, TTL (32 bits), RDLENGTH, then RDLENGTH bytes of RDATA.
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
         ReplyCursor recordData(nullptr, 0);
         if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
             !records.slice(dataLength, recordData))
-            return;
-        if (type != kTypeTxt) continue;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (found[i] || !name.contains(labels[i])) continue;
-            data[i] = recordData;
-            found[i] = true;
-            --missing;
+            return false;
+        if (type == kTypeTxt && name.contains(serviceLabel)) {
+            data = recordData;
+            return true;
         }
     }
-}
-
-}  // namespace
-
-bool findTxtData(const ReplyCursor& reply, std::size_t hidden, std::size_t recordsOffset, std::string_view serviceLabel,
-                 ReplyCursor& data) {
-    const ReplyBytes bytes{reply.at(0), hidden};
-    bool found = false;
-    findTxtData(bytes, bytes.bytes.at(recordsOffset), &serviceLabel, 1, &data, &found);
-    return found;
+    return false;
 }
 
 bool readCharacterString(ReplyCursor& data, std::string_view& text) {
