@@ -15,7 +15,8 @@ LazySingleton<HostConfigEntry> theEntry;
 
 }  // namespace
 
-HostConfigEntry::HostConfigEntry() : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kNonEmptyUnchanged) {
+HostConfigEntry::HostConfigEntry()
+    : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kNonEmptyUnchanged) {
     if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->registerEntry(theServiceLabel, this);
 }
 

@@ -15,7 +15,8 @@ LazySingleton<NetworkScanEntry> theEntry;
 
 }  // namespace
 
-NetworkScanEntry::NetworkScanEntry() : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kFirstEqualsToBlank) {
+NetworkScanEntry::NetworkScanEntry()
+    : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kFirstEqualsToBlank) {
     if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->registerEntry(theServiceLabel, this);
 }
 
