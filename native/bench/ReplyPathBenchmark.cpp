@@ -1,7 +1,8 @@
 // Cost of the reply path, natively: reading a discovery reply, building its records and storing
 // them, and enumerating the stored records. Each figure has a "Reference" twin that runs the
-// straightforward path (the message reader with its copies, buildAdapterRecords, the filter
-// read per record) on the same input, so one run shows both. Heap allocations are counted by
+// straightforward path of tests/support (the message reader with its copies, its
+// buildAdapterRecords, its matchesFilter reading the filter per record) on the same input, so
+// one run shows both. Heap allocations are counted by
 // replacing the global operator new. Run through scripts/bench.sh.
 
 #include <benchmark/benchmark.h>
@@ -22,11 +23,11 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
-#include "protocol/ReplyLines.h"
-#include "protocol/ReplyRecordBuilder.h"
+#include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
+#include "text/TextLines.h"
 
 namespace {
 std::size_t theAllocations = 0;
@@ -142,24 +143,22 @@ Bytes worstReply() {
 // engine's copy of the record list and the table's copy of each record.
 void referenceReply(const Bytes& datagram, FoundAdapterTable& table) {
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
-    ServiceMessage message(received);
-    addServiceLines(message);
-    std::list<std::string> lines;
-    message.copyResults(lines);
+    std::list<std::string> lines = straightforward::replyLines(received);
     std::list<std::string> texts;
-    buildReplyRecords(lines, kSubnet, kBroadcast, texts);
+    straightforward::buildReplyRecords(lines, kSubnet, kBroadcast, texts);
     const std::list<std::string> records = texts;
     for (const std::string& record : records) table.store(record);
 }
 
-// The linear path as the discovery response visitor and the engine run it.
+// The plug-in's path as the discovery response visitor and the engine run it: decodeReply (of
+// its portable parts), the pass's two lines, buildAdapterRecords.
 void linearReply(const ByteBuffer& received, FoundAdapterTable& table) {
-    ReplyLines lines;
-    lines.read(received.data(), received.remaining());
-    lines.append("SUBNETADDRESS ", addressToText(kSubnet));
-    lines.append("BROADCASTADDRESS ", addressToText(kBroadcast));
+    TextLines lines;
+    readReplyLines(received, lines);
+    lines.append({"SUBNETADDRESS ", addressToText(kSubnet)});
+    lines.append({"BROADCASTADDRESS ", addressToText(kBroadcast)});
     std::list<std::string> texts;
-    ReplyRecordBuilder().build(lines.views(), texts);
+    buildAdapterRecords(lines.views(), texts);
     for (std::string& record : texts) table.store(std::move(record));
 }
 
@@ -330,7 +329,7 @@ void enumerateTable(benchmark::State& state) {
                 table.enumerate(records, filter);
             } else {
                 for (const std::string& record : all)
-                    if (matchesFilter(record, filter)) records.push_back(record);
+                    if (straightforward::matchesFilter(record, filter)) records.push_back(record);
             }
             found = records.size();
             benchmark::DoNotOptimize(records);
@@ -369,7 +368,7 @@ void longFilter(benchmark::State& state) {
         std::list<std::string> records;
         if (Linear) {
             one.enumerate(records, filter);
-        } else if (matchesFilter(record, filter)) {
+        } else if (straightforward::matchesFilter(record, filter)) {
             records.push_back(record);
         }
         if (records.size() != 1) state.SkipWithError("the record does not meet the filter");

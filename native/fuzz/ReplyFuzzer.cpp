@@ -3,9 +3,10 @@
 // Each input is taken as a discovery reply (the message header, both services' TXT answers
 // through either form of the reader, owner names with nested compression pointers among them,
 // the lines turned into adapter records as a pass keeps them) and as a configuration reply.
-// The linear reply path (ReplyLines, ReplyRecordBuilder) is compared with the straightforward
-// one (the message reader, the service lines, buildAdapterRecords) on every input, once over
-// the datagram and once over the input taken as text lines; no record may hold a tag that reads
+// The plug-in's reply path (the service entries reading in place as decodeReply asks them, the
+// admitted lines, buildAdapterRecords) is compared with the straightforward one
+// (tests/support/StraightforwardReply.h) on every input, once over the datagram and once over
+// the input taken as text lines; no record may hold a tag that reads
 // as the pass's own to a reader that folds case or trims blanks. Built only by the native clang
 // build, with libFuzzer, AddressSanitizer and UBSan; ctest runs a short bounded pass from the
 // seed corpus written from the test vectors. A long run, from the native build directory:
@@ -29,9 +30,9 @@
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
 #include "protocol/NcfPacket.h"
-#include "protocol/ReplyLines.h"
-#include "protocol/ReplyRecordBuilder.h"
+#include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
+#include "text/TextLines.h"
 
 namespace {
 
@@ -72,21 +73,21 @@ void checkTags(const std::string& record, std::size_t ownTail) {
 
 void readDiscoveryReply(const ByteBuffer& received) {
     ServiceMessage message(received);
-    addServiceLines(message);
     // The body-only form reads the same records with the header out of reach; its lines are
     // turned into records too, but the pass reads the datagram form alone.
     std::list<std::string> bodyLines;
-    for (const std::string& line : hostConfigLines(findTxtStrings(message.body(), std::string(kHostConfigLabel))))
+    for (const std::string& line : straightforward::hostConfigLines(
+             straightforward::findTxtStrings(message.body(), std::string(kHostConfigLabel))))
         bodyLines.push_back(line);
-    for (const std::string& line : networkScanLines(findTxtStrings(message.body(), std::string(kNetworkScanLabel))))
+    for (const std::string& line : straightforward::networkScanLines(
+             straightforward::findTxtStrings(message.body(), std::string(kNetworkScanLabel))))
         bodyLines.push_back(line);
     std::list<std::string> bodyRecords;
-    buildReplyRecords(bodyLines, 0x0A010200u, 0x0A0102FFu, bodyRecords);
+    straightforward::buildReplyRecords(bodyLines, 0x0A010200u, 0x0A0102FFu, bodyRecords);
 
-    std::list<std::string> lines;
-    message.copyResults(lines);
+    std::list<std::string> lines = straightforward::replyLines(received);
     std::list<std::string> records;
-    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    straightforward::buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
     if (!lines.empty() || records.size() > kMaxRecordsPerReply) std::abort();
     // Whatever the datagram holds, each record is one whole string that ends with the pass's
     // SUBNETADDRESS and BROADCASTADDRESS, their only occurrences.
@@ -104,18 +105,18 @@ void readDiscoveryReply(const ByteBuffer& received) {
     }
     if (bytes > kMaxRecordBytesPerReply) std::abort();
 
-    // The linear path, from the same bytes, must give the same records byte for byte.
-    ReplyLines fast;
-    fast.read(received.data(), received.remaining());
+    // The plug-in's path, from the same bytes, must give the same records byte for byte.
+    TextLines fast;
+    readReplyLines(received, fast);
     fast.append("SUBNETADDRESS 10.1.2.0");
     fast.append("BROADCASTADDRESS 10.1.2.255");
     std::list<std::string> built;
-    ReplyRecordBuilder().build(fast.views(), built);
+    buildAdapterRecords(fast.views(), built);
     if (built != records) std::abort();
 }
 
-// The input as text lines (split at line feeds), admitted ones only: the linear builder
-// against the straightforward one on lines of any shape, not only those a reply yields.
+// The input as text lines (split at line feeds), admitted ones only: buildAdapterRecords
+// against the straightforward builder on lines of any shape, not only those a reply yields.
 void buildFromLines(const std::uint8_t* data, std::size_t size) {
     std::list<std::string> lines;
     std::vector<std::string_view> views;
@@ -132,7 +133,7 @@ void buildFromLines(const std::uint8_t* data, std::size_t size) {
         start = end + 1;
     }
     std::list<std::string> reference;
-    buildAdapterRecords(lines, reference);
+    straightforward::buildAdapterRecords(lines, reference);
     std::list<std::string> kept;
     std::size_t bytes = 0;
     for (std::string& record : reference) {
@@ -141,7 +142,7 @@ void buildFromLines(const std::uint8_t* data, std::size_t size) {
         kept.push_back(std::move(record));
     }
     std::list<std::string> built;
-    ReplyRecordBuilder().build(views, built);
+    buildAdapterRecords(views, built);
     if (built != kept) std::abort();
     for (const std::string& record : built) checkTags(record, 0);
 }

@@ -23,7 +23,7 @@
 #include "net/Exception.h"
 #include "os/LazySingleton.h"
 #include "text/TaggedText.h"
-#include "text/TextBuilder.h"
+#include "text/NumberText.h"
 
 namespace {
 
@@ -175,11 +175,9 @@ bool DiscoveryEngine::findAdapter(std::string& record) {
     getTagValue(record, "BROADCASTADDRESS", broadcast);
     getTagValue(record, "IPNETMASK", netmask);
     getTagValue(record, "MACUAA", mac);
-    std::string subnetText;
-    setTagValue(subnetText, "BROADCASTADDRESS", broadcast);
-    setTagValue(subnetText, "IPNETMASK", netmask);
-    setTagValue(subnetText, "IPPORT", TextBuilder("").appendDecimal(kDiscoveryPort).str());
-    runPass(subnetText);
+    // The agent reads both values with textToAddress, so their dotted-decimal form is the same
+    // pass; the subnet text is then written the one way every pass's is.
+    runPass(makeSubnetText(textToAddress(broadcast), textToAddress(netmask), kDiscoveryPort));
 
     std::list<std::string> matches;
     if (enumerate(matches, makeElement("MACUAA", mac)) != 0 || matches.empty()) return false;

@@ -9,10 +9,6 @@
 // The key of a found-adapter record: its MACUAA value, "__", its ADAPTERPORT value.
 std::string makeRecordKey(const std::string& record);
 
-// True when every element of the filter has the same value in the record (an absent element
-// counts as empty). A filter without any complete element selects every record.
-bool matchesFilter(const std::string& record, const std::string& filter);
-
 // The records of the latest discovery, one per adapter port, ordered by key byte for byte.
 class FoundAdapterTable {
 public:
@@ -31,7 +27,8 @@ public:
     void store(std::string&& record);
     void clear();
     std::size_t size() const { return records_.size(); }
-    // The records that match the filter, in ascending key order. The filter is read once.
+    // The records that match the filter (matchesFilter), in ascending key order. The filter is
+    // read once (RecordFilter).
     void enumerate(std::list<std::string>& records, const std::string& filter) const;
     // The same without copies: the stored records themselves, valid until the table changes.
     void enumerate(std::vector<const std::string*>& records, const std::string& filter) const;

@@ -1,9 +1,10 @@
 #include "discovery/NcfDiscoveryResponseVisitor.h"
 
 #include "net/ByteBuffer.h"
-#include "protocol/ReplyLines.h"
-#include "protocol/ReplyRecordBuilder.h"
+#include "protocol/AdapterRecords.h"
+#include "protocol/NcfComponent.h"
 #include "text/NumberText.h"
+#include "text/TextLines.h"
 
 NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet, std::uint32_t broadcast)
     : subnet_(subnet), broadcast_(broadcast) {
@@ -13,15 +14,14 @@ NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, s
 
 NcfDiscoveryResponseVisitor::~NcfDiscoveryResponseVisitor() = default;
 
-// The reply is read in place and its records built in one pass each (ReplyLines,
-// ReplyRecordBuilder): the same records as the component's decodeReply followed by
-// buildReplyRecords, without copying the datagram, its lines or its records on the way.
+// The datagram is read in place and its lines kept in one block (TextLines), so the records
+// are built without copying the datagram, its lines or its records on the way.
 void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link0) {
-    ReplyLines lines;
-    if (ByteBuffer* datagram = getData()) lines.read(datagram->data(), datagram->remaining());
+    TextLines lines;
+    if (ByteBuffer* datagram = getData()) static_cast<NcfComponent*>(component)->decodeReply(*datagram, lines);
     setData(nullptr);
-    lines.append("SUBNETADDRESS ", addressToText(subnet_));
-    lines.append("BROADCASTADDRESS ", addressToText(broadcast_));
-    ReplyRecordBuilder().build(lines.views(), texts());
+    lines.append({"SUBNETADDRESS ", addressToText(subnet_)});
+    lines.append({"BROADCASTADDRESS ", addressToText(broadcast_)});
+    buildAdapterRecords(lines.views(), texts());
     visit1(component, link0);
 }

@@ -1,21 +1,18 @@
 #include "framework/ServiceMessage.h"
 
-#include <array>
-#include <cstring>
+#include <utility>
 
 ServiceMessage::ServiceMessage()
-    : header_{0, 0, 0, 0, 0, 0}, body_(std::uint32_t{0}, 0xFF), datagram_(std::uint32_t{0}, 0xFF), recordsOffset_(0) {}
+    : header_{0, 0, 0, 0, 0, 0}, body_(std::uint32_t{0}, 0xFF), received_(nullptr), bodyMade_(true), recordsOffset_(0) {}
 
 ServiceMessage::ServiceMessage(const ByteBuffer& received)
-    : header_{0, 0, 0, 0, 0, 0}, body_(received), datagram_(received), recordsOffset_(0) {
+    : header_{0, 0, 0, 0, 0, 0}, body_(std::uint32_t{0}, 0xFF), received_(&received), bodyMade_(false), recordsOffset_(0) {
     // The only received bytes read here: the fixed header, once its length is known to be
     // there. The records after it are read by the protocol's bounded cursor.
-    if (body_.remaining() < kHeaderSize) return;
-    std::array<std::uint8_t, kHeaderSize> bytes;
-    std::memcpy(bytes.data(), body_.data(), kHeaderSize);
+    if (received.remaining() < kHeaderSize) return;
+    const std::uint8_t* const bytes = received.data();
     for (int i = 0; i < kHeaderWords; ++i)
         header_[i] = static_cast<std::uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    body_.skip(kHeaderSize, false);
     recordsOffset_ = kHeaderSize;
 }
 
@@ -27,21 +24,39 @@ void ServiceMessage::addQuestion(const ByteBuffer& question) {
     ++header_[2];
 }
 
-ByteBuffer& ServiceMessage::body() { return body_; }
-
-void ServiceMessage::serialize(ByteBuffer& out) {
-    for (const std::uint16_t word : header_) {
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
-        body_.append(bytes, sizeof bytes);
+ByteBuffer& ServiceMessage::body() {
+    if (!bodyMade_) {
+        body_ = *received_;
+        body_.skip(recordsOffset_, false);
+        bodyMade_ = true;
     }
-    for (const ByteBuffer& question : questions_) body_.append(question);
-    out = body_;
+    return body_;
 }
 
-void ServiceMessage::addResult(const std::string& text) { results_.push_back(text); }
+void ServiceMessage::serialize(ByteBuffer& out) {
+    ByteBuffer& written = body();
+    for (const std::uint16_t word : header_) written.appendU16(word);
+    for (const ByteBuffer& question : questions_) written.append(question);
+    out = written;
+}
 
-void ServiceMessage::copyResults(std::list<std::string>& out) const { out.assign(results_.begin(), results_.end()); }
+void ServiceMessage::addResult(std::string_view text) { results_.append(text); }
+
+void ServiceMessage::copyResults(std::list<std::string>& out) const {
+    out.clear();
+    for (std::size_t at = 0; at < results_.size(); ++at) out.emplace_back(results_[at]);
+}
+
+void ServiceMessage::takeResults(TextLines& out) {
+    out = std::move(results_);
+    results_.clear();
+}
 
 std::uint16_t ServiceMessage::header(int index) const {
     return index >= 0 && index < kHeaderWords ? header_[index] : 0;
+}
+
+const ByteBuffer& ServiceMessage::datagram() const {
+    static const ByteBuffer none(std::uint32_t{0}, 0xFF);
+    return received_ != nullptr ? *received_ : none;
 }

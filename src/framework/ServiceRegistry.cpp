@@ -18,6 +18,7 @@ ServiceRegistry::~ServiceRegistry() = default;
 template <class Ask>
 void ServiceRegistry::askEveryEntry(Ask ask) {
     std::vector<std::string> labels;
+    labels.reserve(entries_.size());
     for (const auto& entry : entries_) labels.push_back(entry.first);
     for (const std::string& label : labels) {
         ServiceEntry* entry = findEntry(label);

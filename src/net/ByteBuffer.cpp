@@ -67,6 +67,17 @@ void ByteBuffer::append(const void* bytes, std::uint32_t count) {
 
 void ByteBuffer::append(const ByteBuffer& other) { appendBytes(other.data(), other.remaining()); }
 
+void ByteBuffer::appendU16(std::uint16_t value) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+    appendBytes(bytes, sizeof bytes);
+}
+
+void ByteBuffer::appendU32(std::uint32_t value) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>((value >> 16) & 0xFF),
+                                  static_cast<std::uint8_t>((value >> 8) & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
+    appendBytes(bytes, sizeof bytes);
+}
+
 void ByteBuffer::appendBytes(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     // The bytes may lie in this buffer's own storage (b.append(b), or a pointer from data()):

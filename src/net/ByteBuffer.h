@@ -35,6 +35,10 @@ public:
     virtual std::uint32_t getErrorCode() const;
     virtual void append(const void* bytes, std::uint32_t count);
     virtual void append(const ByteBuffer& other);
+    // A 16- or 32-bit number in network byte order (big-endian, RFC 1700): every number of the
+    // discovery message and of the configuration packet is written through these.
+    void appendU16(std::uint16_t value);
+    void appendU32(std::uint32_t value);
     virtual void clear();
     // Leaves exactly `count` bytes in the content and copies them to `out`; false (and no
     // change) when fewer remain.

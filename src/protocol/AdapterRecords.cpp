@@ -1,56 +1,38 @@
 #include "protocol/AdapterRecords.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <map>
-#include <utility>
-
-#include "protocol/NcfPacket.h"
-#include "text/NumberText.h"
-#include "text/TaggedText.h"
+#include "protocol/ReplyRecordBuilder.h"
 
 namespace {
 
-std::string withoutQuotes(std::string value) {
-    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-    return value;
-}
-
-// The twelve reversed-bit digits of a reply's MACUAA line as the MACUAA form.
-std::string macuaaForm(const std::string& wireDigits) {
-    const std::array<std::uint8_t, 6> bytes = macWireBytes(wireDigits);
-    return hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
-}
+const std::string_view kAdapterPort = "ADAPTERPORT";
+const std::string_view kMacuaa = "MACUAA";
+constexpr std::size_t kMacuaaDigits = 12;
 
 }  // namespace
 
-void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& records) {
-    std::string common;
-    std::map<std::string, std::string> ports;  // std::string orders byte-wise, as unsigned chars
+void buildAdapterRecords(const std::vector<std::string_view>& lines, std::list<std::string>& records) {
+    std::size_t textBound = 0;
+    for (const std::string_view line : lines) textBound += line.size() + kMacuaaDigits;
+    ReplyRecordBuilder builder(lines.size(), textBound);
 
-    while (!lines.empty()) {
-        const std::string line = lines.front();
-        lines.pop_front();
-
+    for (const std::string_view line : lines) {
         const std::size_t first = line.find(' ');
-        const std::string key = first == std::string::npos ? std::string() : line.substr(0, first);
-        const std::size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
-
-        if (second != std::string::npos && second - first - 1 <= 1) {
-            const std::string port = line.substr(first + 1, second - first - 1);
-            std::string& record = ports[port];
-            setTagValue(record, "ADAPTERPORT", port);
-            setTagValue(record, key, withoutQuotes(line.substr(second + 1)));
+        const std::string_view key = first == std::string_view::npos ? std::string_view() : line.substr(0, first);
+        const std::size_t second = first == std::string_view::npos ? std::string_view::npos : line.find(' ', first + 1);
+        // At most one character between the first two blanks: the line names a port.
+        if (second != std::string_view::npos && second - first - 1 <= 1) {
+            const std::string_view port = line.substr(first + 1, second - first - 1);
+            builder.setPortValue(port, kAdapterPort, port);
+            builder.setPortValue(port, key, builder.withoutQuotes(line.substr(second + 1)));
             continue;
         }
-
-        std::string value = withoutQuotes(first == std::string::npos ? line : line.substr(first + 1));
-        if (key == "MACUAA") value = macuaaForm(value);
-        setTagValue(common, key, value);
+        if (key.empty()) continue;  // a line without a blank stores nothing
+        std::string_view value = builder.withoutQuotes(line.substr(first + 1));
+        if (key == kMacuaa) value = builder.macuaaForm(value);
+        builder.setCommonValue(key, value);
     }
 
-    for (const auto& port : ports) records.push_back(port.second + common);
+    builder.appendRecords(records, kMaxRecordsPerReply, kMaxRecordBytesPerReply);
 }
 
 namespace {
@@ -79,21 +61,4 @@ bool admitsReplyLine(std::string_view line) {
         if (byte < 0x21 || byte == 0x7F) return false;
     }
     return !equalsIgnoringAsciiCase(key, "SUBNETADDRESS") && !equalsIgnoringAsciiCase(key, "BROADCASTADDRESS");
-}
-
-void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
-                       std::list<std::string>& records) {
-    replyLines.remove_if([](const std::string& line) { return !admitsReplyLine(line); });
-    replyLines.push_back("SUBNETADDRESS " + addressToText(subnet));
-    replyLines.push_back("BROADCASTADDRESS " + addressToText(broadcast));
-    std::list<std::string> built;
-    buildAdapterRecords(replyLines, built);
-    std::size_t count = 0;
-    std::size_t bytes = 0;
-    for (std::string& record : built) {
-        if (count == kMaxRecordsPerReply || record.size() > kMaxRecordBytesPerReply - bytes) break;
-        ++count;
-        bytes += record.size();
-        records.push_back(std::move(record));
-    }
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The most records, and the most bytes of record text, that one reply yields: far more than an
+// adapter describes (a few ports of a few hundred bytes), far less than a crafted datagram of
+// one-character ports could make the common part's copies add up to.
+constexpr std::size_t kMaxRecordsPerReply = 64;
+constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
 
 // Turns the text lines of one discovery reply into one tagged-text record per adapter port.
 //
@@ -13,14 +19,13 @@
 // only; the port's record also gets ADAPTERPORT). Double quotes are removed from values; a
 // common MACUAA value is turned from the wire form of the reply into the MACUAA form. For each
 // port in ascending byte order the port's record followed by the whole common record is
-// appended to `records`; without any port line nothing is appended. `lines` is left empty.
-void buildAdapterRecords(std::list<std::string>& lines, std::list<std::string>& records);
-
-// The most records, and the most bytes of record text, that one reply yields: far more than an
-// adapter describes (a few ports of a few hundred bytes), far less than a crafted datagram of
-// one-character ports could make the common part's copies add up to.
-constexpr std::size_t kMaxRecordsPerReply = 64;
-constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
+// appended to `records`, for the ports that sort first as many as kMaxRecordsPerReply records of
+// kMaxRecordBytesPerReply bytes in all allow; without any port line nothing is appended.
+//
+// The lines are views that stay valid during the call, admitted ones (admitsReplyLine, as
+// NcfComponent::decodeReply leaves them); the cost is O(n log n) in the lines whatever keys they
+// hold (ReplyRecordBuilder).
+void buildAdapterRecords(const std::vector<std::string_view>& lines, std::list<std::string>& records);
 
 // The rule that keeps a record's elements the plug-in's own. A reply line holding an angle
 // bracket anywhere (key, port or value) could open, close or hide an element; a key that
@@ -31,10 +36,3 @@ constexpr std::size_t kMaxRecordBytesPerReply = 64 * 1024;
 // line, and so every ordinary value (control bytes included), is kept byte for byte. Within
 // admitted lines every opening and closing tag of a record is one of its own elements' tags.
 bool admitsReplyLine(std::string_view line);
-
-// The records of one reply as a discovery pass stores them: the reply's admitted lines, then the lines
-// SUBNETADDRESS and BROADCASTADDRESS of the pass (addresses in host order), built into records
-// by buildAdapterRecords; the records of the ports that sort first, as many as the bounds above
-// allow, are appended to `records`. `replyLines` is left empty.
-void buildReplyRecords(std::list<std::string>& replyLines, std::uint32_t subnet, std::uint32_t broadcast,
-                       std::list<std::string>& records);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "framework/ServiceMessage.h"
 #include "protocol/ReplyCursor.h"
 
 namespace {
@@ -128,111 +127,40 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name)
     }
 }
 
-// The data of the first TXT record whose owner name holds each label, in one walk: the walk
-// ends where a separate walk for any label would (a malformed record, an empty owner name, the
-// end of the records) or when every label has its record.
-void findTxtData(const ReplyBytes& reply, ReplyCursor records, const std::string_view* labels, std::size_t count,
-                 ReplyCursor* data, bool* found) {
-    std::size_t missing = count;
-    for (std::size_t i = 0; i < count; ++i) found[i] = false;
+}  // namespace
+
+bool findTxtData(const ReplyCursor& reply, std::size_t hidden, std::size_t recordsOffset, std::string_view serviceLabel,
+                 ReplyCursor& data) {
+    const ReplyBytes bytes{reply.at(0), hidden};
+    ReplyCursor records = bytes.bytes.at(recordsOffset);
     NameText name;
-    while (missing > 0 && records.remaining() > 0) {
-        if (!readOwnerName(reply, records, name) || name.empty()) return;
+    // The walk ends at a malformed record, an empty owner name or the end of the records.
+    while (records.remaining() > 0) {
+        if (!readOwnerName(bytes, records, name) || name.empty()) return false;
         // RFC 1035, 4.1.3: TYPE, CLASS, TTL (32 bits), RDLENGTH, then RDLENGTH bytes of RDATA.
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
         ReplyCursor recordData(nullptr, 0);
         if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
             !records.slice(dataLength, recordData))
-            return;
-        if (type != kTypeTxt) continue;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (found[i] || !name.contains(labels[i])) continue;
-            data[i] = recordData;
-            found[i] = true;
-            --missing;
+            return false;
+        if (type == kTypeTxt && name.contains(serviceLabel)) {
+            data = recordData;
+            return true;
         }
     }
+    return false;
 }
 
-bool findTxtData(const ReplyBytes& reply, ReplyCursor records, std::string_view label, ReplyCursor& data) {
-    bool found = false;
-    findTxtData(reply, records, &label, 1, &data, &found);
-    return found;
-}
-
-// RFC 1035, 3.3.14: TXT data is a run of character strings, each a length byte and its bytes.
-std::vector<std::string> readCharacterStrings(ReplyCursor data) {
-    std::vector<std::string> strings;
+bool readCharacterString(ReplyCursor& data, std::string_view& text) {
+    ReplyCursor next = data;
     std::uint8_t length = 0;
-    std::string text;
-    while (data.readU8(length) && data.readBytes(length, text)) {
-        // A string ends at its first NUL: what follows it never becomes text of a record.
-        const std::size_t nul = text.find('\0');
-        if (nul != std::string::npos) text.resize(nul);
-        strings.push_back(text);
-    }
-    return strings;
-}
-
-std::vector<std::string> txtStrings(const ReplyBytes& reply, ReplyCursor records, const std::string& label) {
-    ReplyCursor data(nullptr, 0);
-    if (!findTxtData(reply, records, label, data)) return {};
-    return readCharacterStrings(data);
-}
-
-}  // namespace
-
-void findTxtData(const std::uint8_t* datagram, std::size_t size, std::size_t recordsOffset,
-                 const std::string_view* serviceLabels, std::size_t count, TxtData* answers) {
-    const ReplyBytes reply{ReplyCursor(datagram, size), 0};
-    // A few labels per walk, so that nothing is allocated; more labels take more walks.
-    constexpr std::size_t kLabelsPerWalk = 4;
-    for (std::size_t first = 0; first < count; first += kLabelsPerWalk) {
-        const std::size_t labels = count - first < kLabelsPerWalk ? count - first : kLabelsPerWalk;
-        ReplyCursor data[kLabelsPerWalk] = {ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0), ReplyCursor(nullptr, 0),
-                                            ReplyCursor(nullptr, 0)};
-        bool found[kLabelsPerWalk] = {};
-        findTxtData(reply, reply.bytes.at(recordsOffset), serviceLabels + first, labels, data, found);
-        for (std::size_t i = 0; i < labels; ++i) {
-            TxtData& answer = answers[first + i];
-            answer = TxtData{};
-            if (!found[i]) continue;
-            answer.length = data[i].remaining();
-            answer.found = data[i].readSpan(answer.length, answer.bytes);
-        }
-    }
-}
-
-std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
-                                        std::uint32_t recordsOffset, const std::string& serviceLabel) {
-    const ReplyBytes reply{ReplyCursor(datagram, size), 0};
-    return txtStrings(reply, reply.bytes.at(recordsOffset), serviceLabel);
-}
-
-std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::uint32_t recordsOffset,
-                                        const std::string& serviceLabel) {
-    return findTxtStrings(datagram.data(), datagram.remaining(), recordsOffset, serviceLabel);
-}
-
-std::vector<std::string> findTxtStrings(const ByteBuffer& body, const std::string& serviceLabel) {
-    const ReplyBytes reply{ReplyCursor(body.data(), body.remaining()), ServiceMessage::kHeaderSize};
-    return txtStrings(reply, reply.bytes, serviceLabel);
-}
-
-std::vector<std::string> hostConfigLines(const std::vector<std::string>& strings) {
-    std::vector<std::string> lines;
-    for (const std::string& text : strings)
-        if (!text.empty()) lines.push_back(text);
-    return lines;
-}
-
-std::vector<std::string> networkScanLines(const std::vector<std::string>& strings) {
-    std::vector<std::string> lines;
-    for (std::string text : strings) {
-        const std::size_t equals = text.find('=');
-        if (equals != std::string::npos) text[equals] = ' ';
-        lines.push_back(text);
-    }
-    return lines;
+    const std::uint8_t* bytes = nullptr;
+    if (!next.readU8(length) || !next.readSpan(length, bytes)) return false;
+    data = next;
+    // A string ends at its first NUL: what follows it never becomes text of a record.
+    const void* const nul = std::memchr(bytes, 0, length);
+    const std::size_t size = nul == nullptr ? length : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes);
+    text = std::string_view(reinterpret_cast<const char*>(bytes), size);
+    return true;
 }

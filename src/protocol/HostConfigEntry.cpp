@@ -1,5 +1,6 @@
 #include "protocol/HostConfigEntry.h"
 
+#include "framework/ServiceRegistry.h"
 #include "os/LazySingleton.h"
 #include "protocol/DnsReply.h"
 
@@ -14,11 +15,14 @@ LazySingleton<HostConfigEntry> theEntry;
 
 }  // namespace
 
-HostConfigEntry::HostConfigEntry() : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel) {}
+HostConfigEntry::HostConfigEntry()
+    : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kNonEmptyUnchanged) {
+    if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->registerEntry(theServiceLabel, this);
+}
 
-HostConfigEntry::~HostConfigEntry() = default;
-
-std::vector<std::string> HostConfigEntry::linesOf(const std::vector<std::string>& strings) const { return hostConfigLines(strings); }
+HostConfigEntry::~HostConfigEntry() {
+    if (ServiceRegistry* registry = ServiceRegistry::existingInstance()) registry->unregisterEntry(theServiceLabel);
+}
 
 const std::string& HostConfigEntry::serviceLabel() { return theServiceLabel; }
 

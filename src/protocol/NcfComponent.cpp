@@ -9,9 +9,11 @@
 #include "framework/ServiceMessage.h"
 #include "framework/ServiceRegistry.h"
 #include "net/ByteBuffer.h"
+#include "protocol/AdapterRecords.h"
 #include "protocol/NcfPacket.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
+#include "text/TextLines.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ constexpr std::uint16_t kStatusRefused = 1;
 constexpr std::uint32_t kRefused = ERROR_PASSWORD_RESTRICTION;  // 1325
 constexpr std::uint32_t kFailed = ERROR_IO_DEVICE;              // 1117
 constexpr std::uint32_t kNoReply = ERROR_TIMEOUT;               // 1460
+// Room reserved for a reply's lines beyond its own bytes (the pass's SUBNETADDRESS and
+// BROADCASTADDRESS lines), and for the lines of an ordinary reply.
+constexpr std::size_t kPassLineBytes = 64;
+constexpr std::size_t kReplyLines = 64;
 
 }  // namespace
 
@@ -66,11 +72,17 @@ std::uint32_t NcfComponent::sendQuery() {
     return packet.getErrorCode();
 }
 
-void NcfComponent::decodeReply(const ByteBuffer& received, std::list<std::string>& lines) const {
+void NcfComponent::decodeReply(const ByteBuffer& received, TextLines& lines) const {
+    // Read in place: every entry walks the datagram itself and appends its lines to the
+    // message's one block of text, which is then handed over whole.
     ServiceMessage reply(received);
+    // The lines never hold more than the datagram's bytes, and the pass adds two short ones.
+    reply.results().reserve(received.remaining() + kPassLineBytes, kReplyLines);
     if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->readAnswers(reply);
-    lines.clear();
-    reply.copyResults(lines);
+    reply.takeResults(lines);
+    // A line that could make, end or hide an element of a record, or pass for the pass's own
+    // SUBNETADDRESS or BROADCASTADDRESS, never reaches buildAdapterRecords.
+    lines.keepIf(admitsReplyLine);
 }
 
 void NcfComponent::receive(ByteBuffer& buffer) {

@@ -7,6 +7,8 @@
 #include "framework/Component.h"
 #include "os/Event.h"
 
+class TextLines;
+
 // The protocol layer of both chains, right below the engine (link 0) and above the agent that
 // owns the socket (link 1). In the configuration chain it knows one adapter, sends its
 // commands and matches the adapter's reply; in the discovery chain, built without a record,
@@ -30,8 +32,10 @@ public:
     std::uint32_t setIpConfiguration(const std::string& parameters);
     // Sends the discovery query down link 1; the error code the send left in the packet.
     std::uint32_t sendQuery();
-    // The service answers of a discovery reply as text lines; the list is emptied first.
-    void decodeReply(const ByteBuffer& received, std::list<std::string>& lines) const;
+    // The service answers of a discovery reply as text lines, read in place by the service
+    // entries (ServiceRegistry::readAnswers); `lines` loses its own lines first. Lines that
+    // admitsReplyLine refuses are left out.
+    void decodeReply(const ByteBuffer& received, TextLines& lines) const;
 
     // The reply handler, on the agent's receiving thread: a datagram with the adapter's MAC
     // bytes settles the waiting command with its status; any other datagram, or one shorter

@@ -35,18 +35,6 @@ std::uint8_t convertPair(const std::string& text, std::size_t offset) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-void appendU16(ByteBuffer& out, std::uint16_t value) {
-    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
-    out.append(bytes, sizeof bytes);
-}
-
-void appendU32(ByteBuffer& out, std::uint32_t value) {
-    const std::uint8_t bytes[] = {
-        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>((value >> 16) & 0xFF),
-        static_cast<std::uint8_t>((value >> 8) & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
-    out.append(bytes, sizeof bytes);
-}
-
 }  // namespace
 
 std::array<std::uint8_t, 6> macTextBytes(const std::string& macText) {
@@ -71,15 +59,15 @@ std::array<std::uint8_t, 6> macWireBytes(const std::string& macText) {
 ByteBuffer buildConfigurationPacket(const std::string& macText, std::uint32_t hostOrderAddress,
                                     const std::string& payload) {
     ByteBuffer packet(std::string("NCF1"));
-    appendU16(packet, 1);
+    packet.appendU16(1);
     const std::array<std::uint8_t, 6> mac = macWireBytes(macText);
     packet.append(mac.data(), static_cast<std::uint32_t>(mac.size()));
     const std::uint8_t zeros[10] = {};
     packet.append(zeros, sizeof zeros);
-    appendU32(packet, hostOrderAddress);
-    appendU16(packet, 1);
-    appendU16(packet, 0);
-    appendU32(packet, static_cast<std::uint32_t>(payload.size()));
+    packet.appendU32(hostOrderAddress);
+    packet.appendU16(1);
+    packet.appendU16(0);
+    packet.appendU32(static_cast<std::uint32_t>(payload.size()));
     packet.append(ByteBuffer(payload));
     return packet;
 }

@@ -1,5 +1,6 @@
 #include "protocol/NetworkScanEntry.h"
 
+#include "framework/ServiceRegistry.h"
 #include "os/LazySingleton.h"
 #include "protocol/DnsReply.h"
 
@@ -14,11 +15,14 @@ LazySingleton<NetworkScanEntry> theEntry;
 
 }  // namespace
 
-NetworkScanEntry::NetworkScanEntry() : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel) {}
+NetworkScanEntry::NetworkScanEntry()
+    : TxtServiceEntry(theServiceLabel, theProtocolLabel, theDomainLabel, LineRule::kFirstEqualsToBlank) {
+    if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->registerEntry(theServiceLabel, this);
+}
 
-NetworkScanEntry::~NetworkScanEntry() = default;
-
-std::vector<std::string> NetworkScanEntry::linesOf(const std::vector<std::string>& strings) const { return networkScanLines(strings); }
+NetworkScanEntry::~NetworkScanEntry() {
+    if (ServiceRegistry* registry = ServiceRegistry::existingInstance()) registry->unregisterEntry(theServiceLabel);
+}
 
 const std::string& NetworkScanEntry::serviceLabel() { return theServiceLabel; }
 

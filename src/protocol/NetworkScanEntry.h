@@ -1,13 +1,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "protocol/TxtServiceEntry.h"
 
 // The "_network-scan" service: asks for "_network-scan._tcp.local" and reads every string of
 // its TXT answer as a line, its first "=" turned into a blank (an empty string gives an empty
-// line). A process-wide singleton.
+// line). A process-wide singleton, registered in the ServiceRegistry under its label while it
+// exists.
 class NetworkScanEntry : public TxtServiceEntry {
 public:
     NetworkScanEntry();
@@ -18,7 +18,4 @@ public:
     static NetworkScanEntry* getInstance();
     static bool exists();
     static void destroyInstance();
-
-protected:
-    std::vector<std::string> linesOf(const std::vector<std::string>& strings) const override;
 };

@@ -1,22 +1,5 @@
 #include "protocol/ReplyCursor.h"
 
-ReplyCursor::ReplyCursor(const std::uint8_t* data, std::size_t size)
-    : data_(data), size_(data ? size : 0), offset_(0) {}
-
-bool ReplyCursor::readU8(std::uint8_t& out) {
-    if (remaining() < 1) return false;
-    out = data_[offset_];
-    offset_ += 1;
-    return true;
-}
-
-bool ReplyCursor::readU16(std::uint16_t& out) {
-    if (remaining() < 2) return false;
-    out = static_cast<std::uint16_t>((data_[offset_] << 8) | data_[offset_ + 1]);
-    offset_ += 2;
-    return true;
-}
-
 bool ReplyCursor::readU32(std::uint32_t& out) {
     if (remaining() < 4) return false;
     out = (static_cast<std::uint32_t>(data_[offset_]) << 24) |
@@ -27,12 +10,6 @@ bool ReplyCursor::readU32(std::uint32_t& out) {
     return true;
 }
 
-bool ReplyCursor::skip(std::size_t count) {
-    if (remaining() < count) return false;
-    offset_ += count;
-    return true;
-}
-
 bool ReplyCursor::readBytes(std::size_t count, std::string& out) {
     if (remaining() < count) return false;
     if (count == 0) {
@@ -40,20 +17,6 @@ bool ReplyCursor::readBytes(std::size_t count, std::string& out) {
         return true;
     }
     out.assign(reinterpret_cast<const char*>(data_ + offset_), count);
-    offset_ += count;
-    return true;
-}
-
-bool ReplyCursor::readSpan(std::size_t count, const std::uint8_t*& out) {
-    if (remaining() < count) return false;
-    out = data_ + offset_;
-    offset_ += count;
-    return true;
-}
-
-bool ReplyCursor::slice(std::size_t count, ReplyCursor& out) {
-    if (remaining() < count) return false;
-    out = ReplyCursor(data_ + offset_, count);
     offset_ += count;
     return true;
 }

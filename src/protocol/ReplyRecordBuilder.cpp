@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "protocol/AdapterRecords.h"
 #include "protocol/NcfPacket.h"
 #include "text/NumberText.h"
 
 namespace {
 
-const std::string_view kAdapterPort = "ADAPTERPORT";
-const std::string_view kMacuaa = "MACUAA";
 constexpr std::size_t kMacuaaDigits = 12;
 
 // "<name>value</name>"
@@ -30,14 +27,17 @@ char* writeElement(char* out, std::string_view name, std::string_view value) {
 
 }  // namespace
 
-void ReplyRecordBuilder::reset(std::size_t lineCount, std::size_t textBound) {
-    elements_.clear();
+ReplyRecordBuilder::ReplyRecordBuilder(std::size_t lineCount, std::size_t textBound) {
+    // Each line sets at most two elements (a port line also sets ADAPTERPORT).
     elements_.reserve(2 * lineCount);
-    partOfPort_.fill(0);
-    parts_ = 1;
-    changed_.clear();
     changed_.reserve(textBound);
 }
+
+void ReplyRecordBuilder::setPortValue(std::string_view port, std::string_view name, std::string_view value) {
+    set(partOf(port), name, value);
+}
+
+void ReplyRecordBuilder::setCommonValue(std::string_view name, std::string_view value) { set(0, name, value); }
 
 std::uint32_t ReplyRecordBuilder::partOf(std::string_view port) {
     const std::size_t slot = port.empty() ? 0 : 1 + static_cast<unsigned char>(port.front());
@@ -113,29 +113,7 @@ std::string_view ReplyRecordBuilder::macuaaForm(std::string_view wireDigits) {
     return std::string_view(changed_).substr(start, kMacuaaDigits);
 }
 
-void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::list<std::string>& records) {
-    std::size_t textBound = 0;
-    for (const std::string_view line : lines) textBound += line.size() + kMacuaaDigits;
-    reset(lines.size(), textBound);
-
-    // The rules of buildAdapterRecords, line by line.
-    for (const std::string_view line : lines) {
-        const std::size_t first = line.find(' ');
-        const std::string_view key = first == std::string_view::npos ? std::string_view() : line.substr(0, first);
-        const std::size_t second = first == std::string_view::npos ? std::string_view::npos : line.find(' ', first + 1);
-        if (second != std::string_view::npos && second - first - 1 <= 1) {
-            const std::string_view port = line.substr(first + 1, second - first - 1);
-            const std::uint32_t part = partOf(port);
-            set(part, kAdapterPort, port);
-            set(part, key, withoutQuotes(line.substr(second + 1)));
-            continue;
-        }
-        if (key.empty()) continue;  // a line without a blank stores nothing
-        std::string_view value = withoutQuotes(line.substr(first + 1));
-        if (key == kMacuaa) value = macuaaForm(value);
-        set(0, key, value);
-    }
-
+void ReplyRecordBuilder::appendRecords(std::list<std::string>& records, std::size_t maxRecords, std::size_t maxBytes) {
     keepLastSettings();
 
     // The live elements grouped by part, each group in the order of setting (a counting sort):
@@ -171,7 +149,7 @@ void ReplyRecordBuilder::build(const std::vector<std::string_view>& lines, std::
     for (const std::uint32_t part : partOfPort_) {
         if (part == 0) continue;
         const std::size_t size = sizes[part] + common.size();
-        if (count == kMaxRecordsPerReply || size > kMaxRecordBytesPerReply - bytes) break;
+        if (count == maxRecords || size > maxBytes - bytes) break;
         ++count;
         bytes += size;
         std::string record(size, '\0');

@@ -7,11 +7,9 @@ ByteBuffer encodeServiceQuestion(const std::vector<std::string>& labels, std::ui
         question.append(&length, 1);
         question.append(label.data(), static_cast<std::uint32_t>(label.size()));
     }
-    const std::uint8_t tail[] = {
-        0,
-        static_cast<std::uint8_t>(qtype >> 8), static_cast<std::uint8_t>(qtype & 0xFF),
-        static_cast<std::uint8_t>(qclass >> 8), static_cast<std::uint8_t>(qclass & 0xFF),
-    };
-    question.append(tail, sizeof tail);
+    const std::uint8_t root = 0;  // the name's closing zero-length label
+    question.append(&root, 1);
+    question.appendU16(qtype);
+    question.appendU16(qclass);
     return question;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "protocol/AdapterRecords.h"
-#include "protocol/ReplyRecordBuilder.h"
+#include "support/StraightforwardReply.h"
 
 namespace {
 
@@ -64,21 +64,26 @@ std::vector<RecordCase> recordCases() {
     };
 }
 
+std::vector<std::string_view> viewsOf(const Texts& lines) { return std::vector<std::string_view>(lines.begin(), lines.end()); }
+
+// The plug-in's builder and the straightforward one both follow each rule.
 TEST(AdapterRecords, LinesToRecords) {
     for (const RecordCase& c : recordCases()) {
         SCOPED_TRACE(c.what);
-        Texts lines = c.lines;
         Texts records;
-        buildAdapterRecords(lines, records);
+        buildAdapterRecords(viewsOf(c.lines), records);
         EXPECT_EQ(records, c.records);
+
+        Texts lines = c.lines;
+        Texts reference;
+        straightforward::buildAdapterRecords(lines, reference);
+        EXPECT_EQ(reference, c.records);
         EXPECT_TRUE(lines.empty());
     }
 }
 
-std::vector<std::string_view> viewsOf(const Texts& lines) { return std::vector<std::string_view>(lines.begin(), lines.end()); }
-
-// The linear builder makes the same records, byte for byte, from the same lines.
-TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
+// The plug-in's builder makes the same records, byte for byte, as the straightforward one.
+TEST(AdapterRecords, SameRecordsAsTheStraightforwardBuilder) {
     std::vector<RecordCase> cases = recordCases();
     cases.push_back({"a key set again in a port and in the common part, in turns",
                      {"A 1 x", "C z", "B 1 y", "A 1 w", "C v", "D u", "C t", "ADAPTERPORT 1 9", "E 2 s"}, {}});
@@ -90,10 +95,10 @@ TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
         SCOPED_TRACE(c.what);
         Texts lines = c.lines;
         Texts reference;
-        buildAdapterRecords(lines, reference);
+        straightforward::buildAdapterRecords(lines, reference);
         if (reference.size() > kMaxRecordsPerReply) reference.resize(kMaxRecordsPerReply);
         Texts built;
-        ReplyRecordBuilder().build(viewsOf(c.lines), built);
+        buildAdapterRecords(viewsOf(c.lines), built);
         EXPECT_EQ(built, reference);
     }
 }
@@ -101,7 +106,7 @@ TEST(AdapterRecords, LinearBuilderMakesTheSameRecords) {
 // Keys that an adapter aims at a hash index (here: keys that all shared one home slot of the
 // unseeded FNV-1a index the builder once had, for a table of 1024 slots), some set twice, in a
 // port and in the common part: the same records as the straightforward builder.
-TEST(AdapterRecords, LinearBuilderMakesTheSameRecordsOfKeysAimedAtAHash) {
+TEST(AdapterRecords, SameRecordsOfKeysAimedAtAHash) {
     const auto slotOf = [](const std::string& name) {
         std::uint64_t hash = 1469598103934665603ull;
         for (const char c : name) {
@@ -125,14 +130,14 @@ TEST(AdapterRecords, LinearBuilderMakesTheSameRecordsOfKeysAimedAtAHash) {
     }
     Texts reference = lines;
     Texts expected;
-    buildAdapterRecords(reference, expected);
+    straightforward::buildAdapterRecords(reference, expected);
     Texts built;
-    ReplyRecordBuilder().build(viewsOf(lines), built);
+    buildAdapterRecords(viewsOf(lines), built);
     EXPECT_EQ(built, expected);
 }
 
 // Bounded the same way: the crafted reply of one-character ports and many common keys.
-TEST(AdapterRecords, LinearBuilderKeepsTheBounds) {
+TEST(AdapterRecords, SameBoundsAsTheStraightforwardBuilder) {
     Texts lines;
     for (int port = 1; port < 256; ++port)
         if (port != ' ') lines.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
@@ -140,10 +145,10 @@ TEST(AdapterRecords, LinearBuilderKeepsTheBounds) {
     lines.push_back("SUBNETADDRESS 10.1.2.0");
     lines.push_back("BROADCASTADDRESS 10.1.2.255");
     Texts built;
-    ReplyRecordBuilder().build(viewsOf(lines), built);
+    buildAdapterRecords(viewsOf(lines), built);
     Texts reference;
     Texts replyLines(lines.begin(), std::prev(lines.end(), 2));
-    buildReplyRecords(replyLines, 0x0A010200u, 0x0A0102FFu, reference);
+    straightforward::buildReplyRecords(replyLines, 0x0A010200u, 0x0A0102FFu, reference);
     EXPECT_EQ(built, reference);
     EXPECT_FALSE(built.empty());
 }
@@ -152,23 +157,34 @@ TEST(AdapterRecords, RecordsAlreadyInTheListStay) {
     Texts lines = {"P 1 q", "Q r"};
     Texts records = {"earlier"};
     Texts again = lines;
-    buildAdapterRecords(lines, records);
+    buildAdapterRecords(viewsOf(lines), records);
     EXPECT_EQ(records, (Texts{"earlier", "<ADAPTERPORT>1</ADAPTERPORT><P>q</P><Q>r</Q>"}));
-    Texts built = {"earlier"};
-    ReplyRecordBuilder().build(viewsOf(again), built);
-    EXPECT_EQ(built, records);
+    Texts reference = {"earlier"};
+    straightforward::buildAdapterRecords(again, reference);
+    EXPECT_EQ(reference, records);
 }
 
 }  // namespace
 
 namespace {
 
-// The records of one reply as a pass keeps them, for the pass of 10.1.2.0/24.
+// The records of one reply as a pass keeps them, for the pass of 10.1.2.0/24: the lines that
+// decodeReply admits, the pass's two lines, buildAdapterRecords; the same as the
+// straightforward path makes.
 Texts replyRecords(const Texts& replyLines) {
-    Texts lines = replyLines;
+    std::vector<std::string_view> admitted;
+    for (const std::string& line : replyLines)
+        if (admitsReplyLine(line)) admitted.push_back(line);
+    admitted.push_back("SUBNETADDRESS 10.1.2.0");
+    admitted.push_back("BROADCASTADDRESS 10.1.2.255");
     Texts records;
-    buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, records);
+    buildAdapterRecords(admitted, records);
+
+    Texts lines = replyLines;
+    Texts reference;
+    straightforward::buildReplyRecords(lines, 0x0A010200u, 0x0A0102FFu, reference);
     EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(records, reference);
     return records;
 }
 

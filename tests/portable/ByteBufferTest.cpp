@@ -253,3 +253,29 @@ TEST(ByteBuffer, CodesArePlainStores) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers go on the wire most significant byte first (network byte order), after what is there.
+TEST(ByteBuffer, NumbersAreAppendedBigEndian) {
+    struct NumberCase {
+        const char* what;
+        void (*append)(ByteBuffer&);
+        std::vector<std::uint8_t> expected;
+    };
+    const NumberCase cases[] = {
+        {"16 bits", [](ByteBuffer& b) { b.appendU16(0x0102); }, bytes({0xAA, 0x01, 0x02})},
+        {"16 bits, all set", [](ByteBuffer& b) { b.appendU16(0xFFFF); }, bytes({0xAA, 0xFF, 0xFF})},
+        {"32 bits", [](ByteBuffer& b) { b.appendU32(0x0A010203u); }, bytes({0xAA, 0x0A, 0x01, 0x02, 0x03})},
+        {"32 bits, high byte set", [](ByteBuffer& b) { b.appendU32(0xC0A80001u); }, bytes({0xAA, 0xC0, 0xA8, 0x00, 0x01})},
+        {"zero", [](ByteBuffer& b) { b.appendU32(0); }, bytes({0xAA, 0, 0, 0, 0})},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteBuffer buffer(1u, 0xAA);
+        c.append(buffer);
+        EXPECT_EQ(content(buffer), c.expected);
+    }
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
+#include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
+#include "text/TextLines.h"
 
 #include "vectors/ReplyVectors.inc"
 
@@ -71,18 +73,19 @@ Bytes txt(const Strings& strings) {
 const Strings kHostName = {"ps1", "_host-config", "_udp", "local"};
 const Strings kScanName = {"ps1", "_network-scan", "_tcp", "local"};
 
+using straightforward::findTxtStrings;
+
 Strings stringsOf(const Bytes& datagram, const std::string& label) {
-    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    ServiceMessage message(received);
     return findTxtStrings(message.datagram(), message.recordsOffset(), label);
 }
 
 // Both services' lines as a discovery reply is read: the "_host-config" lines first.
 Strings replyLines(const unsigned char* bytes, unsigned size) {
-    ServiceMessage message(ByteBuffer(bytes, size));
-    addServiceLines(message);
-    std::list<std::string> results;
-    message.copyResults(results);
-    return Strings(results.begin(), results.end());
+    const ByteBuffer received(bytes, size);
+    const std::list<std::string> lines = straightforward::replyLines(received);
+    return Strings(lines.begin(), lines.end());
 }
 
 // Replies encoded by dnspython. The lines follow from the bytes in the .inc by the reading
@@ -121,7 +124,8 @@ TEST(DnsReply, IndependentlyEncodedReplies) {
         ++checked;
 
         // No pointer of these replies points into the header, so the body alone reads the same.
-        ServiceMessage message(ByteBuffer(vector.bytes, vector.size));
+        const ByteBuffer received(vector.bytes, vector.size);
+        ServiceMessage message(received);
         for (const std::string& label : {kHost, kScan})
             EXPECT_EQ(findTxtStrings(message.body(), label),
                       findTxtStrings(message.datagram(), message.recordsOffset(), label));
@@ -134,12 +138,20 @@ TEST(DnsReply, IndependentlyEncodedReplyToRecords) {
     for (const std::string& line : replyLines(replyvectors::kHostConfigFullName, sizeof replyvectors::kHostConfigFullName))
         lines.push_back(line);
     std::list<std::string> records;
-    buildAdapterRecords(lines, records);
+    straightforward::buildAdapterRecords(lines, records);
     const std::string common = "<MACUAA>000400a112c3</MACUAA><MODEL>NCF-200</MODEL><IPADDRESS>10.1.2.3</IPADDRESS>";
     EXPECT_EQ(records, (std::list<std::string>{
                            "<ADAPTERPORT>1</ADAPTERPORT><NAME>Front desk</NAME>" + common,
                            "<ADAPTERPORT>2</ADAPTERPORT><NAME>Back office</NAME>" + common,
                        }));
+
+    // The plug-in's path makes the same records of the same datagram.
+    const ByteBuffer received(replyvectors::kHostConfigFullName, sizeof replyvectors::kHostConfigFullName);
+    TextLines decoded;
+    readReplyLines(received, decoded);
+    std::list<std::string> built;
+    buildAdapterRecords(decoded.views(), built);
+    EXPECT_EQ(built, records);
 }
 
 struct ReadCase {
@@ -335,7 +347,8 @@ TEST(DnsReply, DatagramOfPointerBytes) {
     const Bytes datagram(8192, 0xC0);
     EXPECT_TRUE(stringsOf(datagram, kHost).empty());
     EXPECT_TRUE(stringsOf(datagram, kScan).empty());
-    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    ServiceMessage message(received);
     EXPECT_TRUE(findTxtStrings(message.body(), kHost).empty());
 }
 
@@ -369,7 +382,8 @@ TEST(DnsReply, PointerIntoTheHeader) {
     bytes[9] = 'X';
     bytes[10] = 'Y';
     bytes[11] = 'Z';
-    ServiceMessage message(ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    const ByteBuffer received(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ServiceMessage message(received);
     EXPECT_EQ(findTxtStrings(message.datagram(), message.recordsOffset(), "XYZ\x01"), Strings{"hi"});
     EXPECT_EQ(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 12, "XYZ"), Strings{"hi"});
     // The body alone does not hold the header: the run cannot be read.
@@ -385,12 +399,12 @@ TEST(DnsReply, RecordsOffsetPastTheEnd) {
 
 TEST(DnsReply, ServiceLines) {
     const Strings strings = {"IPADDRESS=10.1.2.3", "", "PLAIN", "A=B=C", "=lead", "KEY VALUE", "x="};
-    EXPECT_EQ(hostConfigLines(strings),
+    EXPECT_EQ(straightforward::hostConfigLines(strings),
               (Strings{"IPADDRESS=10.1.2.3", "PLAIN", "A=B=C", "=lead", "KEY VALUE", "x="}));
-    EXPECT_EQ(networkScanLines(strings),
+    EXPECT_EQ(straightforward::networkScanLines(strings),
               (Strings{"IPADDRESS 10.1.2.3", "", "PLAIN", "A B=C", " lead", "KEY VALUE", "x "}));
-    EXPECT_TRUE(hostConfigLines({"", ""}).empty());
-    EXPECT_EQ(networkScanLines({"", ""}), (Strings{"", ""}));
+    EXPECT_TRUE(straightforward::hostConfigLines({"", ""}).empty());
+    EXPECT_EQ(straightforward::networkScanLines({"", ""}), (Strings{"", ""}));
 }
 
 }  // namespace

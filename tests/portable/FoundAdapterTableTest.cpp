@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "discovery/FoundAdapterTable.h"
+#include "discovery/RecordFilter.h"
+#include "support/StraightforwardReply.h"
 
 namespace {
 
@@ -123,7 +125,8 @@ TEST(FoundAdapterTable, DefaultBoundsHoldManyAdapters) {
 namespace {
 
 // Enumerate reads the filter once; whatever the filter's shape, it selects exactly the records
-// that matchesFilter selects, in key order.
+// that the straightforward matchesFilter selects, in key order, and so does matchesFilter of the
+// filter read once.
 TEST(FoundAdapterTable, EnumerateSelectsWhatMatchesFilterSelects) {
     const std::vector<std::string> stored = {
         kPort1, kPort2, kOther,
@@ -156,8 +159,12 @@ TEST(FoundAdapterTable, EnumerateSelectsWhatMatchesFilterSelects) {
         std::list<std::string> expected;
         std::list<std::string> all;
         table.enumerate(all, "");
-        for (const std::string& record : all)
-            if (matchesFilter(record, filter)) expected.push_back(record);
+        const RecordFilter compiled(filter);
+        for (const std::string& record : all) {
+            const bool matches = straightforward::matchesFilter(record, filter);
+            EXPECT_EQ(matchesFilter(record, compiled), matches) << record;
+            if (matches) expected.push_back(record);
+        }
         std::list<std::string> records;
         table.enumerate(records, filter);
         EXPECT_EQ(records, expected);

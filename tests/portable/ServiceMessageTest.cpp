@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ServiceMessage.h"
+#include "text/TextLines.h"
 #include "net/ByteBuffer.h"
 #include "protocol/ServiceQuestion.h"
 
@@ -89,7 +91,8 @@ TEST(ServiceMessage, SerializeAppendsEachTime) {
 
 TEST(ServiceMessage, HeaderOfReceivedDatagram) {
     const Bytes datagram = {0x12, 0x34, 0x84, 0x00, 0x00, 0x01, 0x00, 0x02, 0xab, 0xcd, 0xff, 0xfe, 0x07, 0x08};
-    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    ServiceMessage message(received);
     const std::uint16_t words[] = {0x1234, 0x8400, 0x0001, 0x0002, 0xabcd, 0xfffe};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(message.header(i), words[i]) << i;
     EXPECT_EQ(message.header(6), 0);
@@ -115,7 +118,8 @@ TEST(ServiceMessage, ShortAndExactDatagrams) {
     for (int i = 1; i <= 13; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        ServiceMessage message(ByteBuffer(bytes.data(), c.size));
+        const ByteBuffer received(bytes.data(), c.size);
+        ServiceMessage message(received);
         EXPECT_EQ(message.header(0), c.firstWord);
         EXPECT_EQ(message.body().remaining(), c.bodyRemaining);
         EXPECT_EQ(message.recordsOffset(), c.recordsOffset);
@@ -150,6 +154,32 @@ TEST(ServiceMessage, CopyResultsReplacesTheList) {
     ServiceMessage empty;
     empty.copyResults(out);
     EXPECT_TRUE(out.empty());
+}
+
+// A reply is read where it lies: the message refers to the received buffer, and only a caller
+// of body() gets a copy of its own to move about in.
+TEST(ServiceMessage, ReadsTheReceivedDatagramInPlace) {
+    const Bytes datagram = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x08};
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    ServiceMessage message(received);
+    EXPECT_EQ(&message.datagram(), &received);
+    message.body().skip(2, false);
+    EXPECT_EQ(message.body().remaining(), 0u);
+    EXPECT_EQ(contentOf(received), datagram);
+    EXPECT_EQ(ServiceMessage().datagram().remaining(), 0u);
+}
+
+TEST(ServiceMessage, TakeResultsHandsThemOverWhole) {
+    ServiceMessage message;
+    message.addResult("first");
+    message.results().append({"sec", "ond"});
+    TextLines lines;
+    lines.append("old");
+    message.takeResults(lines);
+    EXPECT_EQ(lines.views(), (std::vector<std::string_view>{"first", "second"}));
+    std::list<std::string> left = {"x"};
+    message.copyResults(left);
+    EXPECT_TRUE(left.empty());
 }
 
 }  // namespace

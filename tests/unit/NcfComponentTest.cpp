@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ComponentFactoryRegistry.h"
@@ -25,6 +26,10 @@
 #include "protocol/NcfComponent.h"
 #include "protocol/NetworkScanEntry.h"
 #include "protocol/SetIpVisitor.h"
+#include "support/StraightforwardReply.h"
+#include "text/TextLines.h"
+
+#include "vectors/ReplyVectors.inc"
 
 namespace {
 
@@ -357,6 +362,12 @@ Bytes txtRecord(const std::vector<std::string>& owner, const std::vector<std::st
     return record + data;
 }
 
+std::vector<std::string> stringsOf(const TextLines& lines) {
+    std::vector<std::string> out;
+    for (const std::string_view line : lines.views()) out.emplace_back(line);
+    return out;
+}
+
 TEST_F(NcfDiscovery, DecodesAReplyIntoHostConfigLinesThenNetworkScanLines) {
     const Bytes reply = Bytes{0, 0, 0x84, 0, 0, 0, 0, 3, 0, 0, 0, 0} +
                         txtRecord({"adapter", "_network-scan", "_tcp", "local"}, {"IPADDRESS=10.1.2.3", "", "PORTS=2"}) +
@@ -364,9 +375,40 @@ TEST_F(NcfDiscovery, DecodesAReplyIntoHostConfigLinesThenNetworkScanLines) {
                         txtRecord({"adapter", "_host-config", "_udp", "local"}, {"MACUAA 002000854dc3", "", "NAME a=b"});
     const ByteBuffer received(reply.data(), static_cast<std::uint32_t>(reply.size()));
     NcfComponent component;
-    std::list<std::string> lines = {"left over"};
+    TextLines lines;
+    lines.append("left over");
     component.decodeReply(received, lines);
-    EXPECT_EQ(lines, (std::list<std::string>{"MACUAA 002000854dc3", "NAME a=b", "IPADDRESS 10.1.2.3", "", "PORTS 2"}));
+    EXPECT_EQ(stringsOf(lines), (std::vector<std::string>{"MACUAA 002000854dc3", "NAME a=b", "IPADDRESS 10.1.2.3", "", "PORTS 2"}));
+}
+
+// The admission rules hold in decodeReply itself: no line that could make, end or hide an
+// element, or pass for the pass's own tags, leaves it.
+TEST_F(NcfDiscovery, DecodeLeavesOutLinesThatCouldMakeElements) {
+    const Bytes reply = Bytes(12, 0) +
+                        txtRecord({"adapter", "_host-config", "_udp", "local"},
+                                  {"NAME 1 <x>", "/MACUAA 1 y", "SubnetAddress 1 z", "K\x01 1 v", "D 1 d"}) +
+                        txtRecord({"adapter", "_network-scan", "_tcp", "local"}, {"BROADCASTADDRESS=10.66.0.255", "E=f>"});
+    const ByteBuffer received(reply.data(), static_cast<std::uint32_t>(reply.size()));
+    NcfComponent component;
+    TextLines lines;
+    component.decodeReply(received, lines);
+    EXPECT_EQ(stringsOf(lines), (std::vector<std::string>{"D 1 d"}));
+}
+
+// decodeReply, through the registry and its two entries, gives the lines of the
+// straightforward reader, whole and cut anywhere.
+TEST_F(NcfDiscovery, DecodesTheLinesOfTheStraightforwardReader) {
+    NcfComponent component;
+    for (const replyvectors::Vector& vector : replyvectors::kAll) {
+        for (std::size_t size = 0; size <= vector.size; ++size) {
+            SCOPED_TRACE(std::string(vector.name) + " cut at " + std::to_string(size));
+            const ByteBuffer received(vector.bytes, static_cast<std::uint32_t>(size));
+            TextLines lines;
+            component.decodeReply(received, lines);
+            const std::list<std::string> expected = straightforward::decodeReply(received);
+            EXPECT_EQ(stringsOf(lines), std::vector<std::string>(expected.begin(), expected.end()));
+        }
+    }
 }
 
 // A configuration factory whose agent is the TestAgent, or fails to be built.

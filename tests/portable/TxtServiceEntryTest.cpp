@@ -10,8 +10,11 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
-#include "protocol/ReplyLines.h"
+#include "protocol/ReplyCursor.h"
+#include "protocol/TxtServiceEntry.h"
+#include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
+#include "text/TextLines.h"
 
 #include "vectors/ReplyVectors.inc"
 
@@ -20,21 +23,18 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Strings = std::vector<std::string>;
 
-// The lines as the message reader and the service entries give them, admitted lines only.
+// The lines as the straightforward reader gives them, admitted lines only.
 Strings referenceLines(const Bytes& datagram) {
-    ServiceMessage message(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())));
-    addServiceLines(message);
-    std::list<std::string> results;
-    message.copyResults(results);
-    Strings lines;
-    for (const std::string& line : results)
-        if (admitsReplyLine(line)) lines.push_back(line);
-    return lines;
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    const std::list<std::string> lines = straightforward::decodeReply(received);
+    return Strings(lines.begin(), lines.end());
 }
 
+// The lines as the service entries read them in place and decodeReply admits them.
 Strings linesOf(const Bytes& datagram) {
-    ReplyLines lines;
-    lines.read(datagram.data(), datagram.size());
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    TextLines lines;
+    readReplyLines(received, lines);
     Strings out;
     for (const std::string_view line : lines.views()) out.emplace_back(line);
     return out;
@@ -57,7 +57,7 @@ Bytes txtReply(const std::string& owner, const Strings& strings) {
     return bytes;
 }
 
-TEST(ReplyLines, SameLinesAsTheMessageReader) {
+TEST(TxtServiceEntry, SameLinesAsTheStraightforwardReader) {
     std::vector<std::pair<std::string, Bytes>> datagrams;
     for (const replyvectors::Vector& vector : replyvectors::kAll) {
         const Bytes whole(vector.bytes, vector.bytes + vector.size);
@@ -84,7 +84,7 @@ TEST(ReplyLines, SameLinesAsTheMessageReader) {
 }
 
 // The key rules hold in the reading itself: the lines left are only those with ordinary keys.
-TEST(ReplyLines, LinesWithKeysOfThePassOrWithControlBytesAreLeftOut) {
+TEST(TxtServiceEntry, LinesWithKeysOfThePassOrWithControlBytesAreLeftOut) {
     const Bytes hostConfig = txtReply("_host-config", {"subnetaddress 1 x", "Broadcastaddress y", "SUBNETADDRESS\t 1 z",
                                                        "K\x7f 1 v", "K 1 \x1b[2J", "D 1 d"});
     EXPECT_EQ(linesOf(hostConfig), (Strings{"K 1 \x1b[2J", "D 1 d"}));
@@ -92,17 +92,51 @@ TEST(ReplyLines, LinesWithKeysOfThePassOrWithControlBytesAreLeftOut) {
     EXPECT_EQ(linesOf(networkScan), (Strings{"B \x01"}));
 }
 
-TEST(ReplyLines, AppendedLinesFollowTheReadOnes) {
-    const Bytes datagram = txtReply("_host-config", {"A 1 x"});
-    ReplyLines lines;
-    lines.read(datagram.data(), datagram.size());
-    lines.append("SUBNETADDRESS 10.1.2.0");
-    const std::vector<std::string_view> views = lines.views();
-    ASSERT_EQ(views.size(), 2u);
-    EXPECT_EQ(views[0], "A 1 x");
-    EXPECT_EQ(views[1], "SUBNETADDRESS 10.1.2.0");
-    lines.read(nullptr, 40);
-    EXPECT_EQ(lines.size(), 0u);
+// Each rule turns one TXT string into at most one line, read through the cursor up to the
+// first string that is not whole.
+TEST(TxtServiceEntry, EachServiceHasItsLineRule) {
+    static const std::string service("_x"), protocol("_udp"), domain("local");
+    struct RuleCase {
+        const char* what;
+        TxtServiceEntry::LineRule rule;
+        Bytes data;
+        Strings lines;
+    };
+    const Bytes strings = {3, 'A', '=', 'B', 0, 4, 'C', ' ', 'D', '=', 2, '=', '=', 3, 'x', 0, 'y'};
+    const RuleCase cases[] = {
+        {"host-config: non-empty strings unchanged", TxtServiceEntry::LineRule::kNonEmptyUnchanged, strings,
+         {"A=B", "C D=", "==", "x"}},
+        {"network-scan: every string, its first equals sign a blank", TxtServiceEntry::LineRule::kFirstEqualsToBlank,
+         strings, {"A B", "", "C D ", " =", "x"}},
+        {"a string longer than the data ends the strings", TxtServiceEntry::LineRule::kFirstEqualsToBlank,
+         {1, 'a', 5, 'b', 'c'}, {"a"}},
+        {"no data, no line", TxtServiceEntry::LineRule::kFirstEqualsToBlank, {}, {}},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TxtServiceEntry entry(service, protocol, domain, c.rule);
+        TextLines lines;
+        lines.append("earlier");
+        entry.linesOf(ReplyCursor(c.data.data(), c.data.size()), lines);
+        Strings out;
+        for (const std::string_view line : lines.views()) out.emplace_back(line);
+        Strings expected = {"earlier"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+// The entry appends to the results the message already holds, after them.
+TEST(TxtServiceEntry, ReadAnswersAppendsToTheResults) {
+    static const std::string service(kHostConfigLabel), protocol("_udp"), domain("local");
+    const Bytes datagram = txtReply("_host-config", {"A 1 x", "", "B y"});
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    ServiceMessage message(received);
+    message.addResult("first");
+    TxtServiceEntry(service, protocol, domain, TxtServiceEntry::LineRule::kNonEmptyUnchanged).readAnswers(message);
+    std::list<std::string> results;
+    message.copyResults(results);
+    EXPECT_EQ(results, (std::list<std::string>{"first", "A 1 x", "B y"}));
 }
 
 }  // namespace
