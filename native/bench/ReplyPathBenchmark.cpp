@@ -197,6 +197,34 @@ void BM_TypicalReply_Reference(benchmark::State& state) { typicalReplyIntoTable<
 BENCHMARK(BM_TypicalReply)->Arg(1)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_TypicalReply_Reference)->Arg(1)->Arg(1000)->Arg(10000)->Arg(100000);
 
+// The normal case of a pass: replies of adapters that the table does not hold yet, stored into
+// a table that the run emptied at its start. Every iteration stores another adapter's two
+// records; after kAdapters of them the table is emptied again, outside the timing.
+void BM_NewAdaptersReply(benchmark::State& state) {
+    constexpr std::uint32_t kAdapters = 4096;
+    std::vector<Bytes> datagrams;
+    for (std::uint32_t adapter = 1; adapter <= kAdapters; ++adapter) datagrams.push_back(typicalReply(adapter));
+    std::vector<ByteBuffer> received;
+    received.reserve(datagrams.size());
+    for (const Bytes& datagram : datagrams) received.emplace_back(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    FoundAdapterTable table;
+    std::size_t next = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        if (next == received.size()) {
+            state.PauseTiming();
+            table.clear();
+            next = 0;
+            state.ResumeTiming();
+        }
+        const std::size_t before = theAllocations;
+        linearReply(received[next++], table);
+        allocations += theAllocations - before;
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NewAdaptersReply);
+
 template <bool Linear>
 void worstReplyIntoTable(benchmark::State& state) {
     const Bytes datagram = worstReply();
