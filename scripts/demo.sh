@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 echo "Building the plug-in and cvnt.exe (log: build/build.log) ..."
-if ! bash "$root/scripts/build.sh" >"$root/build/build.log" 2>&1; then
+if ! bash "$root/scripts/build.sh" --programs >"$root/build/build.log" 2>&1; then
   tail -n 40 "$root/build/build.log" >&2
   exit 1
 fi
