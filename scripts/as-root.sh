@@ -4,7 +4,7 @@
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     echo "$(basename "$0"): needs root; running it again with sudo" >&2
-    exec sudo --preserve-env=CVNT_JOBS,CVNT_LAB_WINE_TEMPLATE,CVNT_WINE_BASE,CVNT_LAB_ROOT bash "$(readlink -f "$0")" "$@"
+    exec sudo --preserve-env=CVNT_JOBS,CVNT_TEST_JOBS,CVNT_LAB_WINE_TEMPLATE,CVNT_WINE_BASE,CVNT_LAB_ROOT bash "$(readlink -f "$0")" "$@"
   fi
   echo "$(basename "$0"): needs root ${CVNT_ROOT_REASON:-for the lab (network namespaces) and for packages}; there is no sudo: run it as root" >&2
   exit 1
