@@ -1,7 +1,7 @@
 # cvnt_version_resource(TARGET DESCRIPTION): gives a Windows executable or DLL target a
-# VERSIONINFO resource with the project's version (cmake/Version.cmake), its description and
-# the file name it is built as (the OriginalFilename field), which Explorer's Details tab and
-# installers show.
+# VERSIONINFO resource with the project's version, company and copyright (cmake/Version.cmake),
+# its description and the file name it is built as (the OriginalFilename field), which
+# Explorer's Details tab and installers show.
 function(cvnt_version_resource target description)
   get_target_property(type ${target} TYPE)
   get_target_property(output_name ${target} OUTPUT_NAME)

@@ -3,14 +3,15 @@
 
     /usr/bin/python3 lab/demo.py [--cli PATH] [--dll PATH]
 
-Builds a lab (two local subnets and a subnet behind a router), loads six emulated adapters into
-it, one of them with two ports, runs the console program's discover in the lab's host namespace
-with the remote subnet named and prints its table; then moves one adapter to a new static
-address with cvnt configure, lists it to show it found at that address, and removes the lab.
-Runs as root.
+Says what the lab is, builds it (two local subnets and a subnet behind a router), loads six
+emulated adapters into it, three of them with two ports, runs the console program's discover in
+the lab's host namespace with the remote subnet named and prints its table; then moves one
+adapter to a new static address with cvnt configure, lists it to show it found at that address,
+and removes the lab. Runs as root.
 """
 
 import argparse
+import ipaddress
 import os
 import sys
 
@@ -38,6 +39,30 @@ def demo_fleet():
     return config
 
 
+def subnet(config):
+    first = config["adapters"][0]
+    return ipaddress.IPv4Network(f"{first['ip']}/{first['mask']}", strict=False)
+
+
+def intro():
+    """What the lab is, in the figures of the fleet loaded into it."""
+    config = demo_fleet()
+    adapters = [a for name in ("a", "b", "r") for a in config[name]["adapters"]]
+    ports = sum(len(a["ports"]) for a in adapters)
+    words = {2: "two", 3: "three", 4: "four"}
+    counts = sorted({len(a["ports"]) for a in adapters if len(a["ports"]) > 1})
+    several = ", ".join(f"{sum(1 for a in adapters if len(a['ports']) == n)} of them with {words.get(n, n)}"
+                        for n in counts)
+    return (f"The lab: network namespaces on this computer holding two local subnets ({subnet(config['a'])}, "
+            f"{subnet(config['b'])})\nand one behind a router ({subnet(config['r'])}), with {len(adapters)} emulated "
+            f"adapters of {ports} ports ({several}).\n"
+            "cvnt.exe runs under Wine inside it; the lab has no link to this computer's network: no packet leaves it.")
+
+
+def step(text):
+    print("\n" + text, flush=True)
+
+
 def cvnt(lab, cli, *args, timeout=120):
     """Runs cvnt with `args` in the lab's host namespace, showing the command and its output."""
     print("\n$ cvnt " + " ".join(args), flush=True)
@@ -52,15 +77,18 @@ def inside(cli):
     lab = labkit.Lab()
     for name, emulator in lab.emulators.items():
         emulator.load(demo_fleet()[name])
+    step("1. Every adapter port of the two local subnets and of the routed one (named by --remote), "
+         "one row each:")
     status = cvnt(lab, cli, "discover", "--timeout", "1500", "--remote", REMOTE)
     if status != 0:
         return status
-    # One adapter of subnet A to a new static address; the plug-in then searches until it
-    # answers there.
+    step(f"2. Adapter {MOVED_MAC} moves to the static address {NEW_ADDRESS} (configure first finds it on "
+         f"{SUBNET_A}):")
     status = cvnt(lab, cli, "configure", "--local", "off", "--remote", SUBNET_A, "--timeout", "500",
                   "--mac", MOVED_MAC, "--address", NEW_ADDRESS, timeout=400)
     if status != 0:
         return status
+    step(f"3. A new search finds it at {NEW_ADDRESS}:")
     return cvnt(lab, cli, "list", "--timeout", "1500", "--remote", REMOTE, "MACUAA=" + MOVED_MAC)
 
 
@@ -75,6 +103,7 @@ def main():
     if not os.path.exists(cli):
         sys.exit(f"demo: {cli} is not built")
     os.environ["CVNT_DEMO_CLI"] = cli
+    print(intro(), flush=True)
     sys.exit(labkit.run_in_new_lab(__file__, [], dll=args.dll))
 
 

@@ -2,13 +2,15 @@
 # The main job: installs what is missing, builds the plug-in and its console program, then runs
 # a discovery against emulated adapters in a private network lab (network namespaces made here
 # and removed at the end) and prints the table of what was found; then moves one adapter to a
-# new static address with cvnt configure and lists it there. Needs root for the lab.
+# new static address with cvnt configure and lists it there. Needs root (the lab's network
+# namespaces); run by another user it runs again with sudo. CVNT_JOBS sets the build's jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/as-root.sh"
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 echo "Building the plug-in and cvnt.exe (log: build/build.log) ..."
-if ! bash "$root/scripts/build.sh" >"$root/build/build.log" 2>&1; then
+if ! bash "$root/scripts/build.sh" --programs >"$root/build/build.log" 2>&1; then
   tail -n 40 "$root/build/build.log" >&2
   exit 1
 fi

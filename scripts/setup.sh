@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the lab need, when any is missing.
-# As root it runs apt-get itself; otherwise it prints the one command to run.
+# That needs root: run by another user it runs again with sudo, or says to run it as root.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix
@@ -17,12 +18,8 @@ for package in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run as root:  $command" >&2
-  exit 1
-fi
+CVNT_ROOT_REASON="to install ${missing[*]}"
+. "$root/scripts/as-root.sh"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq </dev/null

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native sanitizer and
-# fuzz runs of the portable code, then the unit, DLL and lab tests under Wine.
+# fuzz runs of the portable code, then the unit, DLL and lab tests under Wine. Needs root (the
+# lab's network namespaces); run by another user it runs again with sudo.
+# CVNT_JOBS sets the build's parallel jobs; the tests run on every core (CVNT_TEST_JOBS=N runs
+# N at a time instead).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/as-root.sh"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" --native
-jobs=$(nproc)
+jobs=${CVNT_TEST_JOBS:-$(nproc)}
 
 (cd "$root/build/native" && ctest -j "$jobs" --output-on-failure)
 
