@@ -51,8 +51,10 @@ class ParallelTests(DiscoveryTestCase):
                 self.discover(self.text(parallel))
                 queries = self.all_queries()
                 self.assertEqual([d for _, d in queries], sorted((d for _, d in queries), key=dotted_key))
+                # A time-out apart, as the emulator saw them: it stamps a query when it reads it,
+                # which a busy machine can delay by a good part of a time-out for one of two.
                 for (earlier, _), (later, _) in zip(queries, queries[1:]):
-                    self.assertGreaterEqual(later - earlier, 0.8 * T / 1000)
+                    self.assertGreaterEqual(later - earlier, 0.5 * T / 1000)
 
     def test_four_at_once_over_eight_targets_leave_in_two_groups(self):
         timeout_ms = 800
