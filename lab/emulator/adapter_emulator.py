@@ -350,14 +350,13 @@ class Emulator:
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-        # Room for a group of a thousand queries that arrive at once. As root the FORCE forms
-        # pass the namespace's rmem_max/wmem_max, which would cap the plain ones at about 200 KiB.
-        for force, plain in ((getattr(socket, "SO_SNDBUFFORCE", 32), socket.SO_SNDBUF),
-                             (getattr(socket, "SO_RCVBUFFORCE", 33), socket.SO_RCVBUF)):
-            try:
-                s.setsockopt(socket.SOL_SOCKET, force, 4 << 20)
-            except OSError:
-                s.setsockopt(socket.SOL_SOCKET, plain, 4 << 20)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
+        # Room for a group of a thousand queries that arrive at once: as root the FORCE form
+        # passes the namespace's rmem_max, which would cap the plain one at about 200 KiB.
+        try:
+            s.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 4 << 20)
+        except OSError:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         s.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
         s.bind(("0.0.0.0", port))
         return s
