@@ -175,15 +175,8 @@ def hash_flood_keys():
     return test_hostile_replies.colliding_keys(FLOOD_KEYS, test_hostile_replies.index_slots(lines))
 
 
-# A first search of one remote host has the host namespace learn the router's hardware address,
-# as a computer that has used its router before knows it: until then the kernel keeps only
-# about 200 KiB of datagrams waiting for it, and a group of a thousand queries is more.
-WARM_UP = "<TIMEOUT>100</TIMEOUT><RemoteSubnets>172.31.228.1:255.255.255.255;</RemoteSubnets>"
-
-
 def stats_discover(lab, text):
-    run = lab.host("sample", "init", "discover", WARM_UP, "stats", "discover", text, "stats", "enumerate", "",
-                   timeout=600)
+    run = lab.host("sample", "init", "stats", "discover", text, "stats", "enumerate", "", timeout=600)
     if run.returncode != 0 or not run.of("discover"):
         raise SystemExit("host program failed:\n" + run.describe())
     return run

@@ -278,6 +278,16 @@ build_lab() {
             ns_sysctl "${pair%%:*}" "net.ipv4.conf.$conf.promote_secondaries" 1
         done
     done
+    # Static neighbours along the paths of the lab's bursts (emulators and router towards the
+    # host, the host towards the router): a burst of a thousand replies towards a neighbour not
+    # resolved yet (the entry goes once unused for a minute on a busy machine) would wait for
+    # the answer to one ARP request, or a second after a lost one, and arrive after the pass.
+    mac_of() { ip netns exec "$1" cat "/sys/class/net/$2/address"; }
+    ip -n "$NS_ROUTER" neigh replace "$HOST_B" lladdr "$(mac_of "$NS_HOST" "$IF_HB")" dev "$IF_RB" nud permanent
+    ip -n "$NS_HOST" neigh replace "$ROUTER_B" lladdr "$(mac_of "$NS_ROUTER" "$IF_RB")" dev "$IF_HB" nud permanent
+    ip -n "$NS_EMU_R" neigh replace "$ROUTER_R" lladdr "$(mac_of "$NS_ROUTER" "$IF_RR")" dev "$IF_ER" nud permanent
+    ip -n "$NS_EMU_A" neigh replace "$HOST_A" lladdr "$(mac_of "$NS_HOST" "$IF_HA")" dev "$IF_EA" nud permanent
+    ip -n "$NS_EMU_B" neigh replace "$HOST_B" lladdr "$(mac_of "$NS_HOST" "$IF_HB")" dev "$IF_EB" nud permanent
 
     start_emulator a "$NS_EMU_A" "$IF_EA" "$EMU_A/$PFX_A"
     start_emulator b "$NS_EMU_B" "$IF_EB" "$EMU_B/$PFX_B"
