@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "discovery/RecordFilter.h"
-
-namespace {
-
-// Between the MACUAA and the ADAPTERPORT value of a record's key.
-constexpr std::string_view kKeySeparator = "__";
-
-}  // namespace
+#include "settings/RecordKey.h"
 
 std::string makeRecordKey(const std::string& record) {
     const std::string_view mac = fixedTagValue(record, "<MACUAA>", "</MACUAA>");
     const std::string_view port = fixedTagValue(record, "<ADAPTERPORT>", "</ADAPTERPORT>");
-    std::string key;
-    key.reserve(mac.size() + 2 + port.size());
-    key.append(mac);
-    key.append(kKeySeparator);
-    key.append(port);
-    return key;
+    return recordKey(mac, port);
 }
 
 FoundAdapterTable::FoundAdapterTable(std::size_t maxRecords, std::size_t maxBytes)
@@ -72,7 +61,7 @@ void FoundAdapterTable::enumerate(std::vector<const std::string*>& records, cons
     // A record whose MACUAA value is the wanted one has a key that begins with that value and
     // the separator, so only that range of keys can hold a match.
     std::string prefix = *macuaa;
-    prefix.append(kKeySeparator);
+    prefix.append(kRecordKeySeparator);
     for (auto entry = records_.lower_bound(prefix);
          entry != records_.end() && entry->first.compare(0, prefix.size(), prefix) == 0; ++entry)
         if (matchesFilter(entry->second, conditions)) records.push_back(&entry->second);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// The key of a found-adapter record: its MACUAA value, "__", its ADAPTERPORT value.
+// The key of a found-adapter record: recordKey (settings/RecordKey.h) of its MACUAA and
+// ADAPTERPORT values.
 std::string makeRecordKey(const std::string& record);
 
 // The records of the latest discovery, one per adapter port, ordered by key byte for byte.

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -9,7 +8,7 @@
 #include "Errors.h"
 #include "Options.h"
 
-// --- the subcommand table and its help texts ---
+// --- the subcommands ---
 
 namespace {
 
@@ -19,7 +18,7 @@ const Subcommand kSubcommands[] = {
      "subnets) and prints every adapter port that answered; the table's \"No adapter found.\" goes\n"
      "to standard error. Ctrl-C ends the search at once with \"cvnt: interrupted\" and exit status\n"
      "130, so that a script cannot take it for an empty result.\n",
-     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &commands::discover},
+     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &commands::discover},
     {"list", "", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
      "Every run of cvnt is a process of its own with a fresh plug-in, so list first runs the same\n"
      "discovery as discover (it takes the same discovery options) and then asks Enumerate for the\n"
@@ -29,7 +28,7 @@ const Subcommand kSubcommands[] = {
      "0004.00a1.12c3), matched as the records carry it. When no record matches, the table's message\n"
      "on standard error says how many adapter ports answered. Ctrl-C: as discover.\n"
      "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=00:04:00:a1:12:c3\n",
-     "", kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &commands::discover},
+     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &commands::discover},
     {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
      "Runs the search of the discovery options again and again in one plug-in session, until\n"
      "stopped with Ctrl-C, and after each round prints what changed since the round before, one\n"
@@ -43,18 +42,6 @@ const Subcommand kSubcommands[] = {
      "A second Ctrl-C ends the program without waiting, with \"cvnt: interrupted\" and exit\n"
      "status 130.\n"
      "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
-     "watch options:\n"
-     "  --gone N          report a port as gone after N rounds in a row without its answer\n"
-     "                    (1 to 1000000, default 2, so that one lost answer does not make it flap)\n"
-     "  --interval MS     wait MS milliseconds between rounds (0 to 2147483647, default 0: the\n"
-     "                    time-outs of the search pace the rounds)\n"
-     "  --rounds N        end by itself after N rounds (default: until stopped)\n"
-     "  --json            JSON Lines: one object per event, {\"event\": \"appeared\" | \"changed\" |\n"
-     "                    \"gone\", \"round\": N, \"time\": TIME, \"record\": {...}} with the record\n"
-     "                    as discover --json writes it, and for a change \"changes\": [{\"field\":\n"
-     "                    NAME, \"old\": VALUE, \"new\": VALUE}, ...] (null for a side without the\n"
-     "                    field); after each round {\"event\": \"round\", \"round\": N, \"present\": M,\n"
-     "                    \"time\": TIME}. TIME is RFC 3339 in UTC: \"2026-12-24T07:12:03.120Z\"\n",
      kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &commands::watch},
     {"configure", "--mac MACUAA [--port P] SETTINGS", "",
      "find one adapter, then change its IPv4 settings to DHCP or a static address",
@@ -68,25 +55,11 @@ const Subcommand kSubcommands[] = {
      "has. Ctrl-C during the search ends at once (exit status 130); during the change itself the\n"
      "first Ctrl-C only says that it waits for the change to end, and a second ends at once.\n"
      "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
-     "configure options:\n"
-     "  --mac MACUAA      the adapter's MAC address: twelve hexadecimal digits, bare, as pairs\n"
-     "                    joined by ':' or '-', or as groups of four joined by '.' (required)\n"
-     "  --port P          configure through the record of port P (default: the MAC's first record)\n"
-     "SETTINGS, one of:\n"
-     "  --dhcp            let the adapter take its address from a DHCP server\n"
-     "  --address A       the static address A, dotted decimal\n"
-     "  --mask M          the static netmask: dotted, or a prefix length 1 to 31\n"
-     "  --gateway G       the static gateway G; it cannot be empty (the plug-in refuses an empty\n"
-     "                    gateway, so it cannot clear one)\n"
-     "                    --address, --mask and --gateway go together or alone: a setting left out\n"
-     "                    keeps the adapter's current value\n"
-     "  --params TEXT     pass TEXT to Configure as it is, instead of the options above\n"
-     "                    (<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)\n",
      kDiscoveryOptions | kConfigureOptions, &commands::configure},
     {"resolve", "", "NAME", "print the IPv4 address of a host name, as the plug-in resolves it",
      "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
      "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
-     "", kHostOperand, &commands::resolve},
+     kHostOperand, &commands::resolve},
     {"register", "(--remote SUBNET ... | --params TEXT | --show | --clear)", "",
      "store, show or remove the remote subnets of the service's own searches",
      "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
@@ -96,91 +69,301 @@ const Subcommand kSubcommands[] = {
      "(every account may read it) and --clear removes it (an elevated prompt again); the key follows\n"
      "from the plug-in's file name, as the plug-in itself works it out.\n"
      "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
-     "register options:\n"
-     "  --remote SUBNET   a subnet for the service's searches, as discover reads it; repeatable\n"
-     "  --params TEXT     pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
-     "                    plug-in refuses a text without a RemoteSubnets value)\n"
-     "  --show            print the search stored for the service, and where it is stored\n"
-     "  --clear           remove the stored search, so that the service no longer reads it\n",
      kRegisterOptions, &commands::registerRemoteSubnets},
 };
 
+// --- the options ---
+
+// What the options of one command line fill in, for the checks that follow them.
+struct ParseState {
+    ParseState(Invocation& invocationToFill, const commandLine::FileReader& fileReader, unsigned defaultQueries)
+        : invocation(invocationToFill), readFile(fileReader), discovery(defaultQueries) {}
+
+    Invocation& invocation;
+    const commandLine::FileReader& readFile;
+    DiscoveryOptions discovery;
+    ConfigureOptions configure;
+    RegisterOptions registration;
+    WatchOptions watch;
+    bool formatGiven = false;
+};
+
+// An option's effect: it stores its value (empty for an option without one) in the state, or
+// throws UsageError saying what is wrong with it.
+using Setter = void (*)(ParseState& state, const std::string& value);
+
+// --help and --version are found before the other options are read, and end the parse.
+enum class OptionRole { Sets, AsksHelp, AsksVersion };
+
+constexpr unsigned kEverywhere = 0;
+
+// One row of the option table. An option that means something else to another group of
+// subcommands (--remote, --params, --json) has a row for each group; no subcommand takes two
+// of them. The help of a subcommand prints the rows of the groups it takes, in table order.
+struct OptionRow {
+    const char* name;        // null: a line of the help alone (the output's default)
+    const char* value;       // what the help calls its value ("MS"); null: it takes no value
+    unsigned group;          // the OptionGroup bit of the subcommands that take it, or kEverywhere
+    bool repeatable;         // false: given twice is a usage error
+    Setter set;              // null for --help and --version, which set nothing
+    const char* help;        // its help: lines joined by "\n", the first beside the option's
+                             // name and value; null: not in the help (-h, -? and /?)
+    const char* heading = nullptr;  // a line of the help before the option's own
+    const char* label = nullptr;    // the left column of its help, when not "NAME VALUE"
+    OptionRole role = OptionRole::Sets;
+};
+
+constexpr bool kOnce = false;
+constexpr bool kRepeatable = true;
+
+// The format options exclude each other; --json is also watch's one output option.
+void chooseFormat(ParseState& state, OutputFormat format, bool csvRaw) {
+    if (state.formatGiven) throw UsageError("--json, --raw, --csv and --csv-raw exclude each other");
+    state.formatGiven = true;
+    state.invocation.format = format;
+    state.invocation.csvRaw = csvRaw;
+}
+
+const OptionRow kOptions[] = {
+    // watch
+    {"--gone", "N", kWatchOptions, kOnce, [](ParseState& s, const std::string& v) { s.watch.setGone(v); },
+     "report a port as gone after N rounds in a row without its answer\n"
+     "(1 to 1000000, default 2, so that one lost answer does not make it flap)"},
+    {"--interval", "MS", kWatchOptions, kOnce, [](ParseState& s, const std::string& v) { s.watch.setInterval(v); },
+     "wait MS milliseconds between rounds (0 to 2147483647, default 0: the\n"
+     "time-outs of the search pace the rounds)"},
+    {"--rounds", "N", kWatchOptions, kOnce, [](ParseState& s, const std::string& v) { s.watch.setRounds(v); },
+     "end by itself after N rounds (default: until stopped)"},
+    {"--json", nullptr, kWatchOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
+     "JSON Lines: one object per event, {\"event\": \"appeared\" | \"changed\" |\n"
+     "\"gone\", \"round\": N, \"time\": TIME, \"record\": {...}} with the record\n"
+     "as discover --json writes it, and for a change \"changes\": [{\"field\":\n"
+     "NAME, \"old\": VALUE, \"new\": VALUE}, ...] (null for a side without the\n"
+     "field); after each round {\"event\": \"round\", \"round\": N, \"present\": M,\n"
+     "\"time\": TIME}. TIME is RFC 3339 in UTC: \"2026-12-24T07:12:03.120Z\""},
+
+    // configure
+    {"--mac", "MACUAA", kConfigureOptions, kOnce, [](ParseState& s, const std::string& v) { s.configure.setMac(v); },
+     "the adapter's MAC address: twelve hexadecimal digits, bare, as pairs\n"
+     "joined by ':' or '-', or as groups of four joined by '.' (required)"},
+    {"--port", "P", kConfigureOptions, kOnce, [](ParseState& s, const std::string& v) { s.configure.setPort(v); },
+     "configure through the record of port P (default: the MAC's first record)"},
+    {"--dhcp", nullptr, kConfigureOptions, kOnce, [](ParseState& s, const std::string&) { s.configure.setDhcp(); },
+     "let the adapter take its address from a DHCP server", "SETTINGS, one of:"},
+    {"--address", "A", kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.configure.setAddress(v); }, "the static address A, dotted decimal"},
+    {"--mask", "M", kConfigureOptions, kOnce, [](ParseState& s, const std::string& v) { s.configure.setMask(v); },
+     "the static netmask: dotted, or a prefix length 1 to 31"},
+    {"--gateway", "G", kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.configure.setGateway(v); },
+     "the static gateway G; it cannot be empty (the plug-in refuses an empty\n"
+     "gateway, so it cannot clear one)\n"
+     "--address, --mask and --gateway go together or alone: a setting left out\n"
+     "keeps the adapter's current value"},
+    {"--params", "TEXT", kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.configure.setParameters(v); },
+     "pass TEXT to Configure as it is, instead of the options above\n"
+     "(<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)"},
+
+    // register
+    {"--remote", "SUBNET", kRegisterOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) { s.registration.addRemote(v); },
+     "a subnet for the service's searches, as discover reads it; repeatable"},
+    {"--params", "TEXT", kRegisterOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.registration.setParameters(v); },
+     "pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
+     "plug-in refuses a text without a RemoteSubnets value)"},
+    {"--show", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setShow(); },
+     "print the search stored for the service, and where it is stored"},
+    {"--clear", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setClear(); },
+     "remove the stored search, so that the service no longer reads it"},
+
+    // discovery
+    {"--timeout", "MS", kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.discovery.setTimeout(v); },
+     "wait MS milliseconds for answers on each subnet (1 to 2147483647;\n"
+     "the plug-in waits 2000 without it)"},
+    {"--local", "on|off", kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.discovery.setLocal(v); },
+     "search the computer's own subnets (default on)"},
+    {"--remote", "SUBNET", kDiscoveryOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) { s.discovery.addRemote(v); },
+     "search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
+     "length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
+     "repeatable"},
+    {"--targets", "FILE", kDiscoveryOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) {
+         if (v.empty()) throw UsageError("--targets needs a file name");
+         if (!s.readFile) throw UsageError("--targets cannot read files here");
+         s.discovery.addTargets(v, s.readFile(v));
+     },
+     "search the targets of FILE too: one a line in the forms of --remote, or\n"
+     "sweep RANGE as --sweep takes it; blank lines and # comments are ignored;\n"
+     "repeatable, and combines with --remote (a Windows command line holds\n"
+     "at most 8191 characters)\n"
+     "--local off needs a --remote or --targets entry: a search of nothing\n"
+     "is refused"},
+    {"--unicast", nullptr, kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string&) { s.discovery.setUnicast(); },
+     "send to each --remote address itself, not to its subnet's broadcast address"},
+    {"--parallel", "N", kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.discovery.setParallel(v); },
+     "search up to N subnets at once (1 to 1024, default 64; 1024 for a sweep);\n"
+     "each still gets its whole time-out, so n subnets take about n/N\n"
+     "time-outs instead of n, with the same records in the same order.\n"
+     "--parallel 1 searches one subnet after another, which stays the\n"
+     "plug-in's default for the service's own searches"},
+    {"--queries", "N", kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.discovery.setQueries(v); },
+     "send each subnet's query N times within its time-out (1 to 8; default 2,\n"
+     "1 for configure's search), so that a lost datagram does not hide an\n"
+     "adapter; --queries 1 is the service's own way"},
+    {"--sweep", "RANGE", kDiscoveryOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) { s.discovery.addSweep(v); },
+     "search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
+     "network and broadcast addresses) by unicast, where routers stop directed\n"
+     "broadcasts; implies --local off and refuses --remote without --unicast;\n"
+     "repeatable; more than a /16 needs --allow-large"},
+    {"--rate", "N", kDiscoveryOptions, kOnce, [](ParseState& s, const std::string& v) { s.discovery.setRate(v); },
+     "send at most N queries a second over the whole search (default 2000 for\n"
+     "a sweep, otherwise unpaced)"},
+    {"--allow-large", nullptr, kDiscoveryOptions, kOnce,
+     [](ParseState& s, const std::string&) { s.discovery.allowLargeSweeps(); },
+     "let the sweeps search more than 65534 hosts"},
+    {"--params", "TEXT", kDiscoveryParameters, kOnce,
+     [](ParseState& s, const std::string& v) { s.discovery.setParameters(v); },
+     "pass TEXT to Discover as it is, instead of the options above (the empty\n"
+     "text searches the computer's own subnets; a text without\n"
+     "<LocalSubnets>1</LocalSubnets> or a RemoteSubnets entry is refused)"},
+
+    // output
+    {nullptr, nullptr, kOutputOptions, kOnce, nullptr,
+     "a table, one row per adapter port, in the plug-in's order: MAC address,\n"
+     "port, IP address, netmask, gateway, model and port status (where the\n"
+     "records carry them), then the tags that more than half of the records\n"
+     "carry, as many as fit in the console's width (120 characters when the\n"
+     "output is not a console); a line on standard error says how many tags\n"
+     "it leaves out. Text in UTF-8 is shown as such, other bytes 0x80 to 0xff\n"
+     "as the characters U+0080 to U+00FF; the bytes of control characters\n"
+     "(C0, DEL, C1) and \\ are shown as \\xNN",
+     nullptr, "(default)"},
+    {"--json", nullptr, kOutputOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
+     "a JSON array, one object per record, tag to value in record order (a tag\n"
+     "that occurs twice keeps its first value, as the plug-in reads it), every\n"
+     "tag; ASCII, with UTF-8 text as \\u escapes of its characters and other\n"
+     "bytes 0x80 to 0xff as \\u0080 to \\u00ff"},
+    {"--raw", nullptr, kOutputOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Raw, false); },
+     "the plug-in's record texts as they are, one per line (on a console,\n"
+     "control characters and \\ are shown as \\xNN, as in the table)"},
+    {"--csv", nullptr, kOutputOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Csv, false); },
+     "comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
+     "columns by tag name (MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK, IPGATEWAY,\n"
+     "SUBNETADDRESS, then every other tag), one row per adapter port, CR LF\n"
+     "line ends, UTF-8 with the characters of --json. A cell that begins with\n"
+     "=, +, -, @, a tab or a carriage return is written with a leading ' so\n"
+     "that a spreadsheet does not run it as a formula (CSV injection)"},
+    {"--csv-raw", nullptr, kOutputOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Csv, true); },
+     "as --csv, without the leading ', for programs that read the file"},
+    {"--columns", "TAG,...", kOutputOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.invocation.columns = columnList(v); },
+     "these columns, in this order, by tag name (a tag no record carries gives\n"
+     "an empty column)",
+     "and for the table, --csv and --csv-raw:"},
+
+    // every subcommand
+    {"--dll", "PATH", kEverywhere, kOnce,
+     [](ParseState& s, const std::string& v) {
+         if (v.empty()) throw UsageError("--dll needs a path");
+         s.invocation.dllPath = v;
+     },
+     "load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe"},
+    {"--help", nullptr, kEverywhere, kOnce, nullptr, "print this help (so do -? and /?)", nullptr, "--help, -h",
+     OptionRole::AsksHelp},
+    {"-h", nullptr, kEverywhere, kOnce, nullptr, nullptr, nullptr, nullptr, OptionRole::AsksHelp},
+    {"-?", nullptr, kEverywhere, kOnce, nullptr, nullptr, nullptr, nullptr, OptionRole::AsksHelp},
+    {"/?", nullptr, kEverywhere, kOnce, nullptr, nullptr, nullptr, nullptr, OptionRole::AsksHelp},  // the Windows habit
+    {"--version", nullptr, kEverywhere, kOnce, nullptr,
+     "print the versions of cvnt.exe and of the plug-in (from their version\n"
+     "resources) and do nothing else",
+     nullptr, nullptr, OptionRole::AsksVersion},
+};
+
+// The first row of that name: what every row of the name shares (its value, its role).
+const OptionRow* findOption(const std::string& name) {
+    for (const OptionRow& option : kOptions) {
+        if (option.name != nullptr && name == option.name) return &option;
+    }
+    return nullptr;
+}
+
+// The row of that name for a subcommand taking the groups `accepts`; null when it takes none.
+const OptionRow* findOption(const std::string& name, unsigned accepts) {
+    for (const OptionRow& option : kOptions) {
+        if (option.name == nullptr || name != option.name) continue;
+        if (option.group == kEverywhere || (option.group & accepts) != 0) return &option;
+    }
+    return nullptr;
+}
+
+// --- the help texts ---
+
 const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [options]   cvnt [--dll PATH] --version\n";
-
-const char* const kDiscoveryHelp =
-    "discovery options:\n"
-    "  --timeout MS      wait MS milliseconds for answers on each subnet (1 to 2147483647;\n"
-    "                    the plug-in waits 2000 without it)\n"
-    "  --local on|off    search the computer's own subnets (default on)\n"
-    "  --remote SUBNET   search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
-    "                    length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
-    "                    repeatable\n"
-    "  --targets FILE    search the targets of FILE too: one a line in the forms of --remote, or\n"
-    "                    sweep RANGE as --sweep takes it; blank lines and # comments are ignored;\n"
-    "                    repeatable, and combines with --remote (a Windows command line holds\n"
-    "                    at most 8191 characters)\n"
-    "                    --local off needs a --remote or --targets entry: a search of nothing\n"
-    "                    is refused\n"
-    "  --unicast         send to each --remote address itself, not to its subnet's broadcast address\n"
-    "  --parallel N      search up to N subnets at once (1 to 1024, default 64; 1024 for a sweep);\n"
-    "                    each still gets its whole time-out, so n subnets take about n/N\n"
-    "                    time-outs instead of n, with the same records in the same order.\n"
-    "                    --parallel 1 searches one subnet after another, which stays the\n"
-    "                    plug-in's default for the service's own searches\n"
-    "  --queries N       send each subnet's query N times within its time-out (1 to 8; default 2,\n"
-    "                    1 for configure's search), so that a lost datagram does not hide an\n"
-    "                    adapter; --queries 1 is the service's own way\n"
-    "  --sweep RANGE     search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
-    "                    network and broadcast addresses) by unicast, where routers stop directed\n"
-    "                    broadcasts; implies --local off and refuses --remote without --unicast;\n"
-    "                    repeatable; more than a /16 needs --allow-large\n"
-    "  --rate N          send at most N queries a second over the whole search (default 2000 for\n"
-    "                    a sweep, otherwise unpaced)\n"
-    "  --allow-large     let the sweeps search more than 65534 hosts\n";
-
-const char* const kDiscoveryParametersHelp =
-    "  --params TEXT     pass TEXT to Discover as it is, instead of the options above (the empty\n"
-    "                    text searches the computer's own subnets; a text without\n"
-    "                    <LocalSubnets>1</LocalSubnets> or a RemoteSubnets entry is refused)\n";
-
-const char* const kOutputHelp =
-    "output (one of):\n"
-    "  (default)         a table, one row per adapter port, in the plug-in's order: MAC address,\n"
-    "                    port, IP address, netmask, gateway, model and port status (where the\n"
-    "                    records carry them), then the tags that more than half of the records\n"
-    "                    carry, as many as fit in the console's width (120 characters when the\n"
-    "                    output is not a console); a line on standard error says how many tags\n"
-    "                    it leaves out. Text in UTF-8 is shown as such, other bytes 0x80 to 0xff\n"
-    "                    as the characters U+0080 to U+00FF; the bytes of control characters\n"
-    "                    (C0, DEL, C1) and \\ are shown as \\xNN\n"
-    "  --json            a JSON array, one object per record, tag to value in record order (a tag\n"
-    "                    that occurs twice keeps its first value, as the plug-in reads it), every\n"
-    "                    tag; ASCII, with UTF-8 text as \\u escapes of its characters and other\n"
-    "                    bytes 0x80 to 0xff as \\u0080 to \\u00ff\n"
-    "  --raw             the plug-in's record texts as they are, one per line (on a console,\n"
-    "                    control characters and \\ are shown as \\xNN, as in the table)\n"
-    "  --csv             comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
-    "                    columns by tag name (MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK, IPGATEWAY,\n"
-    "                    SUBNETADDRESS, then every other tag), one row per adapter port, CR LF\n"
-    "                    line ends, UTF-8 with the characters of --json. A cell that begins with\n"
-    "                    =, +, -, @, a tab or a carriage return is written with a leading ' so\n"
-    "                    that a spreadsheet does not run it as a formula (CSV injection)\n"
-    "  --csv-raw         as --csv, without the leading ', for programs that read the file\n"
-    "and for the table, --csv and --csv-raw:\n"
-    "  --columns TAG,... these columns, in this order, by tag name (a tag no record carries gives\n"
-    "                    an empty column)\n";
-
-const char* const kCommonHelp =
-    "  --dll PATH        load the plug-in from PATH instead of cvntncf.dll beside cvnt.exe\n"
-    "  --help, -h        print this help (so do -? and /?)\n"
-    "  --version         print the versions of cvnt.exe and of the plug-in (from their version\n"
-    "                    resources) and do nothing else\n";
 
 const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
     "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
     "interrupted by Ctrl-C\n";
+
+// The groups of options that have a part of a subcommand's help, in the order of the help.
+struct HelpSection {
+    unsigned groups;
+    const char* heading;
+};
+
+const HelpSection kHelpSections[] = {
+    {kWatchOptions, "watch options:"},
+    {kConfigureOptions, "configure options:"},
+    {kRegisterOptions, "register options:"},
+    {kDiscoveryOptions | kDiscoveryParameters, "discovery options:"},
+    {kOutputOptions, "output (one of):"},
+};
+
+// The help of an option starts in this column; its further lines are indented to it.
+constexpr std::size_t kHelpColumn = 20;
+
+std::string optionHelp(const OptionRow& option) {
+    std::string text;
+    if (option.heading != nullptr) text += std::string(option.heading) + "\n";
+    std::string label = option.label != nullptr ? option.label : option.name;
+    if (option.label == nullptr && option.value != nullptr) label += std::string(" ") + option.value;
+    const std::size_t width = kHelpColumn - 2;
+    text += "  " + label + std::string(label.size() < width ? width - label.size() : 1, ' ');
+    const std::string help = option.help;
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+        text += help.substr(start, end - start) + "\n" + std::string(kHelpColumn, ' ');
+        start = end + 1;
+    }
+    return text + help.substr(start) + "\n";
+}
+
+// The help of the options of `groups` (kEverywhere: those every subcommand takes), in table order.
+std::string optionsHelp(unsigned groups) {
+    std::string text;
+    for (const OptionRow& option : kOptions) {
+        if (option.help == nullptr) continue;
+        if (groups == kEverywhere ? option.group == kEverywhere : (option.group & groups) != 0) {
+            text += optionHelp(option);
+        }
+    }
+    return text;
+}
 
 std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
@@ -230,19 +413,16 @@ std::string help(const Subcommand* command) {
             text += "  " + name + c->summary + "\n";
         }
         text += "\noptions:\n";
-        text += kCommonHelp;
+        text += optionsHelp(kEverywhere);
         text += "\nRun 'cvnt SUBCOMMAND --help' for the options of one subcommand.\n";
         return text + kExitHelp;
     }
     std::string text = synopsis(*command) + "\n" + command->description + "\n";
-    if (*command->options != '\0') text += std::string(command->options) + "\n";
-    if (command->accepts & kDiscoveryOptions) {
-        text += kDiscoveryHelp;
-        if (command->accepts & kDiscoveryParameters) text += kDiscoveryParametersHelp;
-        text += "\n";
+    for (const HelpSection& section : kHelpSections) {
+        const unsigned groups = section.groups & command->accepts;
+        if (groups != 0) text += std::string(section.heading) + "\n" + optionsHelp(groups) + "\n";
     }
-    if (command->accepts & kOutputOptions) text += std::string(kOutputHelp) + "\n";
-    text += std::string("other options:\n") + kCommonHelp + "\n";
+    text += std::string("other options:\n") + optionsHelp(kEverywhere) + "\n";
     return text + kExitHelp;
 }
 
@@ -252,61 +432,9 @@ std::string help(const Subcommand* command) {
 
 namespace {
 
-constexpr unsigned kEverywhere = 0;
-
-struct OptionSpec {
-    const char* name;
-    unsigned groups;  // OptionGroup bits of the subcommands that take it, or kEverywhere
-    bool takesValue;
-    bool repeatable;
-};
-
-const OptionSpec kOptions[] = {
-    {"--dll", kEverywhere, true, false},
-    {"--help", kEverywhere, false, false},
-    {"-h", kEverywhere, false, false},
-    {"-?", kEverywhere, false, false},
-    {"/?", kEverywhere, false, false},  // the Windows habit
-    {"--version", kEverywhere, false, false},
-    {"--timeout", kDiscoveryOptions, true, false},
-    {"--local", kDiscoveryOptions, true, false},
-    {"--remote", kDiscoveryOptions | kRegisterOptions, true, true},
-    {"--targets", kDiscoveryOptions, true, true},
-    {"--unicast", kDiscoveryOptions, false, false},
-    {"--parallel", kDiscoveryOptions, true, false},
-    {"--queries", kDiscoveryOptions, true, false},
-    {"--rate", kDiscoveryOptions, true, false},
-    {"--sweep", kDiscoveryOptions, true, true},
-    {"--allow-large", kDiscoveryOptions, false, false},
-    {"--params", kDiscoveryParameters | kConfigureOptions | kRegisterOptions, true, false},
-    {"--json", kOutputOptions | kWatchOptions, false, false},
-    {"--raw", kOutputOptions, false, false},
-    {"--csv", kOutputOptions, false, false},
-    {"--csv-raw", kOutputOptions, false, false},
-    {"--columns", kOutputOptions, true, false},
-    {"--gone", kWatchOptions, true, false},
-    {"--interval", kWatchOptions, true, false},
-    {"--rounds", kWatchOptions, true, false},
-    {"--mac", kConfigureOptions, true, false},
-    {"--port", kConfigureOptions, true, false},
-    {"--dhcp", kConfigureOptions, false, false},
-    {"--address", kConfigureOptions, true, false},
-    {"--mask", kConfigureOptions, true, false},
-    {"--gateway", kConfigureOptions, true, false},
-    {"--show", kRegisterOptions, false, false},
-    {"--clear", kRegisterOptions, false, false},
-};
-
-const OptionSpec* findOption(const std::string& name) {
-    for (const OptionSpec& option : kOptions) {
-        if (name == option.name) return &option;
-    }
-    return nullptr;
-}
-
 struct Token {
-    const OptionSpec* option;  // null: an operand
-    std::string text;          // the option's value, or the operand
+    const OptionRow* option;  // the first row of its name
+    std::string text;         // the option's value
 };
 
 // The arguments as options and operands. The first mistake is kept rather than thrown, so
@@ -337,18 +465,15 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* option = findOption(name);
+        const OptionRow* option = findOption(name);
         if (option == nullptr) {
             note("unknown option " + name);
             continue;
         }
-        if (!option->takesValue) {
+        if (option->value == nullptr) {
             if (equals != std::string::npos) note(name + " takes no value");
-            if (std::strcmp(option->name, "--help") == 0 || std::strcmp(option->name, "-h") == 0 ||
-                std::strcmp(option->name, "-?") == 0 || std::strcmp(option->name, "/?") == 0) {
-                tokens.help = true;
-            }
-            if (option->name == std::string("--version")) tokens.version = true;
+            if (option->role == OptionRole::AsksHelp) tokens.help = true;
+            if (option->role == OptionRole::AsksVersion) tokens.version = true;
             tokens.options.push_back({option, std::string()});
             continue;
         }
@@ -400,13 +525,9 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
 
     // The program's own searches send two queries a pass; configure's search is the one
     // before a change, made as the service would make it.
-    DiscoveryOptions discovery(std::string(command->name) == "configure" ? 1 : 2);
-    ConfigureOptions configure;
-    RegisterOptions registration;
-    WatchOptions watch;
+    ParseState state(invocation, readFile, std::string(command->name) == "configure" ? 1 : 2);
     FilterText filter;
-    std::vector<const OptionSpec*> seen;
-    bool formatGiven = false;
+    std::vector<const OptionRow*> seen;
     const unsigned accepts = command->accepts;
     // A usage error of a value names this subcommand's usage.
     auto forCommand = [command](const auto& step) {
@@ -417,87 +538,14 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
         }
     };
     for (const Token& token : tokens.options) {
-        const OptionSpec& option = *token.option;
-        const std::string name = option.name;
-        if (option.groups != kEverywhere && (accepts & option.groups) == 0) {
-            throw UsageError(std::string(command->name) + " does not take " + name, command);
-        }
-        if (!option.repeatable && std::find(seen.begin(), seen.end(), &option) != seen.end()) {
+        const std::string name = token.option->name;
+        const OptionRow* option = findOption(name, accepts);
+        if (option == nullptr) throw UsageError(std::string(command->name) + " does not take " + name, command);
+        if (!option->repeatable && std::find(seen.begin(), seen.end(), option) != seen.end()) {
             throw UsageError(name + " is given twice", command);
         }
-        seen.push_back(&option);
-        const std::string& value = token.text;
-        forCommand([&] {
-            if (name == "--dll") {
-                if (value.empty()) throw UsageError("--dll needs a path");
-                invocation.dllPath = value;
-            } else if (name == "--timeout") {
-                discovery.setTimeout(value);
-            } else if (name == "--local") {
-                discovery.setLocal(value);
-            } else if (name == "--remote") {
-                if (accepts & kDiscoveryOptions) {
-                    discovery.addRemote(value);
-                } else {
-                    registration.addRemote(value);
-                }
-            } else if (name == "--targets") {
-                if (value.empty()) throw UsageError("--targets needs a file name");
-                if (!readFile) throw UsageError("--targets cannot read files here");
-                discovery.addTargets(value, readFile(value));
-            } else if (name == "--unicast") {
-                discovery.setUnicast();
-            } else if (name == "--parallel") {
-                discovery.setParallel(value);
-            } else if (name == "--queries") {
-                discovery.setQueries(value);
-            } else if (name == "--rate") {
-                discovery.setRate(value);
-            } else if (name == "--sweep") {
-                discovery.addSweep(value);
-            } else if (name == "--allow-large") {
-                discovery.allowLargeSweeps();
-            } else if (name == "--params") {
-                if (accepts & kDiscoveryParameters) {
-                    discovery.setParameters(value);
-                } else if (accepts & kConfigureOptions) {
-                    configure.setParameters(value);
-                } else {
-                    registration.setParameters(value);
-                }
-            } else if (name == "--json" || name == "--raw" || name == "--csv" || name == "--csv-raw") {
-                if (formatGiven) throw UsageError("--json, --raw, --csv and --csv-raw exclude each other");
-                formatGiven = true;
-                invocation.format = name == "--json"  ? OutputFormat::Json
-                                    : name == "--raw" ? OutputFormat::Raw
-                                                      : OutputFormat::Csv;
-                invocation.csvRaw = name == "--csv-raw";
-            } else if (name == "--columns") {
-                invocation.columns = columnList(value);
-            } else if (name == "--gone") {
-                watch.setGone(value);
-            } else if (name == "--interval") {
-                watch.setInterval(value);
-            } else if (name == "--rounds") {
-                watch.setRounds(value);
-            } else if (name == "--mac") {
-                configure.setMac(value);
-            } else if (name == "--port") {
-                configure.setPort(value);
-            } else if (name == "--dhcp") {
-                configure.setDhcp();
-            } else if (name == "--address") {
-                configure.setAddress(value);
-            } else if (name == "--mask") {
-                configure.setMask(value);
-            } else if (name == "--gateway") {
-                configure.setGateway(value);
-            } else if (name == "--show") {
-                registration.setShow();
-            } else if (name == "--clear") {
-                registration.setClear();
-            }
-        });
+        seen.push_back(option);
+        forCommand([&] { option->set(state, token.text); });
     }
     if (!invocation.columns.empty() &&
         (invocation.format == OutputFormat::Json || invocation.format == OutputFormat::Raw)) {
@@ -522,20 +570,20 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
         }
     }
     if (accepts & kConfigureOptions) {
-        forCommand([&] { configure.check(); });
-        invocation.mac = configure.mac();
-        invocation.port = configure.port();
-        invocation.configuration = configure.parameterText();
+        forCommand([&] { state.configure.check(); });
+        invocation.mac = state.configure.mac();
+        invocation.port = state.configure.port();
+        invocation.configuration = state.configure.parameterText();
     }
     if (accepts & kRegisterOptions) {
-        forCommand([&] { invocation.registration = registration.parameterText(); });
-        invocation.registerAction = registration.action();
+        forCommand([&] { invocation.registration = state.registration.parameterText(); });
+        invocation.registerAction = state.registration.action();
     }
-    if (accepts & kDiscoveryOptions) forCommand([&] { discovery.check(); });
-    invocation.goneAfter = watch.goneAfter();
-    invocation.intervalMs = watch.intervalMs();
-    invocation.rounds = watch.rounds();
-    invocation.parameters = discovery.parameterText();
+    if (accepts & kDiscoveryOptions) forCommand([&] { state.discovery.check(); });
+    invocation.goneAfter = state.watch.goneAfter();
+    invocation.intervalMs = state.watch.intervalMs();
+    invocation.rounds = state.watch.rounds();
+    invocation.parameters = state.discovery.parameterText();
     invocation.filter = filter.text();
     return invocation;
 }

@@ -34,18 +34,19 @@ struct Invocation {
     std::uint32_t rounds = 0;             // watch: the rounds to run; 0: until stopped
 };
 
-// Groups of options a subcommand accepts (bits of Subcommand::accepts). --dll and --help are
-// accepted everywhere. --remote and --params belong to several groups: what they fill depends
-// on the group the subcommand takes.
+// Groups of options a subcommand accepts (bits of Subcommand::accepts); the option table of
+// CommandLine.cpp gives each option its group. --dll, --help and --version are accepted
+// everywhere. --remote, --params and --json belong to several groups: what they fill depends on
+// the group the subcommand takes.
 enum OptionGroup : unsigned {
-    kDiscoveryOptions = 1u << 0,    // --timeout --local --remote --targets --unicast --parallel
+    kDiscoveryOptions = 1u << 0,    // what to search and how: the discovery options
     kDiscoveryParameters = 1u << 1, // --params as Discover's whole text
-    kOutputOptions = 1u << 2,       // --json --raw --csv --csv-raw --columns
+    kOutputOptions = 1u << 2,       // the output format and the columns
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
-    kConfigureOptions = 1u << 4,    // --mac --port --dhcp --address --mask --gateway, --params as Configure's text
-    kRegisterOptions = 1u << 5,     // --remote and --params for RegisterRemoteSubnets, --show, --clear
+    kConfigureOptions = 1u << 4,    // the adapter and its new settings, --params as Configure's text
+    kRegisterOptions = 1u << 5,     // the service's search: --remote, --params, --show and --clear
     kHostOperand = 1u << 6,         // exactly one operand, a host name
-    kWatchOptions = 1u << 7,        // --gone --interval --rounds, and --json alone of the output options
+    kWatchOptions = 1u << 7,        // the rounds of watch, and --json alone of the output options
 };
 
 // One row of the subcommand table.
@@ -54,14 +55,14 @@ struct Subcommand {
     const char* required;     // what the synopsis names before the optional groups; "" for nothing
     const char* operands;     // what follows the options in the synopsis; "" for none
     const char* summary;      // one line for the program's help
-    const char* description;  // the paragraph at the top of the subcommand's help
-    const char* options;      // the help of the subcommand's own options; "" for none
+    const char* description;  // the paragraph at the top of the subcommand's help, before its options
     unsigned accepts;         // OptionGroup bits
     int (*run)(const Invocation& invocation, CommandContext& context);  // the exit status
 };
 
-// The program's subcommands, and the usage and help texts made from them. A new subcommand is
-// one more row of the table (and its run function).
+// The program's subcommands, and the usage and help texts made from them and from the option
+// table. A new subcommand is one more row of the table (and its run function); a new option is
+// one more row of the option table, which both parses it and writes its help.
 namespace subcommands {
 
 const Subcommand* begin();

@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "Platform.h"
 #include "PluginApi.h"
+#include "settings/RecordKey.h"
 
 // --- the plug-in's buffers ---
 
@@ -509,7 +510,7 @@ std::vector<WatchEvent::FieldChange> differences(const RecordFields& before, con
 AdapterWatch::AdapterWatch(unsigned goneAfter) : goneAfter_(goneAfter < 1 ? 1 : goneAfter) {}
 
 std::string AdapterWatch::keyOf(const RecordFields& record) {
-    return record.value("MACUAA") + "__" + record.value("ADAPTERPORT");
+    return recordKey(record.value("MACUAA"), record.value("ADAPTERPORT"));
 }
 
 std::vector<WatchEvent> AdapterWatch::round(const std::vector<std::string>& records) {

@@ -122,6 +122,7 @@ public:
     // The ports present after the latest round.
     std::size_t present() const { return known_.size(); }
 
+    // The plug-in's key of the record (settings/RecordKey.h).
     static std::string keyOf(const RecordFields& record);
 
 private:
