@@ -295,22 +295,6 @@ std::string chooseRecord(const std::vector<std::string>& records, const Invocati
                              ports + "); nothing was configured");
 }
 
-// The discovery time-out in force after a Discover with `parameters`: its TIMEOUT when that
-// starts with a non-zero number, else the plug-in's 2000 ms (a fresh process has no other).
-std::uint64_t searchTimeoutMs(const std::string& parameters) {
-    const std::string opening = "<TIMEOUT>";
-    const std::size_t at = parameters.find(opening);
-    std::uint64_t value = 0;
-    if (at != std::string::npos) {
-        for (std::size_t index = at + opening.size(); index < parameters.size(); ++index) {
-            const char c = parameters[index];
-            if (c < '0' || c > '9' || value > 0xFFFFFFFFull) break;
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-    }
-    return value == 0 || value > 0xFFFFFFFFull ? 2000 : value;
-}
-
 // Configure waits 10 s after the adapter accepted the change before its first search for it; a
 // 1167 within that time and one search came before anything was sent (the in-use test takes up
 // to 3 s of it).
@@ -377,7 +361,7 @@ int configure(const Invocation& invocation, CommandContext& context) {
     }
     const std::uint64_t took = context.platform.monotonicMilliseconds() - started;
     if (code == errors::kAdapterNotFound &&
-        took > kWaitBeforeFirstSearchMs + searchTimeoutMs(invocation.parameters)) {
+        took > kWaitBeforeFirstSearchMs + errors::searchTimeoutMs(invocation.parameters)) {
         throw CallFailure("Configure", code, errors::configureLostExplanation(invocation.mac));
     }
     if (code != 0) throw CallFailure("Configure", code, errors::configureExplanation(code));

@@ -133,10 +133,9 @@ namespace {
 constexpr std::uint32_t kDefaultTimeoutMs = 2000;  // the plug-in's time-out without TIMEOUT
 constexpr std::uint32_t kFirewallWindowMs = 3000;  // Windows Firewall's window for answers to a broadcast
 
-// The time-out of a search with this parameter text, as the plug-in reads TIMEOUT: the first
-// element's value as atoi reads it (blanks, a sign, digits); 0, a negative number or no digits
-// leave the default. A process of cvnt runs one session, so no earlier TIMEOUT is in force.
-std::uint64_t searchTimeout(const std::string& parameters) {
+}  // namespace
+
+std::uint64_t searchTimeoutMs(const std::string& parameters) {
     const std::string open = "<TIMEOUT>";
     const std::size_t start = parameters.find(open);
     if (start == std::string::npos) return kDefaultTimeoutMs;
@@ -154,10 +153,8 @@ std::uint64_t searchTimeout(const std::string& parameters) {
     return (negative || number == 0) ? kDefaultTimeoutMs : number;
 }
 
-}  // namespace
-
 std::string lateAnswersNote(const std::string& discoverParameters) {
-    if (searchTimeout(discoverParameters) <= kFirewallWindowMs) return std::string();
+    if (searchTimeoutMs(discoverParameters) <= kFirewallWindowMs) return std::string();
     return "cvnt: nothing answered within the time-out; Windows Firewall lets answers to a broadcast in for 3 s "
            "only, so later ones may have been dropped (see the README's firewall section for the inbound rule)";
 }
