@@ -139,29 +139,64 @@ def matches_filter(record, flt):
 # --- the reading of a discovery reply ---
 
 
+def _pointer_run(data, target):
+    """The text a compression pointer to `target` stands for: the bytes from target + 1 up to
+    the next zero byte; where a label length is due and a pointer (both top bits) stands
+    instead, that pointer's run, provided it points before the run that holds it and the name
+    takes at most 8 pointers. None when it is malformed."""
+    text = b""
+    for _ in range(8):
+        if target >= len(data):
+            return None
+        if data[target] & 0xC0 == 0xC0:
+            if target + 1 >= len(data):
+                return None
+            nxt = ((data[target] & 0x3F) << 8) | data[target + 1]
+        else:
+            boundary = target + 1 + data[target]
+            pos, nxt = target + 1, None
+            while True:
+                if pos >= len(data):
+                    return None
+                b = data[pos]
+                if b == 0:
+                    return text
+                if pos == boundary:
+                    if b & 0xC0 == 0xC0:
+                        if pos + 1 >= len(data):
+                            return None
+                        nxt = ((b & 0x3F) << 8) | data[pos + 1]
+                        break
+                    boundary = pos + 1 + b
+                text += bytes([b])
+                if len(text) > 260:
+                    return None
+                pos += 1
+        if nxt >= target:
+            return None
+        target = nxt
+    return None
+
+
 def _read_name(data, pos):
-    """(name bytes, position after the name) or None when the name reaches past the end."""
+    """(name bytes, position after the name) or None when the name is malformed (reaches past
+    the end, takes more than 260 bytes, or has a pointer that breaks the rules above)."""
     n = len(data)
     text = b""
-    if pos >= n:
-        return None
-    if data[pos] == 0:
-        return b"", pos + 1
     while True:
         if pos >= n:
             return None
         b = data[pos]
         if b == 0:
-            return text[:260], pos + 1
+            return text, pos + 1
         if b & 0xC0:
             if pos + 1 >= n:
                 return None
-            start = (((b & 0x3F) << 8) | data[pos + 1]) + 1
-            end = data.find(b"\0", start)
-            if start > n or end < 0:
+            run = _pointer_run(data, ((b & 0x3F) << 8) | data[pos + 1])
+            if run is None or len(text) + len(run) > 260:
                 return None
-            return (text + data[start:end])[:260], pos + 2
-        if pos + 1 + b > n:
+            return text + run, pos + 2
+        if pos + 1 + b > n or len(text) + b > 260:
             return None
         text += data[pos + 1:pos + 1 + b]
         pos += 1 + b
@@ -200,12 +235,31 @@ def _txt_strings(data, p):
     return out
 
 
+def _after_questions(data, pos, count):
+    """Where the records after `count` questions (a name, QTYPE and QCLASS each) begin, or None
+    when the questions do not lie whole in the datagram."""
+    for _ in range(count):
+        got = _read_name(data, pos)
+        if got is None or got[1] + 4 > len(data):
+            return None
+        pos = got[1] + 4
+    return pos
+
+
 def decode_reply(data):
-    """The text lines that a discovery reply yields."""
+    """The text lines that a discovery reply yields. When neither service's answer is found
+    after the header and the header counts questions, both are looked for after the questions
+    (a reply that repeats them, as RFC 6762, 6.7 asks of some responders)."""
     pos = 12 if len(data) >= 12 else 0
+    labels = (("_host-config", False), ("_network-scan", True))
+    found = [_find_txt(data, pos, label) for label, _ in labels]
+    questions = struct.unpack(">H", data[4:6])[0] if len(data) >= 12 else 0
+    if found == [None, None] and questions:
+        start = _after_questions(data, pos, questions)
+        if start is not None:
+            found = [_find_txt(data, start, label) for label, _ in labels]
     lines = []
-    for label, scan in (("_host-config", False), ("_network-scan", True)):
-        p = _find_txt(data, pos, label)
+    for (label, scan), p in zip(labels, found):
         if p is None:
             continue
         for s in _txt_strings(data, p):

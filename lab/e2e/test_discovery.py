@@ -270,6 +270,36 @@ class TimeoutTests(DiscoveryTestCase):
         self.assertEqual(self.records(run), self.expected(("a", A, {"0004001a2b3c", "00040055aa01"})))
 
 
+class RepeatedQuestionTests(DiscoveryTestCase):
+    """Adapters whose replies repeat the query's questions before the answers (RFC 6762, 6.7)."""
+    TEXT = "<TIMEOUT>600</TIMEOUT><RemoteSubnets>10.231.1.0:255.255.255.0;</RemoteSubnets>"
+
+    def fleet_a(self, echo):
+        a = fleet.standard()["a"]
+        # One of them starts with a PTR record, so that its TXT owners are pointers to a name
+        # that itself ends in a pointer, here into the repeated question.
+        a["adapters"][2].setdefault("faults", {})["ptr_first"] = True
+        for adapter in a["adapters"]:
+            adapter.setdefault("faults", {})["echo_question"] = echo
+        return a
+
+    def test_adapters_repeating_the_question_give_the_records_they_give_without(self):
+        self.load({"a": self.fleet_a(False)})
+        plain = self.records(self.discover(self.TEXT))
+        self.assertEqual(plain, self.expected(("a", A, None)))
+
+        self.load({"a": self.fleet_a(True)})
+        for adapter in self.adapters("a"):
+            reply = self.lab.probe("host", "query", adapter["ip"])["replies"]
+            self.assertEqual(len(reply), 1)
+            wire = bytes.fromhex(reply[0]["data"])
+            self.assertEqual(wire[4:6], b"\x00\x02", "the emulator repeats both questions")
+        self.lab.emu("a").clear()
+        echoed = self.records(self.discover(self.TEXT))
+        self.assertEqual(echoed, plain)
+        self.assertEqual(sum(a["discovery_replies"] for a in self.lab.emu("a").state()["adapters"]), 3)
+
+
 class RobustnessTests(DiscoveryTestCase):
     GOOD = {"0004001a2b3c", "00040055aa01"}
     BAD = "000400a112c3"

@@ -12,6 +12,8 @@ import time
 
 import dns.flags
 import dns.message
+import dns.name
+import dns.rdataclass
 import dns.rdatatype
 
 import fleet
@@ -81,6 +83,30 @@ class ReplyFormatTests(EmulatorTestCase):
             with self.subTest(adapter=a["mac"]):
                 self.assertEqual(oracle.decode_reply(got[a["ip"]]),
                                  oracle.reply_lines(a["txt_host"], a["txt_scan"]))
+
+    def test_echo_question_repeats_the_query_question_section(self):
+        mac, ip = "000400a112c3", "10.231.1.11"
+        plain = dns.message.from_wire(replies_by_src(self.query(ip))[ip])
+        self.lab.emu("a").load(fleet.with_faults(fleet.standard()["a"], mac, echo_question=True))
+        query = dns.message.make_query("_host-config._udp.local.", "SRV")
+        query.find_rrset(query.question, dns.name.from_text("_network-scan._tcp.local."), dns.rdataclass.IN,
+                         dns.rdatatype.SRV, create=True)
+        query.id = 0x1234
+        wire = replies_by_src(self.query(ip, raw=query.to_wire()))[ip]
+        echoed = dns.message.from_wire(wire)
+        self.assertEqual(echoed.id, 0x1234)
+        self.assertEqual([(str(q.name), q.rdtype, q.rdclass) for q in echoed.question],
+                         [(str(q.name), q.rdtype, q.rdclass) for q in query.question])
+        self.assertEqual(struct.unpack(">H", wire[4:6])[0], 2)
+        self.assertEqual(echoed.answer, plain.answer)
+        self.assertEqual(echoed.additional, plain.additional)
+        # The answers' owners point into the repeated questions: the SRV owner is the instance
+        # label and a pointer to the first question's name at offset 12.
+        self.assertIn(b"\xc0\x0c\x00\x21", wire)
+        # Read after the questions, the reply gives the lines of the plain one.
+        state = self.lab.emu("a").adapter(mac)
+        self.assertEqual(oracle.decode_reply(wire), oracle.reply_lines(state["txt_host"], state["txt_scan"]))
+        self.assertEqual(oracle.decode_reply(wire), oracle.decode_reply(plain.to_wire()))
 
     def test_reply_answers_only_the_services_asked_for(self):
         def query_for(*labels):

@@ -39,13 +39,16 @@ Configuration file (JSON):
                        "malformed": KIND or [KIND, ...], "malformed_then_valid", "valid_after_ms",
                        "oversize_bytes", "silent_after_change", "config_status",
                        "config_silent", "config_delay_ms", "config_reply_mac",
-                       "ptr_first", "hears_every", "hears_phase"}}
+                       "ptr_first", "echo_question", "hears_every", "hears_phase"}}
   hears_every N, hears_phase P: a lossy link. The adapter takes notice only of the discovery
   queries n (counted from 0, every query that reaches it) with n mod N == P; the others are
   lost on the way, as on a link that drops two of three datagrams.
   ptr_first: the reply starts with a PTR record "_host-config._udp.local" -> the instance name,
   as DNS-SD responders answer, so that the TXT owners are pointers to a name that itself ends
   in a pointer.
+  echo_question: the reply repeats the query's question section before its answers and carries
+  the query's id, as RFC 6762, 6.7 asks of a responder answering a query from a port other than
+  5353; the answers' owner names then point into the repeated questions.
   Malformed kinds: truncated, bad_pointer, self_pointer, pointer_loop, label_past_end,
   rdlength_past_end, txt_length_past_end, oversized, empty, garbage.
 """
@@ -90,7 +93,7 @@ FAULT_DEFAULTS = {
     "malformed": None, "malformed_then_valid": False, "valid_after_ms": 20,
     "oversize_bytes": 9000, "silent_after_change": False, "config_status": 0,
     "config_silent": False, "config_delay_ms": 0, "config_reply_mac": None,
-    "ptr_first": False, "hears_every": 1, "hears_phase": 0,
+    "ptr_first": False, "echo_question": False, "hears_every": 1, "hears_phase": 0,
 }
 LOG_LIMIT = 20000
 
@@ -195,16 +198,25 @@ class Adapter:
     def owner(self, service):
         return dns.name.Name((self.name.encode(),) + SERVICE_NAMES[service].labels)
 
-    def reply_wire(self, services):
-        """The DNS response for the asked services (a tuple), built with dnspython."""
-        key = tuple(services)
+    def reply_wire(self, services, query=None):
+        """The DNS response for the asked services (a tuple), built with dnspython. With the
+        echo_question fault it repeats the question section of `query` (a parsed message) and
+        carries its id."""
+        echo = ()
+        qid = 0
+        if self.faults["echo_question"] and query is not None:
+            echo = tuple((rrset.name, rrset.rdtype, rrset.rdclass) for rrset in query.question)
+            qid = query.id
+        key = (tuple(services), echo, qid)
         if key not in self._wire_cache:
-            self._wire_cache[key] = self._build_reply(key)
+            self._wire_cache[key] = self._build_reply(key[0], echo=echo, qid=qid)
         return self._wire_cache[key]
 
-    def _build_reply(self, services, host_strings=None):
-        msg = dns.message.Message(id=0)
+    def _build_reply(self, services, host_strings=None, echo=(), qid=0):
+        msg = dns.message.Message(id=qid)
         msg.flags = dns.flags.QR | dns.flags.AA
+        for name, rdtype, rdclass in echo:
+            msg.find_rrset(msg.question, name, rdclass, rdtype, create=True)
         target = dns.name.Name((self.name.encode(), b"local", b""))
         IN = dns.rdataclass.IN
         if "host-config" in services and self.faults["ptr_first"]:
@@ -482,6 +494,7 @@ class Emulator:
         entry = {"t": now, "wall": time.time(), "src": list(src), "dst": dst, "len": len(data),
                  "services": [], "answered_by": []}
         services = []
+        q = None
         try:
             q = dns.message.from_wire(data)
             for rrset in q.question:
@@ -507,11 +520,11 @@ class Emulator:
                 delay = a.faults["delay_ms"] + self.rnd.uniform(0, a.faults["jitter_ms"])
                 if self.burst_spread_ms and n > 1:
                     delay += self.burst_spread_ms * i / (n - 1)
-                self._schedule_replies(a, now + delay / 1000.0, src, offered)
+                self._schedule_replies(a, now + delay / 1000.0, src, offered, q)
                 entry["answered_by"].append(a.mac)
         self._log(self.queries, entry)
 
-    def _schedule_replies(self, a, when, dest, services):
+    def _schedule_replies(self, a, when, dest, services, query=None):
         src_ip = a.ip if a.assign else None
         if a.malformed:
             for k in a.malformed:
@@ -521,12 +534,12 @@ class Emulator:
             when += a.faults["valid_after_ms"] / 1000.0
         gap = a.faults["duplicate_gap_ms"] / 1000.0
         for k in range(1 + int(a.faults["duplicates"])):
-            self.at(when + k * gap, lambda: self._send_reply(a, dest, services, src_ip))
+            self.at(when + k * gap, lambda: self._send_reply(a, dest, services, src_ip, query))
 
-    def _send_reply(self, a, dest, services, src_ip):
+    def _send_reply(self, a, dest, services, src_ip, query=None):
         if a not in self.adapters:
             return
-        if self.send(self.disc, a.reply_wire(services), dest, src_ip):
+        if self.send(self.disc, a.reply_wire(services, query), dest, src_ip):
             a.discovery_replies += 1
             self.dirty = True
 

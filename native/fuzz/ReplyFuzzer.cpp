@@ -2,7 +2,8 @@
 //
 // Each input is taken as a discovery reply (the message header, both services' TXT answers
 // through either form of the reader, owner names with nested compression pointers among them,
-// the lines turned into adapter records as a pass keeps them) and as a configuration reply.
+// the second walk after repeated questions, the judgement on arrival, the lines turned into
+// adapter records as a pass keeps them) and as a configuration reply.
 // The plug-in's reply path (the service entries reading in place as decodeReply asks them, the
 // admitted lines, buildAdapterRecords) is compared with the straightforward one
 // (tests/support/StraightforwardReply.h) on every input, once over the datagram and once over
@@ -104,6 +105,19 @@ void readDiscoveryReply(const ByteBuffer& received) {
         checkTags(record, 2);
     }
     if (bytes > kMaxRecordBytesPerReply) std::abort();
+
+    // The search for both services' answers finds what the straightforward walks, one for each
+    // service, find (after the questions too), and the judgement on a datagram's arrival says
+    // that it holds an answer exactly then: a datagram it refuses would have given no line.
+    const straightforward::Answers reference = straightforward::findAnswers(received.data(), received.remaining());
+    ServiceAnswers answers;
+    const bool holds = findServiceAnswers(received.data(), received.remaining(), answers);
+    if (answers.of[0].found != reference.hostConfigFound || answers.of[1].found != reference.networkScanFound)
+        std::abort();
+    if (holds != (reference.hostConfigFound || reference.networkScanFound) ||
+        holdsServiceAnswer(received.data(), received.remaining()) != holds)
+        std::abort();
+    if (!holds && !straightforward::replyLines(received).empty()) std::abort();
 
     // The plug-in's path, from the same bytes, must give the same records byte for byte.
     TextLines fast;

@@ -52,6 +52,18 @@ void ServiceMessage::takeResults(TextLines& out) {
     results_.clear();
 }
 
+void ServiceMessage::setAnswers(const Answer* answers, std::size_t count) {
+    answersSought_ = true;
+    answerCount_ = count < kMaxAnswers ? count : kMaxAnswers;
+    for (std::size_t at = 0; at < answerCount_; ++at) answers_[at] = answers[at];
+}
+
+const ServiceMessage::Answer* ServiceMessage::findAnswer(std::string_view label) const {
+    for (std::size_t at = 0; at < answerCount_; ++at)
+        if (answers_[at].label == label) return &answers_[at];
+    return nullptr;
+}
+
 std::uint16_t ServiceMessage::header(int index) const {
     return index >= 0 && index < kHeaderWords ? header_[index] : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -48,6 +49,24 @@ public:
     // Hands the results over to `out` (which loses its own lines); the message has none left.
     void takeResults(TextLines& out);
 
+    // Where the answer to each service lies in a received datagram (its data's offset and size),
+    // by the label of the service. One search of the reply finds every service's answer; the
+    // first entry to read a reply has it made (or it was made when the datagram arrived) and
+    // records what it found here, so that each entry reads its own answer without walking the
+    // reply again. Labels are views of process-wide constants.
+    struct Answer {
+        std::string_view label;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    static constexpr std::size_t kMaxAnswers = 4;
+    bool answersSought() const { return answersSought_; }
+    // Marks the reply searched and records what the search found: answers beyond kMaxAnswers
+    // are not kept (the discovery asks for two services).
+    void setAnswers(const Answer* answers, std::size_t count);
+    // The recorded answer for that label, or null when the search found none.
+    const Answer* findAnswer(std::string_view label) const;
+
     // Header word 0 to 5 in host order; 0 for any other index.
     std::uint16_t header(int index) const;
     std::uint16_t questionCount() const { return header_[2]; }
@@ -65,4 +84,7 @@ private:
     const ByteBuffer* received_;  // not owned; null for a message being built
     bool bodyMade_;
     std::uint32_t recordsOffset_;
+    bool answersSought_ = false;
+    std::size_t answerCount_ = 0;
+    Answer answers_[kMaxAnswers] = {};
 };

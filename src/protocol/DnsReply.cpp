@@ -10,6 +10,13 @@ namespace {
 
 const std::size_t kNameLimit = 260;  // the longest owner name the reader assembles
 const std::uint16_t kTypeTxt = 16;  // RFC 1035, 3.2.2
+// RFC 1035, 4.1.1: six 16-bit words; the question count (QDCOUNT) is the third.
+const std::size_t kHeaderSize = 12;
+const std::size_t kQuestionCountAt = 4;
+// RFC 1035, 4.1.2: QTYPE and QCLASS after a question's name.
+const std::size_t kQuestionFixedSize = 4;
+// RFC 1035, 4.1.3: TYPE, then CLASS and TTL, then RDLENGTH.
+const std::size_t kClassAndTtlSize = 2 + 4;
 // RFC 1035, 4.1.4 marks a pointer with both top bits; where a name's own label length is due,
 // either bit makes one here (a label has at most 63 bytes, 3.1).
 const std::uint8_t kPointerBits = 0xC0;
@@ -17,20 +24,11 @@ const std::uint8_t kPointerHighMask = 0x3F;
 // Pointers followed for one name: a DNS-SD instance name needs three or four.
 const int kMaxPointerJumps = 8;
 
-// The received bytes as the reader sees them. `bytes` starts `hidden` bytes into the
-// datagram; compression pointers count from the datagram's first byte, so the first `hidden`
-// bytes are counted but out of reach.
-struct ReplyBytes {
-    ReplyCursor bytes;
-    std::size_t hidden;
-};
-
 // The owner name being assembled, in a fixed area of the name limit's size.
 class NameText {
 public:
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
     bool full() const { return size_ == kNameLimit; }
     void push(std::uint8_t byte) { bytes_[size_++] = static_cast<char>(byte); }
     bool append(const std::uint8_t* bytes, std::size_t count) {
@@ -62,29 +60,24 @@ std::size_t pointerTarget(std::uint8_t high, std::uint8_t low) {
 // pointer is followed the same way. A followed pointer must point before the run that holds
 // it, so the runs move strictly backwards and cannot loop; besides, at most kMaxPointerJumps
 // runs make one name. Where no pointer is nested the bytes are exactly the raw run.
-bool appendPointerRun(const ReplyBytes& reply, std::size_t target, NameText& name) {
+bool appendPointerRun(const ReplyCursor& reply, std::size_t target, NameText& name) {
     for (int jumps = 1;; ++jumps) {
-        // Where the first label length after the target is due; the byte at the target is the
-        // length of the label whose characters the run starts with.
-        std::size_t boundary = target + 1;
-        if (target >= reply.hidden) {
-            ReplyCursor head = reply.bytes.at(target - reply.hidden);
-            std::uint8_t length = 0;
-            if (!head.readU8(length)) return false;
-            if (isNestedPointer(length)) {
-                std::uint8_t low = 0;
-                if (!head.readU8(low)) return false;
-                const std::size_t next = pointerTarget(length, low);
-                if (next >= target || jumps == kMaxPointerJumps) return false;
-                target = next;
-                continue;
-            }
-            boundary += length;
-        } else if (target + 1 < reply.hidden) {
-            return false;
+        // The byte at the target is the length of the label whose characters the run starts
+        // with; the first label length after the target is due after them.
+        ReplyCursor head = reply.at(target);
+        std::uint8_t length = 0;
+        if (!head.readU8(length)) return false;
+        if (isNestedPointer(length)) {
+            std::uint8_t low = 0;
+            if (!head.readU8(low)) return false;
+            const std::size_t next = pointerTarget(length, low);
+            if (next >= target || jumps == kMaxPointerJumps) return false;
+            target = next;
+            continue;
         }
+        std::size_t boundary = target + 1 + length;
 
-        ReplyCursor run = reply.bytes.at(target + 1 - reply.hidden);
+        ReplyCursor run = head;
         std::size_t position = target + 1;
         std::size_t next = 0;
         for (;;) {
@@ -109,9 +102,9 @@ bool appendPointerRun(const ReplyBytes& reply, std::size_t target, NameText& nam
     }
 }
 
-// One owner name at the cursor (RFC 1035, 3.1: length-prefixed labels up to a zero byte, or
-// up to a pointer, 4.1.4). False when it is malformed; an empty name is not malformed.
-bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name) {
+// One name at the cursor (RFC 1035, 3.1: length-prefixed labels up to a zero byte, or up to a
+// pointer, 4.1.4). False when it is malformed; an empty name is not malformed.
+bool readName(const ReplyCursor& reply, ReplyCursor& cursor, NameText& name) {
     name.clear();
     std::uint8_t length = 0;
     for (;;) {
@@ -127,29 +120,65 @@ bool readOwnerName(const ReplyBytes& reply, ReplyCursor& cursor, NameText& name)
     }
 }
 
-}  // namespace
-
-bool findTxtData(const ReplyCursor& reply, std::size_t hidden, std::size_t recordsOffset, std::string_view serviceLabel,
-                 ReplyCursor& data) {
-    const ReplyBytes bytes{reply.at(0), hidden};
-    ReplyCursor records = bytes.bytes.at(recordsOffset);
-    NameText name;
-    // The walk ends at a malformed record, an empty owner name or the end of the records.
-    while (records.remaining() > 0) {
-        if (!readOwnerName(bytes, records, name) || name.empty()) return false;
-        // RFC 1035, 4.1.3: TYPE, CLASS, TTL (32 bits), RDLENGTH, then RDLENGTH bytes of RDATA.
+// Walks the records from `offset` until every service has its answer or the walk ends (a
+// malformed record, an empty owner name, the end of the datagram). Only the name of a TXT
+// record is searched for the labels; every name is read whole, since a malformed one ends the
+// walk whatever its record's type.
+void walkRecords(const ReplyCursor& reply, std::size_t offset, ServiceAnswers& found, NameText& name) {
+    std::size_t missing = 0;
+    for (const TxtAnswer& answer : found.of)
+        if (!answer.found) ++missing;
+    ReplyCursor records = reply.at(offset);
+    while (missing > 0 && records.remaining() > 0) {
+        if (!readName(reply, records, name) || name.empty()) return;
         std::uint16_t type = 0;
         std::uint16_t dataLength = 0;
-        ReplyCursor recordData(nullptr, 0);
-        if (!records.readU16(type) || !records.skip(2 + 4) || !records.readU16(dataLength) ||
-            !records.slice(dataLength, recordData))
-            return false;
-        if (type == kTypeTxt && name.contains(serviceLabel)) {
-            data = recordData;
-            return true;
+        if (!records.readU16(type) || !records.skip(kClassAndTtlSize) || !records.readU16(dataLength)) return;
+        const std::size_t dataOffset = records.offset();
+        if (!records.skip(dataLength)) return;
+        if (type != kTypeTxt) continue;
+        for (std::size_t service = 0; service < kServiceCount; ++service) {
+            TxtAnswer& answer = found.of[service];
+            if (answer.found || !name.contains(kServiceLabels[service])) continue;
+            answer = TxtAnswer{true, static_cast<std::uint32_t>(dataOffset), dataLength};
+            --missing;
         }
     }
-    return false;
+}
+
+// Where the records after `count` questions begin (RFC 1035, 4.1.2); false when the questions
+// do not lie whole in the datagram.
+bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t count, NameText& name, std::size_t& end) {
+    ReplyCursor questions = reply.at(offset);
+    for (std::uint16_t question = 0; question < count; ++question)
+        if (!readName(reply, questions, name) || !questions.skip(kQuestionFixedSize)) return false;
+    end = questions.offset();
+    return true;
+}
+
+}  // namespace
+
+bool findServiceAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswers& answers) {
+    answers = ServiceAnswers{};
+    const ReplyCursor reply(data, size);
+    std::size_t recordsOffset = 0;
+    std::uint16_t questions = 0;
+    if (reply.remaining() >= kHeaderSize) {
+        recordsOffset = kHeaderSize;
+        questions = static_cast<std::uint16_t>((data[kQuestionCountAt] << 8) | data[kQuestionCountAt + 1]);
+    }
+    NameText name;
+    walkRecords(reply, recordsOffset, answers, name);
+    if (answers.any() || questions == 0) return answers.any();
+    std::size_t afterQuestions = 0;
+    if (skipQuestions(reply, recordsOffset, questions, name, afterQuestions))
+        walkRecords(reply, afterQuestions, answers, name);
+    return answers.any();
+}
+
+bool holdsServiceAnswer(const std::uint8_t* data, std::size_t size) {
+    ServiceAnswers answers;
+    return findServiceAnswers(data, size, answers);
 }
 
 bool readCharacterString(ReplyCursor& data, std::string_view& text) {

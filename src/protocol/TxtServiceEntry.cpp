@@ -23,9 +23,28 @@ TxtServiceEntry::~TxtServiceEntry() = default;
 
 void TxtServiceEntry::readAnswers(ServiceMessage& message) {
     const ByteBuffer& datagram = message.datagram();
+    if (!message.answersSought()) {
+        ServiceAnswers found;
+        findServiceAnswers(datagram.data(), datagram.remaining(), found);
+        recordAnswers(found, message);
+    }
+    const ServiceMessage::Answer* answer = message.findAnswer(service_);
+    if (answer == nullptr) return;
+    // Bounded like every other read: an answer recorded for another datagram reads nothing past
+    // this one.
+    ReplyCursor at = ReplyCursor(datagram.data(), datagram.remaining()).at(answer->offset);
     ReplyCursor data(nullptr, 0);
-    if (findTxtData(ReplyCursor(datagram.data(), datagram.remaining()), 0, message.recordsOffset(), service_, data))
-        linesOf(data, message.results());
+    if (at.slice(answer->size, data)) linesOf(data, message.results());
+}
+
+void TxtServiceEntry::recordAnswers(const ServiceAnswers& found, ServiceMessage& message) {
+    ServiceMessage::Answer answers[kServiceCount];
+    std::size_t count = 0;
+    for (std::size_t service = 0; service < kServiceCount; ++service) {
+        const TxtAnswer& answer = found.of[service];
+        if (answer.found) answers[count++] = ServiceMessage::Answer{kServiceLabels[service], answer.offset, answer.size};
+    }
+    message.setAnswers(answers, count);
 }
 
 void TxtServiceEntry::linesOf(ReplyCursor data, TextLines& lines) const {

@@ -4,12 +4,14 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ServiceMessage.h"
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
+#include "protocol/ReplyCursor.h"
 #include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
 #include "text/TextLines.h"
@@ -28,6 +30,15 @@ const std::string kScan = "_network-scan";
 class Datagram {
 public:
     Datagram() : bytes_(12, 0) {}
+
+    // The header's question count (QDCOUNT).
+    Datagram& questions(std::uint16_t count) {
+        bytes_[4] = static_cast<std::uint8_t>(count >> 8);
+        bytes_[5] = static_cast<std::uint8_t>(count);
+        return *this;
+    }
+    // A question: the name's labels and zero byte, QTYPE 33 (SRV), QCLASS 1.
+    Datagram& question(const Strings& labels) { return name(labels).raw({0x00, 0x21, 0x00, 0x01}); }
 
     Datagram& raw(const Bytes& bytes) {
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -53,6 +64,10 @@ public:
         raw({static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type), 0x00, 0x01, 0, 0, 0, 120,
              static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
         return raw(data);
+    }
+    Datagram& cut(std::size_t size) {
+        bytes_.resize(size);
+        return *this;
     }
     std::size_t size() const { return bytes_.size(); }
     const Bytes& bytes() const { return bytes_; }
@@ -114,6 +129,11 @@ TEST(DnsReply, IndependentlyEncodedReplies) {
         // name is followed in turn: "ps1_host-config\x04_udp\x05local" holds the label.
         {"PointerToPointer", {"MODEL NCF-200", "IPADDRESS 10.1.2.4"}},
         {"SingleEmptyString", {""}},
+        // Both questions repeated, the second's "local" a pointer into the first; the answers'
+        // owners are "ps1" and a pointer to a question's name. Read by the walk after them.
+        {"QuestionsRepeated",
+         {"MACUAA 0020008548c3", "MODEL NCF-200", "NAME 1 Front desk", "IPADDRESS 10.1.2.5", "SERIAL NA3-0005"}},
+        {"QuestionRepeatedOneService", {"MODEL NCF-200", "NAME 1 x"}},
     };
     std::size_t checked = 0;
     for (const replyvectors::Vector& vector : replyvectors::kAll) {
@@ -395,6 +415,144 @@ TEST(DnsReply, RecordsOffsetPastTheEnd) {
     EXPECT_EQ(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 12, kHost), Strings{"A 1"});
     EXPECT_TRUE(findTxtStrings(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 5000, kHost).empty());
     EXPECT_TRUE(findTxtStrings(nullptr, 100, 0, kHost).empty());
+}
+
+// The strings of one service's answer as the plug-in's search finds it in a whole datagram.
+Strings searchedStrings(const Bytes& datagram, std::size_t service) {
+    ServiceAnswers answers;
+    findServiceAnswers(datagram.data(), datagram.size(), answers);
+    const TxtAnswer& answer = answers.of[service];
+    if (!answer.found) return {};
+    ReplyCursor data(nullptr, 0);
+    ReplyCursor at = ReplyCursor(datagram.data(), datagram.size()).at(answer.offset);
+    EXPECT_TRUE(at.slice(answer.size, data));
+    return straightforward::characterStrings(data);
+}
+
+// The lines of a reply as the plug-in reads it (decodeReply's portable parts).
+Strings pluginLines(const Bytes& datagram) {
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    TextLines lines;
+    readReplyLines(received, lines);
+    Strings out;
+    for (const std::string_view line : lines.views()) out.emplace_back(line);
+    return out;
+}
+
+Strings referenceLines(const Bytes& datagram) {
+    const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    const std::list<std::string> lines = straightforward::decodeReply(received);
+    return Strings(lines.begin(), lines.end());
+}
+
+// A reply that repeats the question section before its answers is read by a second walk from
+// the end of the questions, when the walk from the header found no answer and the header
+// counts questions.
+TEST(DnsReply, RepliesThatRepeatTheQuestions) {
+    const Strings hostService = {"_host-config", "_udp", "local"};
+    const Strings scanService = {"_network-scan", "_tcp", "local"};
+    const Bytes qtypeQclass = {0x00, 0x21, 0x00, 0x01};
+    // The first question lies at 12 (its "local" label at 30), a second one at 41.
+    const auto bothQuestions = [&] {
+        return Datagram().questions(2).question(hostService).label("_network-scan").label("_tcp").pointer(30).raw(
+            qtypeQclass);
+    };
+    std::string filler = std::string(63, 'a') + std::string(63, 'b') + std::string(63, 'c');
+    const Strings name260 = {filler.substr(0, 63), filler.substr(63, 63), filler.substr(126, 63), std::string(59, 'd'),
+                             std::string(12, 'q')};
+    Strings name261 = name260;
+    name261[3] += 'd';
+    struct EchoCase {
+        const char* what;
+        Datagram datagram;
+        Strings lines;
+        bool holds;  // what holdsServiceAnswer says
+    };
+    const EchoCase cases[] = {
+        {"one question, then the answer",
+         Datagram().questions(1).question(hostService).name(kHostName).rest(16, txt({"A 1"})), {"A 1"}, true},
+        {"both questions, the second's domain a pointer into the first; the owners point into them",
+         bothQuestions().label("ps1").pointer(12).rest(16, txt({"A 1"})).label("ps1").pointer(41).rest(16, txt({"S=1"})),
+         {"A 1", "S 1"}, true},
+        {"only the other service's answer after the questions",
+         bothQuestions().name(kScanName).rest(16, txt({"S=1"})), {"S 1"}, true},
+        {"a question whose name is a pointer to the one before",
+         Datagram().questions(2).question(hostService).pointer(12).raw(qtypeQclass).name(kHostName).rest(
+             16, txt({"A 1"})),
+         {"A 1"}, true},
+        {"an empty question name is a question too",
+         Datagram().questions(1).name({}).raw(qtypeQclass).name(kHostName).rest(16, txt({"A 1"})), {"A 1"}, true},
+        {"after the questions other records are passed over as before",
+         Datagram().questions(1).question(hostService).name(kHostName).rest(33, {0, 0, 0, 0, 0x25, 0x6c, 0})
+             .name(kHostName).rest(16, txt({"A 1"})),
+         {"A 1"}, true},
+        {"a question name of 260 bytes is read", Datagram().questions(1).question(name260).name(kHostName).rest(
+                                                     16, txt({"A 1"})),
+         {"A 1"}, true},
+        // From here on nothing is read.
+        {"without a question count the question is read as a record",
+         Datagram().question(hostService).name(kHostName).rest(16, txt({"A 1"})), {}, false},
+        {"a question count above the questions: the answer's owner is read as a question",
+         Datagram().questions(2).question(hostService).name(kHostName).rest(16, txt({"A 1"})), {}, false},
+        {"a question count of 65535", Datagram().questions(0xFFFF).question(hostService).name(kHostName).rest(
+                                          16, txt({"A 1"})),
+         {}, false},
+        {"a question count below the questions: the second question is read as a record",
+         Datagram().questions(1).question(hostService).question(scanService).name(kHostName).rest(16, txt({"A 1"})),
+         {}, false},
+        {"a question name over 260 bytes", Datagram().questions(1).question(name261).name(kHostName).rest(
+                                               16, txt({"A 1"})),
+         {}, false},
+        {"a question name that is a pointer to itself",
+         Datagram().questions(1).pointer(12).raw(qtypeQclass).name(kHostName).rest(16, txt({"A 1"})), {}, false},
+        {"a question name that points past the end",
+         Datagram().questions(1).pointer(0x3fff).raw(qtypeQclass).name(kHostName).rest(16, txt({"A 1"})), {}, false},
+        {"QTYPE and QCLASS cut off", Datagram().questions(1).name(hostService).raw({0x00}), {}, false},
+        {"after the questions the walk keeps its bounds: RDLENGTH past the end",
+         Datagram().questions(1).question(hostService).name(kHostName).restWithLength(16, 40, txt({"A 1"})), {}, false},
+        // The record at 12 is the "_host-config" answer; read as a question instead, it would
+        // leave at 45 a "_network-scan" TXT record (an owner pointing at the name at 61) whose
+        // data are the answer's last four bytes. The first walk found an answer, so there is no
+        // second walk, not even for the service that it did not find.
+        {"an answer found by the first walk: no second walk for the other service",
+         Datagram().questions(1).name(kHostName).raw({0x00, 0x10, 0x00, 0x01, 0xC0, 61, 0x00, 0x10, 0x00, 10})
+             .raw({3, 'A', ' ', '1', 0, 4, 3, 'S', '=', '1'}).name({"_network-scan"}).rest(1, {10, 1, 2, 3}),
+         {"A 1", "\x03S=1"}, true},
+    };
+    for (const EchoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes& bytes = c.datagram.bytes();
+        EXPECT_EQ(pluginLines(bytes), c.lines);
+        EXPECT_EQ(referenceLines(bytes), c.lines);
+        EXPECT_EQ(holdsServiceAnswer(bytes.data(), bytes.size()), c.holds);
+    }
+}
+
+// Cutting a reply that repeats its questions anywhere gives, for each service, either nothing
+// or everything, as the straightforward reader finds it.
+TEST(DnsReply, TruncatedRepliesThatRepeatTheQuestions) {
+    std::size_t echoing = 0;
+    for (const replyvectors::Vector& vector : replyvectors::kAll) {
+        const Bytes whole(vector.bytes, vector.bytes + vector.size);
+        if (whole[4] == 0 && whole[5] == 0) continue;
+        ++echoing;
+        SCOPED_TRACE(vector.name);
+        for (std::size_t service = 0; service < kServiceCount; ++service) {
+            const Strings full = searchedStrings(whole, service);
+            bool complete = false;
+            for (unsigned size = 0; size <= vector.size; ++size) {
+                const Bytes part(vector.bytes, vector.bytes + size);
+                const Strings strings = searchedStrings(part, service);
+                const straightforward::Answers reference = straightforward::findAnswers(part.data(), part.size());
+                ASSERT_EQ(strings, service == 0 ? reference.hostConfig : reference.networkScan) << size;
+                if (complete || !strings.empty()) {
+                    ASSERT_EQ(strings, full) << "cut at " << size;
+                    complete = true;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(echoing, 2u);
 }
 
 TEST(DnsReply, ServiceLines) {

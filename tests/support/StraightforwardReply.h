@@ -39,12 +39,137 @@ inline std::vector<std::string> characterStrings(ReplyCursor data) {
     return strings;
 }
 
-// The strings of the service's TXT answer in a whole datagram whose records start
-// `recordsOffset` bytes in.
+// The record walk for one service at a time, as the rules state it: owner names assembled as
+// text, a compression pointer's run followed byte by byte, every offset counted from the
+// datagram's first byte.
+namespace walk {
+
+constexpr std::size_t kNameLimit = 260;
+constexpr int kMaxPointerJumps = 8;
+
+// Received bytes, of which the first `hidden` (a header that was cut off) are counted by
+// pointers but out of reach.
+struct Reach {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t hidden;
+
+    std::size_t end() const { return hidden + size; }
+    bool byteAt(std::size_t offset, std::uint8_t& byte) const {
+        if (data == nullptr || offset < hidden || offset >= end()) return false;
+        byte = data[offset - hidden];
+        return true;
+    }
+};
+
+inline bool isPointer(std::uint8_t byte) { return (byte & 0xC0) == 0xC0; }
+inline std::size_t target(std::uint8_t high, std::uint8_t low) { return (std::size_t{high} & 0x3F) << 8 | low; }
+
+// The text that a pointer to `at` stands for, the `jump`th pointer of its name: the bytes from
+// at + 1 up to the next zero byte; where a label length is due and a pointer stands, the text of
+// that pointer, which must point before `at`.
+inline bool pointerRun(const Reach& reach, std::size_t at, int jump, std::string& name) {
+    std::size_t boundary = at + 1;
+    if (at >= reach.hidden) {
+        std::uint8_t length = 0;
+        std::uint8_t low = 0;
+        if (!reach.byteAt(at, length)) return false;
+        if (isPointer(length)) {
+            if (!reach.byteAt(at + 1, low)) return false;
+            const std::size_t next = target(length, low);
+            return next < at && jump < kMaxPointerJumps && pointerRun(reach, next, jump + 1, name);
+        }
+        boundary += length;
+    } else if (at + 1 < reach.hidden) {
+        return false;
+    }
+    for (std::size_t position = at + 1;; ++position) {
+        std::uint8_t byte = 0;
+        std::uint8_t low = 0;
+        if (!reach.byteAt(position, byte)) return false;
+        if (byte == 0) return true;
+        if (position == boundary) {
+            if (isPointer(byte)) {
+                if (!reach.byteAt(position + 1, low)) return false;
+                const std::size_t next = target(byte, low);
+                return next < at && jump < kMaxPointerJumps && pointerRun(reach, next, jump + 1, name);
+            }
+            boundary = position + 1 + byte;
+        }
+        if (name.size() == kNameLimit) return false;
+        name.push_back(static_cast<char>(byte));
+    }
+}
+
+// The name at `offset` (moved past it): labels up to a zero byte, or up to a pointer, where
+// either top bit makes one. False when it is malformed.
+inline bool readName(const Reach& reach, std::size_t& offset, std::string& name) {
+    name.clear();
+    for (;;) {
+        std::uint8_t length = 0;
+        std::uint8_t low = 0;
+        if (!reach.byteAt(offset, length)) return false;
+        ++offset;
+        if (length == 0) return true;
+        if (length & 0xC0) {
+            if (!reach.byteAt(offset, low)) return false;
+            ++offset;
+            return pointerRun(reach, target(length, low), 1, name);
+        }
+        if (length > reach.end() - offset || name.size() + length > kNameLimit) return false;
+        name.append(reinterpret_cast<const char*>(reach.data + (offset - reach.hidden)), length);
+        offset += length;
+    }
+}
+
+inline bool readU16(const Reach& reach, std::size_t offset, std::uint16_t& value) {
+    std::uint8_t high = 0;
+    std::uint8_t low = 0;
+    if (!reach.byteAt(offset, high) || !reach.byteAt(offset + 1, low)) return false;
+    value = static_cast<std::uint16_t>(high << 8 | low);
+    return true;
+}
+
+// The data of the first TXT record from `offset` on whose owner name holds `label`; the walk
+// ends at a malformed record, an empty owner name or the end of the bytes.
+inline bool findTxtData(const Reach& reach, std::size_t offset, const std::string& label, ReplyCursor& data) {
+    std::string name;
+    while (offset < reach.end()) {
+        if (!readName(reach, offset, name) || name.empty()) return false;
+        std::uint16_t type = 0;
+        std::uint16_t length = 0;
+        // TYPE, CLASS, TTL, RDLENGTH, then the data.
+        if (!readU16(reach, offset, type) || !readU16(reach, offset + 8, length)) return false;
+        offset += 10;
+        if (length > reach.end() - offset) return false;
+        if (type == 16 && name.find(label) != std::string::npos) {
+            data = ReplyCursor(reach.data + (offset - reach.hidden), length);
+            return true;
+        }
+        offset += length;
+    }
+    return false;
+}
+
+// Where the records after `count` questions from `offset` begin: each question a name and four
+// bytes of QTYPE and QCLASS. False when they do not lie whole in the bytes.
+inline bool afterQuestions(const Reach& reach, std::size_t offset, std::uint16_t count, std::size_t& end) {
+    std::string name;
+    for (std::uint16_t question = 0; question < count; ++question) {
+        if (!readName(reach, offset, name) || 4 > reach.end() - offset) return false;
+        offset += 4;
+    }
+    end = offset;
+    return true;
+}
+
+}  // namespace walk
+
+// The strings of the service's TXT answer in a whole datagram, one walk from `recordsOffset`.
 inline std::vector<std::string> findTxtStrings(const std::uint8_t* datagram, std::uint32_t size,
                                                std::uint32_t recordsOffset, const std::string& serviceLabel) {
     ReplyCursor data(nullptr, 0);
-    if (!findTxtData(ReplyCursor(datagram, size), 0, recordsOffset, serviceLabel, data)) return {};
+    if (!walk::findTxtData(walk::Reach{datagram, size, 0}, recordsOffset, serviceLabel, data)) return {};
     return characterStrings(data);
 }
 
@@ -56,9 +181,42 @@ inline std::vector<std::string> findTxtStrings(const ByteBuffer& datagram, std::
 // The same in the body of a received message, its header out of reach.
 inline std::vector<std::string> findTxtStrings(const ByteBuffer& body, const std::string& serviceLabel) {
     ReplyCursor data(nullptr, 0);
-    if (!findTxtData(ReplyCursor(body.data(), body.remaining()), ServiceMessage::kHeaderSize, 0, serviceLabel, data))
-        return {};
+    const walk::Reach reach{body.data(), body.remaining(), ServiceMessage::kHeaderSize};
+    if (!walk::findTxtData(reach, ServiceMessage::kHeaderSize, serviceLabel, data)) return {};
     return characterStrings(data);
+}
+
+// Both services' answers in a whole datagram, as a pass reads it: one walk for each service from
+// the end of the header (from the first byte when there is none); when neither walk finds an
+// answer and the header counts questions, both walks again from the end of those questions.
+struct Answers {
+    bool hostConfigFound = false;
+    bool networkScanFound = false;
+    std::vector<std::string> hostConfig;
+    std::vector<std::string> networkScan;
+};
+
+inline Answers findAnswers(const std::uint8_t* datagram, std::size_t size) {
+    const walk::Reach reach{datagram, size, 0};
+    const std::string hostLabel(kHostConfigLabel);
+    const std::string scanLabel(kNetworkScanLabel);
+    const std::size_t recordsOffset = size >= ServiceMessage::kHeaderSize ? ServiceMessage::kHeaderSize : 0;
+    std::uint16_t questions = 0;
+    if (recordsOffset != 0) walk::readU16(reach, 4, questions);
+    Answers answers;
+    ReplyCursor host(nullptr, 0);
+    ReplyCursor scan(nullptr, 0);
+    answers.hostConfigFound = walk::findTxtData(reach, recordsOffset, hostLabel, host);
+    answers.networkScanFound = walk::findTxtData(reach, recordsOffset, scanLabel, scan);
+    std::size_t start = 0;
+    if (!answers.hostConfigFound && !answers.networkScanFound && questions > 0 &&
+        walk::afterQuestions(reach, recordsOffset, questions, start)) {
+        answers.hostConfigFound = walk::findTxtData(reach, start, hostLabel, host);
+        answers.networkScanFound = walk::findTxtData(reach, start, scanLabel, scan);
+    }
+    if (answers.hostConfigFound) answers.hostConfig = characterStrings(host);
+    if (answers.networkScanFound) answers.networkScan = characterStrings(scan);
+    return answers;
 }
 
 // Lines of the "_host-config" answer: every non-empty string, unchanged.
@@ -84,12 +242,9 @@ inline std::vector<std::string> networkScanLines(const std::vector<std::string>&
 // Both services' lines added to the message's results, "_host-config" first, as the
 // registry asks the entries.
 inline void addServiceLines(ServiceMessage& message) {
-    for (const std::string& line :
-         hostConfigLines(findTxtStrings(message.datagram(), message.recordsOffset(), std::string(kHostConfigLabel))))
-        message.addResult(line);
-    for (const std::string& line :
-         networkScanLines(findTxtStrings(message.datagram(), message.recordsOffset(), std::string(kNetworkScanLabel))))
-        message.addResult(line);
+    const Answers answers = findAnswers(message.datagram().data(), message.datagram().remaining());
+    for (const std::string& line : hostConfigLines(answers.hostConfig)) message.addResult(line);
+    for (const std::string& line : networkScanLines(answers.networkScan)) message.addResult(line);
 }
 
 // Every line of the reply, admitted or not.

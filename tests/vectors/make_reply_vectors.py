@@ -19,6 +19,9 @@ import sys
 
 import dns.flags
 import dns.message
+import dns.name
+import dns.rdataclass
+import dns.rdatatype
 import dns.rrset
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,10 +36,14 @@ def txt(*strings):
     return " ".join('"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"' for s in strings)
 
 
-def reply(answers, additional=(), authority=()):
-    """A response (QR and AA set, id 0, no question) holding the records in the given order."""
+def reply(answers, additional=(), authority=(), questions=()):
+    """A response (QR and AA set, id 0) holding the records in the given order, after the
+    questions (owner, type) it repeats, if any."""
     message = dns.message.Message(id=0)
     message.flags = dns.flags.QR | dns.flags.AA
+    for owner, rdtype in questions:
+        message.find_rrset(message.question, dns.name.from_text(owner), dns.rdataclass.IN,
+                           dns.rdatatype.from_text(rdtype), create=True)
     for section, records in ((message.answer, answers), (message.authority, authority),
                              (message.additional, additional)):
         for owner, rdtype, rdata in records:
@@ -75,6 +82,17 @@ def vectors():
     yield ("SingleEmptyString",
            "TXT records holding one empty string each",
            reply([(HOST, "TXT", txt("")), (SCAN, "TXT", txt(""))]))
+    yield ("QuestionsRepeated",
+           "both questions of the query repeated before the answers, whose owners point into them",
+           reply([(HOST, "SRV", "0 0 9580 ps1.local."),
+                  (HOST, "TXT", txt("MACUAA 0020008548c3", "MODEL NCF-200", "NAME 1 Front desk")),
+                  (SCAN, "TXT", txt("IPADDRESS=10.1.2.5", "SERIAL=NA3-0005"))],
+                 additional=[("ps1.local.", "A", "10.1.2.5")],
+                 questions=[("_host-config._udp.local.", "SRV"), ("_network-scan._tcp.local.", "SRV")]))
+    yield ("QuestionRepeatedOneService",
+           "one question repeated, then the one service's TXT answer",
+           reply([(HOST, "TXT", txt("MODEL NCF-200", "NAME 1 x"))],
+                 questions=[("_host-config._udp.local.", "SRV")]))
 
 
 def render():
