@@ -18,6 +18,7 @@
 #include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/ReplyCollectionVisitor.h"
+#include "discovery/SendPacer.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/PluginVisitor.h"
 #include "net/Exception.h"
@@ -121,11 +122,15 @@ void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>&
                                   MonotonicClock& clock) {
     const std::uint32_t timeout = discoveryTimeout();
     const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
+    // The plan's times are the earliest a query may leave (a copy's spacing after its first);
+    // the pacer holds the rate whatever the clock's waits round to.
+    SendPacer pacer(clock, sending.rate);
     const std::uint64_t start = clock.nowMicros();
     std::uint64_t lastFirst = start;
     std::size_t firstsLeft = chains.size();
     for (const PlannedQuery& query : plan) {
         clock.sleepUntil(start + query.dueMicros);
+        pacer.waitTurn();
         // A copy that the pacing pushed beyond the group's end would find no one listening.
         if (firstsLeft == 0 && clock.nowMicros() >= lastFirst + std::uint64_t{timeout} * 1000) break;
         DiscoveryRequestVisitor request;

@@ -36,7 +36,7 @@ public:
     // and every chain closed; then the replies stored chain by chain, in that order again. A
     // chain that cannot be built or opened leaves its subnet unsearched and the others go on.
     // With a shared budget, what the group's passes keep together is bounded by one budget. The
-    // queries leave by the clock.
+    // queries leave by the clock, paced at the rate through a SendPacer.
     void runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending, bool sharedBudget,
                   MonotonicClock& clock);
     // Searches again the subnet on which the record's adapter was found and replaces the
