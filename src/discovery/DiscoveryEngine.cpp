@@ -90,9 +90,9 @@ void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, cons
     std::vector<std::unique_ptr<PassChain>> chains;
     chains.reserve(subnetTexts.size());
     for (const std::string& subnetText : subnetTexts) {
-        Component* top = registry->create(this, "discovery", subnetText);
-        if (top == nullptr) continue;
-        auto chain = std::make_unique<PassChain>(*registry, top);
+        OwnedChain top = registry->build(this, "discovery", subnetText);
+        if (!top) continue;
+        auto chain = std::make_unique<PassChain>(std::move(top));
         GroupJoinVisitor join(receiver, budget.get());
         chain->send(join, *this);
         // A chain that cannot open (sockets used up) ends that subnet's pass alone; running out
