@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Output.h"
 #include "XlsxWorkbook.h"
 #include "ZipArchive.h"
 #include "ZipReader.h"
@@ -287,6 +288,40 @@ TEST(CliXlsxWorkbook, LeavesOutWhatASheetCannotHold) {
     cut.addRow({&longer, &longer});  // one shared string, two cells cut
     cut.addRow({&value, nullptr});
     EXPECT_EQ(cut.cutCells(), 2u);
+}
+
+// The workbook of the records: the columns of --csv, each record's value in its tag's column,
+// and a note for what the sheet could not hold.
+TEST(CliXlsxWorkbook, RecordsBecomeRowsWithANoteOnWhatIsLeftOut) {
+    const std::vector<RecordFields> records = {
+        RecordFields::parse("<MACUAA>000400112233</MACUAA><SERIAL>00123</SERIAL><MODEL>=1+1</MODEL>"),
+        RecordFields::parse("<SERIAL>0007</SERIAL><MACUAA>0004001a2b3c</MACUAA>"),
+    };
+    const xlsx::Workbook workbook = xlsx::write(records, {"MACUAA", "SERIAL", "MODEL"});
+    EXPECT_EQ(workbook.note, "");
+    std::vector<ZipReader::Entry> entries;
+    std::string error;
+    ASSERT_TRUE(ZipReader::read(workbook.bytes, entries, error)) << error;
+    const ZipReader::Entry* sheet = ZipReader::find(entries, "xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet, nullptr);
+    // Strings 0 to 2 are the header; then 000400112233, 00123, =1+1, 0004001a2b3c, 0007: the
+    // cells of a row in the order of the columns.
+    for (const char* cell : {"<c r=\"A2\" s=\"1\" t=\"s\"><v>3</v>", "<c r=\"B2\" s=\"1\" t=\"s\"><v>4</v>",
+                             "<c r=\"C2\" s=\"1\" t=\"s\"><v>5</v>", "<c r=\"A3\" s=\"1\" t=\"s\"><v>6</v>",
+                             "<c r=\"B3\" s=\"1\" t=\"s\"><v>7</v>"}) {
+        EXPECT_NE(sheet->content.find(cell), std::string::npos) << cell;
+    }
+    EXPECT_EQ(sheet->content.find("<c r=\"C3\""), std::string::npos);
+
+    std::vector<RecordFields> many(1);
+    std::vector<std::string> columns;
+    for (std::size_t n = 0; n < XlsxWorkbook::kMaxColumns + 5; ++n) columns.push_back("K" + std::to_string(n));
+    many[0].add("K0", std::string(XlsxWorkbook::kMaxCellUnits + 1, 'x'));
+    EXPECT_EQ(xlsx::write(many, columns).note,
+              "cvnt: the workbook leaves out 5 tags beyond the 16384 columns a sheet holds; --columns TAG,... "
+              "chooses the columns, --json shows every tag\n"
+              "cvnt: the workbook cuts 1 value at 32767 characters, as much as a cell holds; --json and --raw keep "
+              "them whole\n");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ std::string packageRelationships() {
 
 std::string workbook() {
     return std::string(kXmlDeclaration) + "<workbook xmlns=\"" + kMainNamespace + "\" xmlns:r=\"" +
-           kRelationshipsNamespace + "\"><sheets><sheet name=\"" + kSheetName +
+           kRelationshipsNamespace + "\"><bookViews><workbookView/></bookViews><sheets><sheet name=\"" + kSheetName +
            "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
