@@ -159,7 +159,9 @@ std::string styles() {
 
 std::string XlsxWorkbook::columnName(std::size_t index) {
     std::string name;
-    for (std::size_t n = index + 1; n != 0; n = (n - 1) / 26) name.insert(name.begin(), char('A' + (n - 1) % 26));
+    for (std::size_t n = index + 1; n != 0; n = (n - 1) / 26) {
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
     return name;
 }
 
