@@ -12,15 +12,33 @@ packages=(
   python3 python3-dnspython
   iproute2
 )
+# Installed without the packages they recommend: the tests read workbooks with openpyxl, which
+# would otherwise bring about twenty more (image and HTML libraries, pytest).
+lean_packages=(
+  python3-openpyxl
+)
+absent() {
+  local status
+  status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
+  [[ $status != "install ok installed" ]]
+}
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  if absent "$package"; then missing+=("$package"); fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-CVNT_ROOT_REASON="to install ${missing[*]}"
+lean_missing=()
+for package in "${lean_packages[@]}"; do
+  if absent "$package"; then lean_missing+=("$package"); fi
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#lean_missing[@]} -eq 0 ] && exit 0
+CVNT_ROOT_REASON="to install ${missing[*]} ${lean_missing[*]}"
 . "$root/scripts/as-root.sh"
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${lean_missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq </dev/null
-apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
+if [ ${#missing[@]} -ne 0 ]; then
+  apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
+fi
+if [ ${#lean_missing[@]} -ne 0 ]; then
+  apt-get install -y -qq --no-install-recommends "${lean_missing[@]}" </dev/null >/dev/null
+fi

@@ -232,8 +232,8 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--params", "a", "--params", "b"}, "--params is given twice", "discover"},
         {{"--dll", "a.dll", "discover", "--dll", "b.dll"}, "--dll is given twice", "discover"},
         {{"discover", "--json", "--json"}, "--json is given twice", "discover"},
-        {{"discover", "--json", "--raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
-        {{"list", "--csv", "--json"}, "--json, --raw, --csv and --csv-raw exclude each other", "list"},
+        {{"discover", "--json", "--raw"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "discover"},
+        {{"list", "--csv", "--json"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "list"},
         {{"discover", "--csv", "--csv"}, "--csv is given twice", "discover"},
         {{"discover", "--csv=1"}, "--csv takes no value", "discover"},
         {{"discover", "--params", "x", "--timeout", "5"}, "--params cannot be combined", "discover"},
@@ -456,6 +456,7 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
     };
     const OutputFormat T = OutputFormat::Table;
     const OutputFormat C = OutputFormat::Csv;
+    const OutputFormat X = OutputFormat::Xlsx;
     const ColumnsCase cases[] = {
         {{"discover"}, T, false, {}},
         {{"discover", "--csv"}, C, false, {}},
@@ -465,6 +466,8 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         {{"discover", "--columns=IPADDRESS,MACUAA", "--csv"}, C, false, {"IPADDRESS", "MACUAA"}},
         {{"list", "--csv-raw", "--columns", "B\xc3\xbcRO,macuaa", "A=1"}, C, true, {"B\xc3\xbcRO", "macuaa"}},
         {{"list", "--columns", "=A, B"}, T, false, {"=A", " B"}},  // names as they are, blanks included
+        {{"discover", "--xlsx", "a.xlsx"}, X, false, {}},
+        {{"list", "--columns", "SERIAL,MACUAA", "--xlsx=C:\\B\xc3\xbcro\\a b.xlsx", "A=1"}, X, false, {"SERIAL", "MACUAA"}},
     };
     for (const ColumnsCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -473,6 +476,18 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         EXPECT_EQ(invocation->format, c.format);
         EXPECT_EQ(invocation->csvRaw, c.csvRaw);
         EXPECT_EQ(invocation->columns, c.columns);
+        if (c.format != X) {
+            EXPECT_EQ(invocation->workbookPath, "");
+        }
+    }
+    // The workbook's file name as given, UTF-8 and blanks included.
+    for (const auto& named : {std::pair<Args, std::string>{{"discover", "--xlsx", "a.xlsx"}, "a.xlsx"},
+                              {{"list", "--xlsx=C:\\B\xc3\xbcro\\a b.xlsx"}, "C:\\B\xc3\xbcro\\a b.xlsx"}}) {
+        SCOPED_TRACE(joined(named.first));
+        const std::optional<Invocation> invocation = parseAccepted(named.first);
+        if (invocation) {
+            EXPECT_EQ(invocation->workbookPath, named.second);
+        }
     }
     const ErrorCase errors[] = {
         {{"discover", "--columns"}, "--columns needs a value", "discover"},
@@ -484,11 +499,20 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         {{"discover", "--columns", "A", "--columns", "B"}, "--columns is given twice", "discover"},
         {{"discover", "--columns", "A", "--json"}, "--columns chooses the columns of the table and of --csv", "discover"},
         {{"list", "--raw", "--columns", "A"}, "--columns chooses the columns of the table and of --csv", "list"},
-        {{"discover", "--csv", "--csv-raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
+        {{"discover", "--csv", "--csv-raw"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "discover"},
         {{"discover", "--csv-raw", "--csv-raw"}, "--csv-raw is given twice", "discover"},
         {{"discover", "--csv-raw=1"}, "--csv-raw takes no value", "discover"},
         {{"watch", "--columns", "A"}, "watch does not take --columns", "watch"},
         {{"watch", "--csv-raw"}, "watch does not take --csv-raw", "watch"},
+        {{"discover", "--xlsx"}, "--xlsx needs a value", "discover"},
+        {{"discover", "--xlsx", ""}, "--xlsx needs a file name", "discover"},
+        {{"discover", "--xlsx", "a.xlsx", "--csv"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other",
+         "discover"},
+        {{"discover", "--json", "--xlsx", "a.xlsx"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other",
+         "discover"},
+        {{"discover", "--xlsx", "a.xlsx", "--xlsx", "b.xlsx"}, "--xlsx is given twice", "discover"},
+        {{"watch", "--xlsx", "a.xlsx"}, "watch does not take --xlsx", "watch"},
+        {{"resolve", "--xlsx", "a.xlsx", "host"}, "resolve does not take --xlsx", "resolve"},
         {{"configure", "--mac", "000400a112c3", "--dhcp", "--columns", "A"}, "configure does not take --columns",
          "configure"},
     };

@@ -218,15 +218,33 @@ int discover(const Invocation& invocation, CommandContext& context) {
             context.err << "No adapter port matched the filter; " << answered
                         << (answered == 1 ? " adapter port answered" : " adapter ports answered") << " the search.\n";
         }
+    } else if (invocation.format == OutputFormat::Xlsx) {
+        output::RenderOptions options;
+        options.columns = invocation.columns;
+        const output::Rendered rendered = output::render(invocation.format, records, options);
+        std::uint32_t code = 0;
+        if (!context.platform.writeFile(invocation.workbookPath, rendered.text, code)) {
+            throw std::runtime_error("cannot write the workbook " + invocation.workbookPath + " (" +
+                                     reason(context.platform, code) + ")");
+        }
+        context.err << "cvnt: wrote " << records.size() << (records.size() == 1 ? " adapter port" : " adapter ports")
+                    << " to " << invocation.workbookPath << "\n"
+                    << rendered.note;
     } else {
-        if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
+        const bool console = context.platform.outputIsConsole();
+        // Bytes as they are, no LF turned into CR LF: CSV has its own line ends, and --raw
+        // promises the records byte for byte (a console shows them escaped instead).
+        if (invocation.format == OutputFormat::Csv || (invocation.format == OutputFormat::Raw && !console)) {
+            context.platform.useBinaryOutput();
+        }
         output::RenderOptions options;
         options.columns = invocation.columns;
         const std::size_t width = context.platform.consoleWidth();
         if (width != 0) options.width = width;
         if (invocation.csvRaw) options.cells = csv::Cells::Raw;
+        options.byteOrderMark = !console;
         const output::Rendered rendered = output::render(invocation.format, records, options);
-        if (!context.platform.outputIsConsole()) {
+        if (!console) {
             context.out << rendered.text;
         } else if (invocation.format == OutputFormat::Raw) {
             context.out << consoleText::rawRecords(records);

@@ -76,6 +76,10 @@ public:
     // The bytes of the file at `path` (UTF-8). False, with the system's error code, when it
     // cannot be read.
     virtual bool readFile(const std::string& path, std::string& content, std::uint32_t& code) = 0;
+    // Writes `content` as the file at `path` (UTF-8), replacing any file of that name. False,
+    // with the system's error code, when it cannot be written; a file that could not be
+    // written whole is removed again.
+    virtual bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code) = 0;
     // The text value `name` of the key `key` below HKEY_LOCAL_MACHINE, read with query access
     // only: 0 and the text; 2 when the key or the value is missing; 13 when the value is not
     // text; otherwise the registry's code.

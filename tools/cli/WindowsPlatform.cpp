@@ -549,6 +549,38 @@ bool WindowsPlatform::readFile(const std::string& path, std::string& content, st
     return true;
 }
 
+bool WindowsPlatform::writeFile(const std::string& path, const std::string& content, std::uint32_t& code) {
+    const std::wstring wide = widePath(path);
+    {
+        const OwnedHandle file(nullIfInvalid(
+            ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (!file) {
+            code = ::GetLastError();
+            return false;
+        }
+        // WriteFile takes at most 4 GiB a call; a few megabytes a call keeps a slow share answering.
+        constexpr std::size_t kChunk = 4u << 20;
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min(content.size() - done, kChunk));
+            DWORD written = 0;
+            if (!::WriteFile(file.get(), content.data() + done, chunk, &written, nullptr)) {
+                code = ::GetLastError();
+                break;
+            }
+            if (written == 0) {
+                code = ERROR_WRITE_FAULT;
+                break;
+            }
+            done += written;
+        }
+        if (done == content.size()) return true;
+    }
+    // Closed, so that it can go: half a workbook is no workbook.
+    ::DeleteFileW(wide.c_str());
+    return false;
+}
+
 std::uint32_t WindowsPlatform::readMachineText(const std::string& key, const std::string& name, std::string& text) {
     HKEY opened = nullptr;
     LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &opened);

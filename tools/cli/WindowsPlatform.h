@@ -28,6 +28,7 @@ public:
     [[noreturn]] void endProcess(int status) override;
     std::uint64_t monotonicMilliseconds() override;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
+    bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code) override;
     std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
     std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override;
     std::size_t consoleWidth() override;
