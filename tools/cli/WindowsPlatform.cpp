@@ -22,6 +22,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "export/common/LibraryLoader.h"
 #include "os/OwnedHandle.h"
 #include "os/OwnedKey.h"
 #include "os/OwnedModule.h"
@@ -68,16 +69,20 @@ bool isConsole(DWORD standardHandle) {
 
 // --- the plug-in DLL ---
 
+std::atomic<WindowsPlatform::LoadFunction> theLoadFunction(&::LoadLibraryExW);
+
 // `path` is a full path. Its dependencies are searched in its own folder and in the system
 // folder only, never in the current folder or along PATH. Systems without the
 // LOAD_LIBRARY_SEARCH flags (before KB2533623) refuse them with 87: then the search of a
-// full-path load, which looks in the library's folder first.
+// full-path load, which looks in the library's folder first. The plug-in's own loader gives the
+// path the prefix that Windows needs at MAX_PATH and beyond.
 HMODULE loadLibrary(const std::string& path) {
     const std::wstring wide = wideOf(path);
+    const WindowsPlatform::LoadFunction load = theLoadFunction.load();
     HMODULE module =
-        ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+        LibraryLoader::loadByPath(load, wide, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-        module = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        module = LibraryLoader::loadByPath(load, wide, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     if (module == nullptr) {
         const DWORD code = ::GetLastError();
@@ -424,6 +429,10 @@ std::vector<std::string> WindowsPlatform::commandLineArguments() {
     std::vector<std::string> arguments;
     for (int index = 1; index < count; ++index) arguments.push_back(utf8Of(words[index], std::wcslen(words[index])));
     return arguments;
+}
+
+WindowsPlatform::LoadFunction WindowsPlatform::replaceLoadFunction(LoadFunction function) {
+    return theLoadFunction.exchange(function);
 }
 
 std::string WindowsPlatform::defaultPluginPath() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ public:
     // (CommandLineToArgvW) and given as UTF-8: a path or a filter value typed with characters
     // outside the ANSI code page arrives as it was typed.
     static std::vector<std::string> commandLineArguments();
+
+    // LoadLibraryExW's signature: what loads the plug-in.
+    using LoadFunction = HMODULE(WINAPI*)(LPCWSTR file, HANDLE reserved, DWORD flags);
+    // Makes every later load of the plug-in go through `function`; returns the one used before.
+    static LoadFunction replaceLoadFunction(LoadFunction function);
 
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "export/common/AnsiText.h"
+#include "export/common/LongPath.h"
 #include "export/common/ModuleFileName.h"
 
 namespace {
@@ -24,6 +25,21 @@ std::wstring hostProgramFolder() {
     std::wstring path;
     if (!ModuleFileName::of(nullptr, path)) return std::wstring();
     return ModuleFileName::folderOf(path);
+}
+
+// GetFullPathNameW's full path (the current folder for a relative path, '/' as a backslash,
+// "." and ".." resolved); empty, with its error as the last error, when it fails.
+std::wstring fullPathOf(const std::wstring& path) {
+    // The size asked for first may be too small when the current folder changes meanwhile.
+    std::vector<wchar_t> full(MAX_PATH);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return std::wstring();
+        if (length < full.size()) return std::wstring(full.data(), length);
+        full.resize(length);
+    }
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::wstring();
 }
 
 // Without the search flags there is nothing better than the full path: its imports are then
@@ -72,11 +88,35 @@ LibraryLoader::LoadFunction LibraryLoader::replaceLoadFunction(LoadFunction func
     return theLoadFunction.exchange(function);
 }
 
+std::wstring LibraryLoader::loadablePath(const std::wstring& path) {
+    if (LongPath::hasPrefix(path)) return path;
+    const std::wstring full = fullPathOf(path);
+    return full.empty() ? full : LongPath::extended(full);
+}
+
+// Windows has been seen to refuse unprefixed paths somewhat shorter than MAX_PATH too (the
+// loader adds to the name it is given), so a 206 is answered with the prefix whatever the length.
+HMODULE LibraryLoader::loadByPath(LoadFunction load, const std::wstring& path, DWORD flags) {
+    const std::wstring loadable = loadablePath(path);
+    if (loadable.empty()) return nullptr;
+    HMODULE module = load(loadable.c_str(), nullptr, flags);
+    if (module == nullptr && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE && !LongPath::hasPrefix(loadable)) {
+        const std::wstring prefixed = LongPath::prefixed(loadable);
+        if (prefixed != loadable) module = load(prefixed.c_str(), nullptr, flags);
+    }
+    return module;
+}
+
 // A request without a file would be a bare name, searched along the whole search order: refused.
+// A file with a folder goes by its loadable path.
 HMODULE LibraryLoader::load(const Request& request) {
     if (request.file.empty()) {
         ::SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return theLoadFunction.load()(request.file.c_str(), nullptr, request.flags);
+    const LoadFunction function = theLoadFunction.load();
+    if (request.file.find_first_of(L"\\/") == std::wstring::npos) {
+        return function(request.file.c_str(), nullptr, request.flags);
+    }
+    return loadByPath(function, request.file, request.flags);
 }
