@@ -59,9 +59,23 @@ HMODULE LibraryLoader::loadBesideHostProgram(const std::string& name) {
 
 HMODULE LibraryLoader::loadFromPath(const std::wstring& path) { return load(pathRequest(path, hasSearchFlags())); }
 
+// By the full path in the system folder, with or without the flags: the loader resolves a bare
+// name to any loaded module of that name, whatever its folder. Should the folder be unreadable,
+// the flag alone still keeps the search in the system folder.
 LibraryLoader::Request LibraryLoader::systemFolderRequest(const std::string& name, bool searchFlags) {
-    if (searchFlags) return Request{AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_SYSTEM32};
-    return inFolder(systemFolder(), name);
+    if (!searchFlags) return inFolder(systemFolder(), name);
+    return Request{systemFolder() + AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_SYSTEM32};
+}
+
+bool LibraryLoader::isSystemFoldersCopy(HMODULE module, const std::string& name) {
+    const std::wstring folder = systemFolder();
+    std::wstring path;
+    if (folder.empty() || !ModuleFileName::of(module, path)) return false;
+    const std::wstring found = fullPathOf(LongPath::unprefixed(path));
+    const std::wstring system = fullPathOf(folder + AnsiText::toWide(name));
+    if (found.empty() || system.empty()) return false;
+    return ::CompareStringOrdinal(found.c_str(), static_cast<int>(found.size()), system.c_str(),
+                                  static_cast<int>(system.size()), TRUE) == CSTR_EQUAL;
 }
 
 // LOAD_LIBRARY_SEARCH_APPLICATION_DIR alone would look for the library's imports in the host

@@ -20,8 +20,15 @@ public:
         DWORD flags;
     };
 
-    // A library of the system ("ws2_32.dll"), from the system folder only. `name` is 8-bit text.
+    // A library of the system ("ws2_32.dll"), from the system folder only, by its full path
+    // there: a library of that name loaded from another folder is never taken for it (a bare
+    // name would find any loaded module of the name). `name` is 8-bit text.
     static HMODULE loadSystemLibrary(const std::string& name);
+    // Whether `module` is the library `name` of the system folder: its full path, in canonical
+    // form (GetFullPathNameW, without an extended-length prefix) and compared with the case
+    // ignored, as the file system compares names, is the system folder's path of that name.
+    // False when either path cannot be read.
+    static bool isSystemFoldersCopy(HMODULE module, const std::string& name);
     // A library from the folder of the host program (the process's executable); its imports come
     // from there or from the system folder.
     static HMODULE loadBesideHostProgram(const std::string& name);
