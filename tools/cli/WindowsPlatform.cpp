@@ -1,6 +1,7 @@
 #include "WindowsPlatform.h"
 
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
+#include "ConsoleWriter.h"
 
 #include <windows.h>
 
@@ -173,24 +174,9 @@ private:
     TextFn registerRemoteSubnets_;
 };
 
-// --- standard error, shared by three threads ---
+// --- standard error, where it is no console ---
 
-// The main thread writes messages, the live line's thread redraws its line and the console
-// control handler's thread writes the stop notice. The lock keeps the two last whole and lets
-// the notice blank the live line before it (liveWidth: the widest live text drawn since the
-// line was last blanked), so that the next redraw starts on a line of its own.
-struct SharedErrorStream {
-    std::mutex mutex;
-    std::size_t liveWidth = 0;
-};
-
-SharedErrorStream& errorStream() {
-    static SharedErrorStream stream;
-    return stream;
-}
-
-// One write, past the runtime's unbuffered stream (which hands a console one byte at a time).
-// The caller holds errorStream().mutex.
+// One write, past the runtime's unbuffered stream (which hands a device one byte at a time).
 void writeError(const std::string& text) {
     std::fflush(stderr);
     _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
@@ -198,97 +184,54 @@ void writeError(const std::string& text) {
 
 // --- the live line ---
 
-class ConsoleElapsedLine;
-
-// The live line being drawn, so that a Ctrl-C message does not land in its middle.
-std::mutex liveLineMutex;
-ConsoleElapsedLine* liveLine = nullptr;
-
-// The live line on a console's standard error: a thread rewrites "\rcvnt: LABEL 1.3 s" about
-// every 100 ms; the destructor stops it and blanks the line. Only made when standard error is
-// a console.
+// The live line on a console's standard error: a thread draws "cvnt: LABEL 1.3 s" about every
+// 100 ms through the console's writer, which blanks it before any other line and so keeps it
+// below them; the destructor stops the thread and blanks the line. Only made when standard
+// error is a console.
 class ConsoleElapsedLine : public ElapsedLine {
 public:
-    explicit ConsoleElapsedLine(const std::string& label)
-        : label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {
-        std::lock_guard<std::mutex> lock(liveLineMutex);
-        liveLine = this;
-    }
+    ConsoleElapsedLine(ConsoleWriter& console, const std::string& label)
+        : console_(console), label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {}
     ~ConsoleElapsedLine() override {
-        {
-            std::lock_guard<std::mutex> lock(liveLineMutex);
-            if (liveLine == this) liveLine = nullptr;
-        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_one();
         thread_.join();
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
-        stream.liveWidth = 0;
+        console_.clearLive();
     }
     ConsoleElapsedLine(const ConsoleElapsedLine&) = delete;
     ConsoleElapsedLine& operator=(const ConsoleElapsedLine&) = delete;
 
-    // Paused, the line is blank and not drawn; resumed, it is drawn again from the next update.
-    void pause(bool paused) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paused_ = paused;
-        if (!paused) return;
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> streamLock(stream.mutex);
-        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
-        stream.liveWidth = 0;
-    }
-
 private:
+    // The line is drawn outside the lock, so that a console that holds the write up does not
+    // hold up the destructor's stop as well.
     void update() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
+            lock.unlock();
             draw();
+            lock.lock();
             wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
         }
     }
 
     void draw() {
-        if (paused_) return;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
         const long long tenths = elapsed.count() / 100;
-        const std::string text =
-            "cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        writeError("\r" + text);
-        if (text.size() > stream.liveWidth) stream.liveWidth = text.size();
+        console_.drawLive("cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+                          " s");
     }
 
+    ConsoleWriter& console_;
     const std::string label_;
     const std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    bool paused_ = false;
     std::thread thread_;
-};
-
-// The live line, if any, paused for the object's life.
-class LiveLinePause {
-public:
-    LiveLinePause() : lock_(liveLineMutex) {
-        if (liveLine != nullptr) liveLine->pause(true);
-    }
-    ~LiveLinePause() {
-        if (liveLine != nullptr) liveLine->pause(false);
-    }
-    LiveLinePause(const LiveLinePause&) = delete;
-    LiveLinePause& operator=(const LiveLinePause&) = delete;
-
-private:
-    std::lock_guard<std::mutex> lock_;
 };
 
 // --- Ctrl-C ---
@@ -341,9 +284,7 @@ private:
         if (event == nullptr) return FALSE;
         if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
             // The second: the running search is not waited for.
-            const LiveLinePause pause;
             std::cerr << commands::kInterruptedLine << std::flush;
-            ConsoleCodePage::restore();
             ::TerminateProcess(::GetCurrentProcess(), commands::kInterruptedStatus);
         }
         ::SetEvent(event);
@@ -352,7 +293,8 @@ private:
     }
 
     // The notice on a line of its own, at once: the main thread may be inside a search that
-    // runs for seconds yet. The live line is blanked first and drawn again below it.
+    // runs for seconds yet. On a console the writer blanks the live line first, which is then
+    // drawn again below it.
     static void announce() {
         std::string notice;
         {
@@ -360,11 +302,12 @@ private:
             notice = activeNotice;
         }
         if (notice.empty()) return;
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        if (notice.size() < stream.liveWidth) notice.append(stream.liveWidth - notice.size(), ' ');
-        writeError((stream.liveWidth != 0 ? "\r" : "") + notice + "\n");
-        stream.liveWidth = 0;
+        notice += '\n';
+        if (ConsoleWriter* console = ConsoleStreams::errorConsole()) {
+            console->sputn(notice.data(), static_cast<std::streamsize>(notice.size()));
+        } else {
+            writeError(notice);
+        }
     }
 
     OwnedHandle event_;  // CreateEvent answers null on failure
@@ -404,7 +347,6 @@ private:
         if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
         std::lock_guard<std::mutex> lock(interruptMutex);
         if (activeInterrupt == nullptr) return FALSE;
-        const LiveLinePause pause;
         (*activeInterrupt)();
         return TRUE;
     }
@@ -483,8 +425,9 @@ std::string WindowsPlatform::systemText(std::uint32_t code) {
 }
 
 std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string& label) {
-    if (!isConsole(STD_ERROR_HANDLE)) return nullptr;
-    return std::make_unique<ConsoleElapsedLine>(label);
+    ConsoleWriter* const console = ConsoleStreams::errorConsole();
+    if (console == nullptr) return nullptr;
+    return std::make_unique<ConsoleElapsedLine>(*console, label);
 }
 
 std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
@@ -494,8 +437,6 @@ std::unique_ptr<InterruptHandler> WindowsPlatform::handleInterrupts(std::functio
 }
 
 void WindowsPlatform::endProcess(int status) {
-    // No destructor runs after this: the console gets its own code page back first.
-    ConsoleCodePage::restore();
     // TerminateProcess of the own process does not return; the loop only satisfies the
     // compiler should it ever do.
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));

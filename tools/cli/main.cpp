@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
 #include "Errors.h"
 #include "WindowsPlatform.h"
 
 int main() {
-    const ConsoleCodePage utf8Output;
+    const ConsoleStreams consoleStreams;
     std::vector<std::string> arguments;
     try {
         arguments = WindowsPlatform::commandLineArguments();
