@@ -2,6 +2,7 @@
 
 #include "ConsoleStreams.h"
 #include "ConsoleWriter.h"
+#include "ImmediateExit.h"
 
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -245,8 +247,8 @@ std::string activeNotice;  // under noticeMutex
 // Ctrl-C and Ctrl-Break of the console as a stop request: a console control handler sets a
 // manual-reset event instead of letting the process end. The next one after that ends the
 // process at once with the interrupted status, so that a user who does not want to wait for
-// the running search can still leave. One object at a time; the destructor removes
-// the handler.
+// the running search can still leave, also when the notice of the first is held up by a
+// blocked write. One object at a time; the destructor removes the handler.
 class ConsoleStopRequest : public StopRequest {
 public:
     ConsoleStopRequest() : event_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
@@ -255,14 +257,14 @@ public:
             throw CallFailure("CreateEventA", code);
         }
         activeEvent = event_.get();
-        if (!::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, TRUE)) {
+        if (!::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, TRUE)) {
             const DWORD code = ::GetLastError();
             activeEvent = nullptr;
             throw CallFailure("SetConsoleCtrlHandler", code);
         }
     }
     ~ConsoleStopRequest() override {
-        ::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, FALSE);
+        ::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, FALSE);
         activeEvent = nullptr;
     }
     ConsoleStopRequest(const ConsoleStopRequest&) = delete;
@@ -277,21 +279,20 @@ public:
         activeNotice = line;
     }
 
-private:
-    static BOOL WINAPI onControl(DWORD type) {
-        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    // A press while the object is active; false when it is not.
+    static bool onControl() {
         const HANDLE event = activeEvent.load();
-        if (event == nullptr) return FALSE;
+        if (event == nullptr) return false;
         if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
             // The second: the running search is not waited for.
-            std::cerr << commands::kInterruptedLine << std::flush;
-            ::TerminateProcess(::GetCurrentProcess(), commands::kInterruptedStatus);
+            ImmediateExit::now(commands::kInterruptedStatus, commands::kInterruptedLine);
         }
         ::SetEvent(event);
         announce();
-        return TRUE;
+        return true;
     }
 
+private:
     // The notice on a line of its own, at once: the main thread may be inside a search that
     // runs for seconds yet. On a console the writer blanks the live line first, which is then
     // drawn again below it.
@@ -313,13 +314,19 @@ private:
     OwnedHandle event_;  // CreateEvent answers null on failure
 };
 
-// Serialises the presses and the handler's replacement: held while onPress runs.
+// The handler's function and the presses running it. The lock is held only to take the
+// function or to count, never while it runs: a press that ends the process must not wait
+// behind one whose function is blocked in a write.
 std::mutex interruptMutex;
-std::function<void()>* activeInterrupt = nullptr;
+std::condition_variable pressEnded;
+std::function<void()>* activeInterrupt = nullptr;  // under interruptMutex
+unsigned runningPresses = 0;                       // under interruptMutex
 
 // Ctrl-C and Ctrl-Break handed to a function of the program: a console control handler runs it
 // on the thread that the system starts for the event, and tells the system that the event was
-// handled, so that the default handling (ExitProcess) does not run. One object at a time.
+// handled, so that the default handling (ExitProcess) does not run. One object at a time; the
+// destructor waits for the presses that run its function, unless one of them is ending the
+// process (it never returns).
 class ConsoleInterruptHandler : public InterruptHandler {
 public:
     explicit ConsoleInterruptHandler(std::function<void()> onPress) : onPress_(std::move(onPress)) {
@@ -327,7 +334,7 @@ public:
             std::lock_guard<std::mutex> lock(interruptMutex);
             activeInterrupt = &onPress_;
         }
-        if (!::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, TRUE)) {
+        if (!::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, TRUE)) {
             const DWORD code = ::GetLastError();
             std::lock_guard<std::mutex> lock(interruptMutex);
             activeInterrupt = nullptr;
@@ -335,21 +342,42 @@ public:
         }
     }
     ~ConsoleInterruptHandler() override {
-        ::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, FALSE);
-        std::lock_guard<std::mutex> lock(interruptMutex);  // a press being handled ends first
+        ::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, FALSE);
+        std::unique_lock<std::mutex> lock(interruptMutex);
         activeInterrupt = nullptr;
+        pressEnded.wait(lock, [] { return runningPresses == 0 || ImmediateExit::ending(); });
     }
     ConsoleInterruptHandler(const ConsoleInterruptHandler&) = delete;
     ConsoleInterruptHandler& operator=(const ConsoleInterruptHandler&) = delete;
 
-private:
-    static BOOL WINAPI onControl(DWORD type) {
-        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-        std::lock_guard<std::mutex> lock(interruptMutex);
-        if (activeInterrupt == nullptr) return FALSE;
-        (*activeInterrupt)();
-        return TRUE;
+    // A press while the object is active; false when it is not.
+    static bool onControl() {
+        std::function<void()>* onPress = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(interruptMutex);
+            if (activeInterrupt == nullptr) return false;
+            onPress = activeInterrupt;
+            ++runningPresses;
+        }
+        const RunningPress running;
+        (*onPress)();
+        return true;
     }
+
+private:
+    // Counts the press out when its function returns, or raises.
+    struct RunningPress {
+        RunningPress() = default;
+        RunningPress(const RunningPress&) = delete;
+        RunningPress& operator=(const RunningPress&) = delete;
+        ~RunningPress() {
+            {
+                std::lock_guard<std::mutex> lock(interruptMutex);
+                --runningPresses;
+            }
+            pressEnded.notify_all();
+        }
+    };
 
     std::function<void()> onPress_;
 };
@@ -436,12 +464,12 @@ std::unique_ptr<InterruptHandler> WindowsPlatform::handleInterrupts(std::functio
     return std::make_unique<ConsoleInterruptHandler>(std::move(onPress));
 }
 
-void WindowsPlatform::endProcess(int status) {
-    // TerminateProcess of the own process does not return; the loop only satisfies the
-    // compiler should it ever do.
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
-    for (;;) ::Sleep(INFINITE);
+BOOL WINAPI WindowsPlatform::onConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    return ConsoleStopRequest::onControl() || ConsoleInterruptHandler::onControl() ? TRUE : FALSE;
 }
+
+void WindowsPlatform::endProcess(int status, const char* lastLine) { ImmediateExit::now(status, lastLine); }
 
 std::uint64_t WindowsPlatform::monotonicMilliseconds() { return ::GetTickCount64(); }
 

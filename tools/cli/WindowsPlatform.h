@@ -22,6 +22,11 @@ public:
     // Makes every later load of the plug-in go through `function`; returns the one used before.
     static LoadFunction replaceLoadFunction(LoadFunction function);
 
+    // What the system calls, on a thread that it starts, for a Ctrl-C or Ctrl-Break while a
+    // handler of watchForStop or handleInterrupts is active. Public for the tests, which press
+    // the keys by calling it on threads of their own.
+    static BOOL WINAPI onConsoleControl(DWORD type);
+
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;
@@ -32,7 +37,7 @@ public:
     bool outputIsConsole() override;
     WallTime now() override;
     std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override;
-    [[noreturn]] void endProcess(int status) override;
+    [[noreturn]] void endProcess(int status, const char* lastLine) override;
     std::uint64_t monotonicMilliseconds() override;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
     std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
