@@ -117,8 +117,10 @@ DWORD WINAPI drainPipe(LPVOID readEnd) {
 class UnreadPipe {
 public:
     UnreadPipe() {
+        HANDLE readEnd = nullptr;
         HANDLE writeEnd = nullptr;
-        ::CreatePipe(&readEnd_, &writeEnd, nullptr, 4096);
+        ::CreatePipe(&readEnd, &writeEnd, nullptr, 4096);
+        readEnd_ = OwnedHandle(readEnd);
         saved_ = _dup(2);
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
         _dup2(descriptor, 2);
@@ -128,7 +130,6 @@ public:
         _dup2(saved_, 2);  // the last write end goes: the drain's read ends
         _close(saved_);
         if (drain_) ::WaitForSingleObject(drain_.get(), kHangBoundMs);
-        ::CloseHandle(readEnd_);
     }
     UnreadPipe(const UnreadPipe&) = delete;
     UnreadPipe& operator=(const UnreadPipe&) = delete;
@@ -136,12 +137,12 @@ public:
     // Whether the pipe is full, so that a write to it waits.
     bool full() const {
         DWORD available = 0;
-        return ::PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &available, nullptr) && available >= 4096;
+        return ::PeekNamedPipe(readEnd_.get(), nullptr, 0, nullptr, &available, nullptr) && available >= 4096;
     }
-    void drain() { drain_ = OwnedHandle(::CreateThread(nullptr, 0, &drainPipe, readEnd_, 0, nullptr)); }
+    void drain() { drain_ = OwnedHandle(::CreateThread(nullptr, 0, &drainPipe, readEnd_.get(), 0, nullptr)); }
 
 private:
-    HANDLE readEnd_ = nullptr;
+    OwnedHandle readEnd_;  // the descriptor owns the write end
     int saved_ = -1;
     OwnedHandle drain_;
 };
@@ -157,9 +158,9 @@ protected:
     void SetUp() override {
         seams.consoleWrites.clear();
         seams.fileWrites.clear();
-        seams.release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        seams.holding = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        seams.ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        seams.release = release.get();
+        seams.holding = holding.get();
+        seams.ended = ended.get();
         previousConsole = ConsoleWriter::replaceWriteFunction(&consoleWrite);
         previousFile = ImmediateExit::replaceWriteFileFunction(&fileWrite);
         previousTerminate = ImmediateExit::replaceTerminateFunction(&terminate);
@@ -168,8 +169,11 @@ protected:
         ConsoleWriter::replaceWriteFunction(previousConsole);
         ImmediateExit::replaceWriteFileFunction(previousFile);
         ImmediateExit::replaceTerminateFunction(previousTerminate);
-        for (HANDLE event : {seams.release, seams.holding, seams.ended}) ::CloseHandle(event);
     }
+
+    const OwnedHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    const OwnedHandle holding{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    const OwnedHandle ended{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 
     ConsoleWriter::WriteFunction previousConsole = nullptr;
     ImmediateExit::WriteFileFunction previousFile = nullptr;
