@@ -348,9 +348,10 @@ TEST(CliProgram, CtrlCDuringTheSearchEndsAtOnceWithStatus130) {
             ADD_FAILURE() << "the program did not end the process";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.status, 130);
+            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
         }
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
         const Log expected = {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
                               "Ctrl-C", "end 130"};
         ASSERT_GE(platform.script.log.size(), expected.size());

@@ -3,6 +3,7 @@
 set(CVNT_CLI_PORTABLE_SOURCES
   CommandLine.cpp
   Commands.cpp
+  ConsoleLines.cpp
   ConsoleText.cpp
   Errors.cpp
   Options.cpp

@@ -337,7 +337,9 @@ const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
     "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
-    "interrupted by Ctrl-C\n";
+    "interrupted by Ctrl-C. 130 and not Windows' own -1073741510 for Ctrl-C, for which a batch\n"
+    "file's \"if errorlevel 1\" is false: an interrupted search must not read as a success. In a\n"
+    "batch file test \"if %ERRORLEVEL% NEQ 0\" or \"if errorlevel 1\".\n";
 
 // The groups of options that have a part of a subcommand's help, in the order of the help.
 struct HelpSection {

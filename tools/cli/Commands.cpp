@@ -115,10 +115,10 @@ std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, c
 
 // Says on standard error that the user interrupted the program and ends it at once: the plug-in's
 // Discover cannot be interrupted and may run for minutes, and a search cut short must not look
-// like an empty result.
+// like an empty result. The line goes past the program's streams, which the main thread may be
+// holding in a blocked write.
 void endInterrupted(CommandContext& context) {
-    context.err << commands::kInterruptedLine << std::flush;
-    context.platform.endProcess(commands::kInterruptedStatus);
+    context.platform.endProcess(commands::kInterruptedStatus, commands::kInterruptedLine);
 }
 
 // Ctrl-C from now on, for commands whose calls change nothing: the program ends at once.

@@ -23,7 +23,9 @@ struct CommandContext {
 namespace commands {
 
 // The exit status and the line on standard error of a program ended by Ctrl-C (128 plus
-// SIGINT's 2, as shells report an interrupted command).
+// SIGINT's 2, as shells report an interrupted command). Positive on purpose: Windows' own end on
+// Ctrl-C, STATUS_CONTROL_C_EXIT, is -1073741510 as %ERRORLEVEL%, for which a batch file's
+// "if errorlevel 1" is false, so that an interrupted search would pass for a success.
 constexpr int kInterruptedStatus = 130;
 constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
 #include "Errors.h"
 #include "WindowsPlatform.h"
 
@@ -15,7 +15,7 @@ int main() {
     // status that no script expects.
     return commands::runWalled(
         [] {
-            const ConsoleCodePage utf8Output;
+            const ConsoleStreams consoleStreams;
             std::vector<std::string> arguments;
             try {
                 arguments = WindowsPlatform::commandLineArguments();
