@@ -5,6 +5,7 @@ Emulator      control of one adapter emulator (Unix socket: no network traffic)
 Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses its output
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
 measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
+runs_long     marks a test of minutes, which run_e2e.py starts first
 """
 
 import json
@@ -37,6 +38,13 @@ def measures_time(item):
     sweep). run_e2e.py runs these in a lab of their own after the others, while nothing else
     runs, so that their time-outs are not crowded by the labs that run side by side."""
     item.measures_time = True
+    return item
+
+
+def runs_long(item):
+    """Marks a test that takes minutes (it waits out a wait of the plug-in's own): run_e2e.py
+    starts it first, so that the labs that run side by side end at about the same time."""
+    item.runs_long = True
     return item
 
 

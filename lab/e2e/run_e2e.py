@@ -62,9 +62,13 @@ def load_tests(names, patterns):
     return list(flatten(suite))
 
 
-def measures_time(test):
+def marked(test, mark):
     method = getattr(test, getattr(test, "_testMethodName", ""), None)
-    return bool(getattr(method, "measures_time", False) or getattr(type(test), "measures_time", False))
+    return bool(getattr(method, mark, False) or getattr(type(test), mark, False))
+
+
+def measures_time(test):
+    return marked(test, "measures_time")
 
 
 def shares_state(cls):
@@ -76,13 +80,15 @@ def shares_state(cls):
 def groups_of(tests):
     """What one lab runs at a time, in the order of the loader: each test on its own, so that
     the labs share the work of a long class, but the tests of a class that prepares something
-    for all of them together."""
+    for all of them together; those marked runs_long first."""
     groups = {}
     for test in tests:
         cls = type(test)
         key = f"{cls.__module__}.{cls.__qualname__}" if shares_state(cls) else test.id()
         groups.setdefault(key, []).append(test.id())
-    return list(groups.values())
+    # The tests of minutes first: a lab that took one last would end minutes after the others.
+    by_id = {t.id(): t for t in tests}
+    return sorted(groups.values(), key=lambda ids: not any(marked(by_id[i], "runs_long") for i in ids))
 
 
 # --- inside a lab: the worker that takes classes from the queue ---
@@ -231,7 +237,7 @@ def unit_of(record_id):
 
 
 def group_name(ids):
-    return ids[0].rsplit(".", 1)[0] if len(ids) > 1 or ids[0].count(".") >= 2 else ids[0]
+    return ids[0] if len(ids) == 1 else ids[0].rsplit(".", 1)[0]
 
 
 # --- outside: labs side by side ---
