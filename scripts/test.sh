@@ -8,7 +8,7 @@
 # labs' directories in build/lab, so that nothing a test sends reaches the machine's network
 # and two checkouts can run their tests at the same time.
 # CVNT_JOBS sets the build's parallel jobs; the tests run on every core (CVNT_TEST_JOBS=N runs
-# N at a time instead); the lab tests that do not measure time run in one lab per core.
+# N at a time instead); the lab tests that do not measure time run in one lab per core (eight at most).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/as-root.sh"

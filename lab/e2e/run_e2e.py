@@ -293,7 +293,7 @@ def parse_args():
     p.add_argument("--id", help="the start of the labs' run ids, 1 to 5 lower-case letters or digits (default: random)")
     p.add_argument("-k", action="append", help="only tests whose name contains this")
     p.add_argument("--labs", default="1",
-                   help="labs side by side for the tests that do not measure time (auto: one per core)")
+                   help="labs side by side for the tests that do not measure time (auto: one per core, 8 at most)")
     part = p.add_mutually_exclusive_group()
     part.add_argument("--timed", action="store_true", help="only the tests that measure time")
     part.add_argument("--untimed", action="store_true", help="only the tests that do not")
@@ -302,9 +302,14 @@ def parse_args():
     return p.parse_args()
 
 
+# Labs that --labs auto builds at most. Each holds a copy of the Wine prefix (0.7 GB) while it
+# runs, and with eight the longest test (minutes) already bounds the run.
+AUTO_LABS = 8
+
+
 def lab_count(text):
     if text == "auto":
-        return len(os.sched_getaffinity(0))
+        return min(len(os.sched_getaffinity(0)), AUTO_LABS)
     if not text.isdigit() or int(text) < 1:
         sys.exit(f"run_e2e: --labs takes a number or auto, not {text!r}")
     return int(text)
