@@ -346,7 +346,7 @@ def run(args, tests, count, base_id):
         untimed = []
     if args.untimed:
         timed = []
-    records, labs_ok, timings = run_phase("side by side", groups_of(untimed), count, args, f"{base_id}s")
+    records, labs_ok, timings = run_phase("not measuring time", groups_of(untimed), count, args, f"{base_id}s")
     timed_records, timed_ok, timed_timings = run_phase("measuring time, alone", groups_of(timed), 1, args,
                                                        f"{base_id}t")
     records += timed_records
