@@ -243,7 +243,7 @@ build_lab() {
     echo $$ >"$LAB_DIR/owner"
     OUTER_NETNS_INODE=$(netns_inode /proc/self/ns/net)
     echo "$OUTER_NETNS_INODE" >"$LAB_DIR/outer-netns"
-    for ns in $(ip netns list | awk '{print $1}'); do
+    for ns in $(ip netns list 2>/dev/null | awk '{print $1}'); do
         case "$ns" in cvnt-$ID-*) die "namespace $ns exists already" ;; esac
     done
 

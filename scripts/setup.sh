@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix
   wine64
-  googletest
+  googletest nlohmann-json3-dev
   clang libclang-rt-14-dev libbenchmark-dev
   python3 python3-dnspython
   iproute2

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase, runs_long, windows_path
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A]
@@ -188,6 +188,7 @@ class CliAdminTests(LabTestCase):
         self.assertTrue(out.rstrip("\r\n").endswith(
             "It now has address 10.231.1.63, netmask 255.255.255.0, gateway 10.231.1.254."), run)
 
+    @runs_long  # the plug-in waits about two and a half minutes for the adapter's answer
     def test_1167_after_the_change_says_the_adapter_may_have_taken_it(self):
         self.emu.load(fleet.with_faults(fleet.standard()["a"], "0004001a2b3c", silent_after_change=True))
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c",

@@ -27,7 +27,7 @@ import time
 import openpyxl
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase, measures_time, windows_path
 from test_cli_files import guarded as guarded_cell
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
@@ -101,6 +101,7 @@ class CliOutputTests(LabTestCase):
 
     # --- many distinct tags ---
 
+    @measures_time
     def test_many_distinct_tags_give_a_bounded_table_in_bounded_time(self):
         self.lab.emu("a").load(many_keys_fleet())
         out, err, seconds, run = self.cvnt("discover", *SEARCH_A)

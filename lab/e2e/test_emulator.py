@@ -18,7 +18,7 @@ import dns.rdatatype
 
 import fleet
 import oracle
-from labkit import LabTestCase
+from labkit import LabTestCase, measures_time
 
 A_BCAST = "10.231.1.255"
 
@@ -236,6 +236,7 @@ class FaultTests(EmulatorTestCase):
         self.assertEqual(oracle.decode_reply(bytes.fromhex(got[2]["data"])),
                          oracle.reply_lines(*[self.lab.emu("a").adapter(self.MAC)[k] for k in ("txt_host", "txt_scan")]))
 
+    @measures_time
     def test_burst_of_1000_adapters_reaches_a_reader(self):
         emu = self.lab.emu("r")
         emu.load(fleet.many(1000, "172.31.228.0/22", spread_ms=100))
