@@ -26,8 +26,9 @@ class UdpSocket;
 // with a datagram to a channel's own port on loopback.
 class AgentChannel {
 public:
-    // Called on the receiving thread, for each datagram that arrives while the channel is open.
-    using Handler = std::function<void(std::unique_ptr<ByteBuffer>)>;
+    // Called on the receiving thread, for each datagram that arrives while the channel is open,
+    // with the IPv4 address (host order) of the host that sent it.
+    using Handler = std::function<void(std::uint32_t senderAddress, std::unique_ptr<ByteBuffer> datagram)>;
 
     AgentChannel();
     // Closes the channel if it is open.
