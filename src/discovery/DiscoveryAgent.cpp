@@ -84,7 +84,8 @@ void DiscoveryAgent::joinGroup(ChannelReceiver& receiver, ReplyBudget* budget) {
 
 void DiscoveryAgent::collectReplies() {
     for (ReplyQueue::Reply reply = queue_.pop(); reply.datagram; reply = queue_.pop()) {
-        NcfDiscoveryResponseVisitor response(reply.datagram.get(), subnet_.address(), target_.address());
+        NcfDiscoveryResponseVisitor response(reply.datagram.get(), subnet_.address(), target_.address(), reply.sender,
+                                             &adapters_);
         response.setPrevious(this);
         if (Component* above = getLink(0)) above->accept(response);
     }
@@ -95,5 +96,6 @@ PassCounts DiscoveryAgent::passCounts() const {
     counts.junk = junk_;
     counts.refused = queue_.dropped();
     counts.displaced = queue_.displaced();
+    counts.overAdapterLimit = adapters_.refused();
     return counts;
 }

@@ -10,6 +10,7 @@
 #include "discovery/AgentChannel.h"
 #include "discovery/PassCounts.h"
 #include "discovery/ReplyQueue.h"
+#include "discovery/SenderAdapterLimit.h"
 #include "framework/VisitableComponent.h"
 #include "net/SocketAddress.h"
 
@@ -27,7 +28,9 @@ class ReplyBudget;
 // A datagram is judged as it arrives: one that holds no TXT answer for either service could
 // give no record and takes no room (holdsServiceAnswer). What one pass keeps is bounded and
 // shared fairly among the senders (ReplyQueue): the datagrams beyond the bound are dropped
-// while receiving goes on. All of it is counted (passCounts).
+// while receiving goes on. One sending address adds at most SenderAdapterLimit's number of
+// adapters to the pass; the records of the others are not stored. All of it is counted
+// (passCounts).
 class DiscoveryAgent : public VisitableComponent {
 public:
     // Reads the target (BROADCASTADDRESS, IPPORT) and the netmask; opens nothing.
@@ -65,6 +68,8 @@ private:
     // Filled by the receiving thread only; read after close() has joined it.
     ReplyQueue queue_;
     std::atomic<std::size_t> junk_;
+    // Used while the replies are collected.
+    SenderAdapterLimit adapters_;
     AgentChannel channel_;
     SocketAddress target_;
     SocketAddress subnet_;

@@ -11,4 +11,6 @@ struct PassCounts {
     std::size_t refused = 0;
     // Replies kept at first, then given up for a sender that held less.
     std::size_t displaced = 0;
+    // Records not stored: those of a sender's adapters beyond the limit of one sending address.
+    std::size_t overAdapterLimit = 0;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "framework/ComponentLifecycle.h"
 #include "net/ByteBuffer.h"
 #include "net/WinSockException.h"
+#include "text/TaggedText.h"
 #include "settings/IpLibrary.h"
 #include "support/LoopbackResponder.h"
+#include "support/StraightforwardReply.h"
 #include "support/ReplacedIpEntry.h"
 #include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
@@ -55,6 +59,68 @@ TEST_F(DiscoveryPass, AnswerBecomesOneRecordPerPortInKeyOrder) {
     EXPECT_EQ(found(), (std::vector<std::string>{kPort1, kPort2}));
     ASSERT_EQ(responder.request().size(), 71u);  // the query went to the pass's target
     EXPECT_EQ(responder.request()[5], 2);        // with two questions
+}
+
+// kHostConfigFullName with the last four of the twelve digits of its MACUAA text replaced by
+// those of `number`.
+Datagram replyOfAdapter(unsigned number) {
+    Datagram reply = datagramOf(replyvectors::kHostConfigFullName);
+    const std::string key = "MACUAA ";
+    const auto at = std::search(reply.begin(), reply.end(), key.begin(), key.end());
+    const std::size_t last = static_cast<std::size_t>(at - reply.begin()) + key.size() + 11;
+    static const char kDigits[] = "0123456789abcdef";
+    for (unsigned digit = 0; digit < 4; ++digit) reply[last - digit] = kDigits[(number >> (4 * digit)) & 0xF];
+    return reply;
+}
+
+// The MACUAA value of the records that the reply gives.
+std::string macuaaOf(const Datagram& reply) {
+    const ByteBuffer received(reply.data(), static_cast<std::uint32_t>(reply.size()));
+    std::list<std::string> lines = straightforward::decodeReply(received);
+    std::list<std::string> records;
+    straightforward::buildReplyRecords(lines, LoopbackResponder::kLoopback, LoopbackResponder::kLoopback, records);
+    std::string mac;
+    getTagValue(records.front(), "MACUAA", mac);
+    return mac;
+}
+
+TEST_F(DiscoveryPass, OneAddressAddsAtMostSixtyFourAdapters) {
+    const struct {
+        const char* why;
+        unsigned adapters;
+        unsigned repeats;  // the replies of every adapter sent this many times, in turn
+        unsigned stored;   // the first adapters to answer
+    } cases[] = {
+        {"within the limit", 20, 1, 20},
+        {"the limit met exactly", 64, 1, 64},
+        {"beyond it: the first 64 adapters to answer", 70, 1, 64},
+        {"copies of the first 64 make no room for the others", 70, 2, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<Datagram> answers;
+        for (unsigned repeat = 0; repeat < c.repeats; ++repeat) {
+            for (unsigned adapter = 0; adapter < c.adapters; ++adapter) answers.push_back(replyOfAdapter(adapter));
+        }
+        DiscoveryEngine pass;
+        {
+            LoopbackResponder responder(answers);
+            pass.runPass(loopbackTarget(responder.port()));
+        }
+        std::list<std::string> records;
+        pass.enumerate(records, "");
+        std::set<std::string> found;
+        for (const std::string& record : records) {
+            std::string mac;
+            getTagValue(record, "MACUAA", mac);
+            found.insert(mac);
+        }
+        std::set<std::string> first;
+        for (unsigned adapter = 0; adapter < c.stored; ++adapter) first.insert(macuaaOf(replyOfAdapter(adapter)));
+        EXPECT_EQ(first.size(), c.stored);  // the replies do name different adapters
+        EXPECT_EQ(found, first);
+        EXPECT_EQ(records.size(), 2u * c.stored);  // two ports each
+    }
 }
 
 TEST_F(DiscoveryPass, OversizedAndEmptyDatagramsLoseNoLaterReply) {
