@@ -5,8 +5,9 @@ fault: 12,000 datagrams at each query), beside 20 adapters of A. Either the floo
 before the adapters answer 150 ms or 600 ms after the query, with the service's time-out of
 1000 ms; or it is spread over 3 s, slower than Wine receives, so that more than a pass's 8,192
 datagrams reach the pass before the adapters answer after 2.5 s (time-out 3.5 s). At once,
-Wine's receive buffer holds what the pass reads: the receive buffer of a pass is sized so
-that Wine, at about 0.1 ms a datagram, reads a full one well within a time-out.
+most of the flood never reaches the pass: the system drops what the socket's receive buffer
+cannot hold, and that buffer is sized so that Wine, at about 0.1 ms a datagram, reads a full
+one well within a time-out.
 
 - datagrams of 1, 11 and 40 bytes that hold no TXT answer (shorter than a header, a header
   cut short, a response header with one A record): every adapter of A and B is found and
@@ -16,7 +17,7 @@ that Wine, at about 0.1 ms a datagram, reads a full one well within a time-out.
 
 An answer that arrives while a flood's burst still fills the system's receive buffer is lost
 by the system before the plug-in can read it, as on any host: the adapters here answer after
-the burst (the emulator sends a burst of 12,000 in about 0.1 s).
+the burst (the emulator sends a burst of 12,000 in well under 0.1 s).
 
 Adapters that answer from one shared address, and from addresses outside the subnet that
 was searched (another lab subnet's, the link-local block, a vendor's default that several
