@@ -21,7 +21,10 @@ Prints, in one run:
      broadcast address finds, and what a sweep of its 1,022 host addresses (UNICAST, PARALLEL
      1024, RATE 2000) finds, with the wall time;
   7. 30 adapters behind a link that lets one query in three through: what one query finds,
-     and what QUERIES 3 finds, in one time-out.
+     and what QUERIES 3 finds, in one time-out;
+  8. 20 adapters of subnet A beside a host of A that floods each query with 12,000 datagrams
+     (without an answer, or well-formed replies of a MACUAA of their own each), at once or
+     spread over 3 s: the adapters found, the host's own records, the wall time.
 --only N (repeatable) prints only those parts.
 """
 
@@ -266,12 +269,39 @@ def lossy(lab, repeat):
     print()
 
 
+def floods(lab, repeat):
+    print("8. 20 adapters of subnet A beside a host of A flooding each query with 12,000 datagrams")
+    print("   (LocalSubnets 1: subnets A and B one after another; B's 3 ports are found too)")
+    print(f"   {'flood':>22} {'sent':>13} {'adapters answer':>16} {'time-out':>9} {'found':>6} {'its own':>8}"
+          f" {'wall time':>10}")
+    emu = lab.emu("a")
+    for label, flood_bytes in (("1-byte datagrams", 1), ("40-byte datagrams", 40), ("replies, MACUAA each", 0)):
+        for delay, spread, t in ((150, 0, 1000), (600, 0, 1000), (2500, 3000, 3500)):
+            config = fleet.many(20, "10.231.1.0/24", first_host=100)
+            for a in config["adapters"]:
+                a.setdefault("faults", {})["delay_ms"] = delay
+            config["adapters"].append(fleet.adapter("0004dd000000", "10.231.1.77", "255.255.255.0", faults={
+                "flood": 12000, "flood_bytes": flood_bytes, "flood_ms": spread}))
+            emu.load(config)
+            for _ in range(repeat):
+                emu.clear()
+                run = discover(lab, f"<LocalSubnets>1</LocalSubnets><TIMEOUT>{t}</TIMEOUT>", "")
+                records = run.of("enumerate")[0].records
+                found = len({r for r in records if "<MACUAA>0004ee" in r})
+                own = len({r for r in records if "<MACUAA>0004dd" in r})
+                sent = "at once" if spread == 0 else f"over {spread} ms"
+                print(f"   {label:>22} {sent:>13} {delay:>13} ms {t:>6} ms {found:>3}/20 {own:>8}"
+                      f" {run.of('discover')[0].ms:>7} ms")
+    emu.load(fleet.standard()["a"])
+    print()
+
+
 def inside(args):
     lab = labkit.Lab()
     if not os.path.exists(lab.dll):
         raise SystemExit(f"plug-in not built: {lab.dll}")
     print(f"plug-in: {os.environ.get('CVNT_DLL')}\n")
-    parts = set(args.only or range(1, 8))
+    parts = set(args.only or range(1, 9))
     # The bursts first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
     if 1 in parts:
@@ -285,7 +315,7 @@ def inside(args):
         emu.load(config[name])
     if 3 in parts:
         timing(lab, args.repeat)
-    for number, part in ((5, many_targets), (6, sweep), (7, lossy)):
+    for number, part in ((5, many_targets), (6, sweep), (7, lossy), (8, floods)):
         if number in parts:
             part(lab, args.repeat)
     return 0
@@ -296,7 +326,7 @@ def main():
     p.add_argument("--dll")
     p.add_argument("--host-exe")
     p.add_argument("--repeat", type=int, default=1, help="runs per row (timing: the fastest counts)")
-    p.add_argument("--only", type=int, action="append", choices=range(1, 8), help="print only this part")
+    p.add_argument("--only", type=int, action="append", choices=range(1, 9), help="print only this part")
     args = p.parse_args()
     if labkit.inside_lab():
         sys.exit(inside(args))

@@ -98,7 +98,7 @@ bool AgentChannel::receiveWaiting(const std::atomic<bool>& running) {
             SocketAddress sender;
             std::unique_ptr<ByteBuffer> datagram = socket_->receiveAvailable(sender);
             if (!datagram) return true;  // nothing more waits
-            if (running) handler_(std::move(datagram));
+            if (running) handler_(sender.address(), std::move(datagram));
         } catch (const WinSockException& error) {
             if (!concernsOneDatagram(error.getCode())) return false;
         } catch (...) {

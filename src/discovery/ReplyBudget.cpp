@@ -14,3 +14,9 @@ bool ReplyBudget::take(std::size_t held, std::size_t charge) {
     sharedUsed_ += beyond;
     return true;
 }
+
+void ReplyBudget::giveBack(std::size_t held, std::size_t charge) {
+    // What the pass held beyond its share came out of the common half; only that part returns.
+    const std::size_t beyond = held > share_ ? std::min(charge, held - share_) : 0;
+    sharedUsed_ -= std::min(beyond, sharedUsed_);
+}

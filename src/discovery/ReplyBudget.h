@@ -23,6 +23,9 @@ public:
     // True when a pass that holds `held` (its charges so far) may keep `charge` more, which is
     // then counted; false when it does not fit.
     bool take(std::size_t held, std::size_t charge);
+    // A pass that holds `held` gives up `charge` of it (a datagram it kept and now lets go for
+    // another sender's): the part of it beyond the pass's share goes back to the common half.
+    void giveBack(std::size_t held, std::size_t charge);
 
     std::size_t share() const { return share_; }
     std::size_t sharedInUse() const { return sharedUsed_; }

@@ -33,7 +33,7 @@ TEST(ClosePathFaults, AChannelClosesWhileEveryAllocationFails) {
         SCOPED_TRACE(c.what);
         allocationFaults::disarm();
         auto channel = std::make_unique<AgentChannel>();
-        channel->open([](std::unique_ptr<ByteBuffer>) {});
+        channel->open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {});
         ASSERT_NE(channel->localPort(), 0);
         allocationFaults::failFromOnThisThread(1);
         c.close(channel);
@@ -52,7 +52,7 @@ TEST(ClosePathFaults, AChannelClosesWhileAnExceptionUnwindsAndMemoryIsOut) {
     bool caught = false;
     try {
         AgentChannel channel;
-        channel.open([](std::unique_ptr<ByteBuffer>) {});
+        channel.open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {});
         allocationFaults::failFromOnThisThread(1);
         throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
