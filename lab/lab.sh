@@ -31,7 +31,9 @@ WINESERVER=/usr/lib/wine/wineserver64
 LAB_ROOT=${CVNT_LAB_ROOT:-/tmp}
 # A prepared Wine prefix that labs copy. It is made on first use, inside a namespace of its own,
 # and its wineserver runs only while it is being made.
-WINE_TEMPLATE=${CVNT_LAB_WINE_TEMPLATE:-${HOME:-/root}/.cache/cvnt/lab-wineprefix}
+# shellcheck disable=SC1091
+. "$LAB_HOME/../scripts/cache-root.sh"
+WINE_TEMPLATE=${CVNT_LAB_WINE_TEMPLATE:-$(cvnt_cache_root)/lab-wineprefix}
 
 # Addressing of the lab's own links. They exist only inside the lab's namespaces.
 SUBNET_A=10.231.1.0;   MASK_A=255.255.255.0; PFX_A=24; HOST_A=10.231.1.1; EMU_A=10.231.1.250
