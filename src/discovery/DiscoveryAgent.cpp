@@ -47,7 +47,7 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
-        auto keep = [this](std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); };
+        auto keep = [this](std::uint32_t, std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); };
         if (groupReceiver_ != nullptr) {
             channel_.open(keep, *groupReceiver_);
         } else {

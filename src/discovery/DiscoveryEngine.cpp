@@ -111,7 +111,7 @@ void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, cons
     // it before its socket goes.
     ChannelReceiver receiver;
     std::unique_ptr<ReplyBudget> budget;
-    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, subnetTexts.size());
+    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kWindowBytes, subnetTexts.size());
     // In the order of the texts (ascending targets), and each destroyed with its pass.
     std::vector<std::unique_ptr<PassChain>> chains;
     chains.reserve(subnetTexts.size());

@@ -4,9 +4,9 @@
 #include "net/ByteBuffer.h"
 
 ReplyQueue::ReplyQueue(Limits limits)
-    : limits_(limits), budget_(nullptr), charged_(0), count_(0), bytes_(0), dropped_(0) {}
+    : limits_(limits), budget_(nullptr), count_(0), bytes_(0), dropped_(0) {}
 
-ReplyQueue::~ReplyQueue() = default;
+ReplyQueue::~ReplyQueue() { clear(); }
 
 bool ReplyQueue::push(std::unique_ptr<ByteBuffer> datagram) {
     if (!datagram) return false;
@@ -16,9 +16,13 @@ bool ReplyQueue::push(std::unique_ptr<ByteBuffer> datagram) {
         ++dropped_;
         return false;
     }
-    if (budget_ != nullptr) charged_ += ReplyBudget::chargeOf(size);
+    try {
+        datagrams_.push_back(std::move(datagram));
+    } catch (...) {
+        if (budget_ != nullptr) budget_->give(charged_, ReplyBudget::chargeOf(size));
+        throw;
+    }
     bytes_ += size;
-    datagrams_.push_back(std::move(datagram));
     ++count_;
     return true;
 }
@@ -29,10 +33,12 @@ std::unique_ptr<ByteBuffer> ReplyQueue::pop() {
     datagrams_.pop_front();
     --count_;
     bytes_ -= oldest->remaining();
+    if (budget_ != nullptr) budget_->give(charged_, ReplyBudget::chargeOf(oldest->remaining()));
     return oldest;
 }
 
 void ReplyQueue::clear() {
+    if (budget_ != nullptr) budget_->give(charged_, charged_.held());
     datagrams_.clear();
     count_ = 0;
     bytes_ = 0;

@@ -6,8 +6,9 @@
 #include <list>
 #include <memory>
 
+#include "discovery/ReplyBudget.h"
+
 class ByteBuffer;
-class ReplyBudget;
 
 // The datagrams that one pass keeps, in order of arrival, within a bound of count and bytes.
 // Any host that sees a query can answer it for the whole time-out, as often and as long as it
@@ -23,12 +24,15 @@ public:
     static constexpr Limits kPassLimits{8192, 4u << 20};
 
     explicit ReplyQueue(Limits limits = kPassLimits);
+    // Gives back to the budget what it still holds.
     ~ReplyQueue();
     ReplyQueue(const ReplyQueue&) = delete;
     ReplyQueue& operator=(const ReplyQueue&) = delete;
 
     // From now on a datagram is kept only when it also fits in the budget that the passes of a
-    // group share (see ReplyBudget); null for none. Set while the queue is empty.
+    // window share (see ReplyBudget); null for none. Set while the queue is empty. What the queue
+    // holds goes back to the budget as its datagrams leave it (popped, cleared or destroyed), so
+    // the budget must outlive the queue.
     void shareBudget(ReplyBudget* budget) { budget_ = budget; }
     // Keeps the datagram when it fits within both limits (and the shared budget); false when it
     // was dropped.
@@ -47,7 +51,7 @@ private:
     Limits limits_;
     ReplyBudget* budget_;
     // What the kept datagrams have been charged in the shared budget.
-    std::size_t charged_;
+    ReplyBudget::Account charged_;
     std::list<std::unique_ptr<ByteBuffer>> datagrams_;
     std::atomic<std::size_t> count_;
     std::atomic<std::size_t> bytes_;

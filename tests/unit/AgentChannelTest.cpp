@@ -135,7 +135,7 @@ TEST(AgentChannel, OpenAndCloseCyclesNeverWaitOnAnotherSocket) {
         for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
             AgentChannel channel;
             try {
-                channel.open([](std::unique_ptr<ByteBuffer>) {});
+                channel.open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {});
                 // Every other cycle closes at once, while the new thread is still on its way
                 // to its first receive.
                 if (cycle % 2 == 0) run->stream.aimAt(channel.localPort());
@@ -180,7 +180,7 @@ TEST(AgentChannel, AHandlerThatRaisesEndsReceivingAsAnErrorDoes) {
         SCOPED_TRACE(c.why);
         std::atomic<std::uint32_t> calls{0};
         AgentChannel channel;
-        channel.open([&](std::unique_ptr<ByteBuffer>) {
+        channel.open([&](std::uint32_t, std::unique_ptr<ByteBuffer>) {
             ++calls;
             c.raise();
         });
