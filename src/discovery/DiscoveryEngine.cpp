@@ -18,10 +18,13 @@
 #include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/ReplyCollectionVisitor.h"
+#include "discovery/SendPacer.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/PluginVisitor.h"
 #include "net/Exception.h"
 #include "os/LazySingleton.h"
+#include "os/SystemClock.h"
+#include "settings/TimerLibrary.h"
 #include "text/TaggedText.h"
 #include "text/NumberText.h"
 
@@ -31,37 +34,6 @@ LazySingleton<DiscoveryEngine> theEngine;
 
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
-
-
-// Microseconds on the performance counter, for the schedule of a group's queries.
-class MicrosecondClock {
-public:
-    MicrosecondClock() {
-        LARGE_INTEGER frequency;
-        ::QueryPerformanceFrequency(&frequency);
-        frequency_ = static_cast<std::uint64_t>(frequency.QuadPart);
-        start_ = ticks();
-    }
-    std::uint64_t elapsed() const {
-        const std::uint64_t since = ticks() - start_;
-        return since / frequency_ * 1000000 + since % frequency_ * 1000000 / frequency_;
-    }
-    // Sleeps until `micros` after the start, in whole milliseconds (at least one while short of it).
-    void sleepUntil(std::uint64_t micros) const {
-        for (std::uint64_t now = elapsed(); now < micros; now = elapsed()) {
-            ::Sleep(static_cast<DWORD>(std::max<std::uint64_t>((micros - now) / 1000, 1)));
-        }
-    }
-
-private:
-    static std::uint64_t ticks() {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        return static_cast<std::uint64_t>(now.QuadPart);
-    }
-    std::uint64_t frequency_;
-    std::uint64_t start_;
-};
 
 }  // namespace
 
@@ -90,21 +62,23 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
 
     const std::vector<std::uint32_t> targets = subnets_.targets();
     const PassSending sending{switches.queries, switches.rate};
+    // One clock for the run: a period it lowers is held around the run, not set again per pass.
+    SystemClock clock(TimerLibrary::clockCalls());
     if (switches.parallel < 2) {
-        for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false);
+        for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false, clock);
         return 0;
     }
     for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
         const std::size_t end = std::min(targets.size(), first + switches.parallel);
         std::vector<std::string> group;
         for (std::size_t at = first; at < end; ++at) group.push_back(subnets_.textOf(targets[at]));
-        runGroup(group, sending, true);
+        runGroup(group, sending, true, clock);
     }
     return 0;
 }
 
 void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending,
-                               bool sharedBudget) {
+                               bool sharedBudget, MonotonicClock& clock) {
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
     if (registry == nullptr) return;
     // Declared before the chains, so that it outlives their sockets; every chain's close halts
@@ -132,7 +106,7 @@ void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, cons
         return;  // no thread to receive with: the group's subnets stay unsearched
     }
 
-    sendQueries(chains, sending);
+    sendQueries(chains, sending, clock);
     receiver.halt();
     for (const auto& chain : chains) chain->close();  // datagrams arriving from here on are lost
 
@@ -144,28 +118,33 @@ void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, cons
     }
 }
 
-void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending) {
+void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending,
+                                  MonotonicClock& clock) {
     const std::uint32_t timeout = discoveryTimeout();
     const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
-    const MicrosecondClock clock;
-    std::uint64_t lastFirst = 0;
+    // The plan's times are the earliest a query may leave (a copy's spacing after its first);
+    // the pacer holds the rate whatever the clock's waits round to.
+    SendPacer pacer(clock, sending.rate);
+    const std::uint64_t start = clock.nowMicros();
+    std::uint64_t lastFirst = start;
     std::size_t firstsLeft = chains.size();
     for (const PlannedQuery& query : plan) {
-        clock.sleepUntil(query.dueMicros);
+        clock.sleepUntil(start + query.dueMicros);
+        pacer.waitTurn();
         // A copy that the pacing pushed beyond the group's end would find no one listening.
-        if (firstsLeft == 0 && clock.elapsed() >= lastFirst + std::uint64_t{timeout} * 1000) break;
+        if (firstsLeft == 0 && clock.nowMicros() >= lastFirst + std::uint64_t{timeout} * 1000) break;
         DiscoveryRequestVisitor request;
         chains[query.pass]->send(request, *this);
-        if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.elapsed();
+        if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.nowMicros();
     }
-    if (sending.queries < 2 && sending.rate == 0) {
-        ::Sleep(timeout);  // the last query's whole time-out, so every one's
-    } else {
-        clock.sleepUntil(lastFirst + std::uint64_t{timeout} * 1000);
-    }
+    // The last first query's whole time-out, so every one's.
+    clock.sleepUntil(lastFirst + std::uint64_t{timeout} * 1000);
 }
 
-void DiscoveryEngine::runPass(const std::string& subnetText) { runGroup({subnetText}, PassSending{}, false); }
+void DiscoveryEngine::runPass(const std::string& subnetText) {
+    SystemClock clock(TimerLibrary::clockCalls());
+    runGroup({subnetText}, PassSending{}, false, clock);
+}
 
 bool DiscoveryEngine::findAdapter(std::string& record) {
     found_.clear();

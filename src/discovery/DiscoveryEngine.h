@@ -12,6 +12,7 @@
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
 
+class MonotonicClock;
 class PassChain;
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
@@ -34,8 +35,10 @@ public:
     // their copies and pacing); one time-out after the last first query; the receiver stopped
     // and every chain closed; then the replies stored chain by chain, in that order again. A
     // chain that cannot be built or opened leaves its subnet unsearched and the others go on.
-    // With a shared budget, what the group's passes keep together is bounded by one budget.
-    void runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending, bool sharedBudget);
+    // With a shared budget, what the group's passes keep together is bounded by one budget. The
+    // queries leave by the clock, paced at the rate through a SendPacer.
+    void runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending, bool sharedBudget,
+                  MonotonicClock& clock);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
     bool findAdapter(std::string& record);
@@ -70,7 +73,8 @@ protected:
     virtual void readLocalSubnets(SubnetTable& into);
 
 private:
-    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending);
+    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending,
+                     MonotonicClock& clock);
 
     FoundAdapterTable found_;
     bool unicast_;
