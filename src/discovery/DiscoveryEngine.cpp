@@ -18,7 +18,9 @@
 #include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/ReplyCollectionVisitor.h"
+#include "discovery/SearchTargets.h"
 #include "discovery/SendPacer.h"
+#include "discovery/SweepRanges.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/PluginVisitor.h"
 #include "net/Exception.h"
@@ -51,19 +53,42 @@ void DiscoveryEngine::setDiscoveryTimeout(std::uint32_t milliseconds) { theDisco
 
 std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     const DiscoveryParameters switches = readDiscoveryParameters(parameters);
-    unicast_ = switches.unicast;
-    if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
-
     // Emptied first, so that no way out of the run leaves an earlier run's records behind.
     found_.clear();
     subnets_.clear();
+    // A refused text changes nothing else, not even the time-out of later runs.
+    if (switches.sweepRefused) return ERROR_INVALID_PARAMETER;
+
+    unicast_ = switches.unicast;
+    if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
-    const std::vector<std::uint32_t> targets = subnets_.targets();
     const PassSending sending{switches.queries, switches.rate};
     // One clock for the run: a period it lowers is held around the run, not set again per pass.
     SystemClock clock(TimerLibrary::clockCalls());
+    if (!switches.sweep.empty()) {
+        // Table targets and range hosts in ascending order, each made as its group is: the
+        // range hosts in groups of 1,024 paced at RATE (else kSweepRate), the table's targets in
+        // groups of PARALLEL as without a sweep.
+        const PassSending sweeping{switches.queries, switches.rate != 0 ? switches.rate : kSweepRate};
+        SearchTargets stream(subnets_, switches.sweep);
+        std::vector<std::string> group;
+        bool groupOfRange = false;
+        SearchTarget target;
+        for (bool more = stream.next(target);; more = stream.next(target)) {
+            if (!group.empty() && (!more || target.fromRange != groupOfRange ||
+                                   group.size() == (groupOfRange ? kMaxParallel : switches.parallel))) {
+                runGroup(group, groupOfRange ? sweeping : sending, groupOfRange || switches.parallel > 1, clock);
+                group.clear();
+            }
+            if (!more) return 0;
+            groupOfRange = target.fromRange;
+            group.push_back(target.fromRange ? makeSubnetText(target.address, target.mask, kDiscoveryPort)
+                                             : subnets_.textOf(target.address));
+        }
+    }
+    const std::vector<std::uint32_t> targets = subnets_.targets();
     if (switches.parallel < 2) {
         for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false, clock);
         return 0;

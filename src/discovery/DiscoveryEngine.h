@@ -26,7 +26,8 @@ public:
     DiscoveryEngine();
     ~DiscoveryEngine() override;
 
-    // One run with the caller's parameter text; 0 whatever was found.
+    // One run with the caller's parameter text; 0 whatever was found. 87 when its SWEEP is
+    // malformed or holds more than a /8: the records are emptied and nothing is searched.
     std::uint32_t discover(const std::string& parameters);
     // One pass over the target of the subnet text, with one query.
     void runPass(const std::string& subnetText);
