@@ -1,6 +1,5 @@
 #include "discovery/ChannelReceiver.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "discovery/AgentChannel.h"
@@ -14,6 +13,7 @@
 
 namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr std::uint32_t kTooManySockets = 10024;  // WSAEMFILE
 // Wake-ups read at once: more than a burst of changes can send before the thread reads them.
 constexpr int kWakeUpsRead = 64;
 }  // namespace
@@ -31,7 +31,7 @@ std::size_t ChannelReceiver::add(AgentChannel& channel) {
         if (members_.capacity() < kMaxChannels) members_.reserve(kMaxChannels);
         for (const Member& member : members_) held += member.channel != nullptr ? 1 : 0;
         // Removed members wait for the thread to close their sockets; their places count too.
-        if (members_.size() >= kMaxChannels) throw std::length_error("ChannelReceiver");
+        if (members_.size() >= kMaxChannels) throw Exception("ChannelReceiver", kTooManySockets);
         members_.push_back(Member{&channel, nullptr, false});
         changed_ = true;
     }

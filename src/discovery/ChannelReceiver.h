@@ -41,8 +41,9 @@ public:
 
     // Before or after start(), from any thread but the receiving one: the channel, whose socket
     // is open, is received from now on (a running thread takes it up at once). Returns how many
-    // channels the receiver held before it. Raises std::length_error when kMaxChannels are held
-    // (the channel is then not received), std::bad_alloc when memory is out.
+    // channels the receiver held before it. Raises an Exception with WSAEMFILE when kMaxChannels
+    // are held (the channel is then not received, as when the system has no socket left),
+    // std::bad_alloc when memory is out.
     std::size_t add(AgentChannel& channel);
     // From any thread but the receiving one; never raises and needs no memory (it is reached
     // from destructors): the channel is handed no datagram from the return on, and its socket,

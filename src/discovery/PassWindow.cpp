@@ -13,7 +13,7 @@ PassWindow::PassWindow(MonotonicClock& clock, PassOpener& opener, const Settings
       settings_(settings),
       pacer_(clock, settings.rate),
       timeoutMicros_(std::uint64_t{settings.timeoutMs} * 1000),
-      copySpacingMicros_(settings.queries < 2 ? 0 : timeoutMicros_ / (2 * (settings.queries - 1))),
+      copySpacingMicros_(settings.queries < 2 ? 0 : timeoutMicros_ / (2 * std::uint64_t{settings.queries})),
       front_(0),
       subnetOpen_(0) {
     settings_.queries = std::max<std::uint32_t>(settings_.queries, 1);

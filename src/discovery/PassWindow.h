@@ -20,13 +20,14 @@ class PassOpener;
 // passes end in the order they opened, and each stores its records as it ends: pass by pass in
 // target order, as a run one after another stores them.
 //
-// Each pass sends its query `queries` times: copy k (from 1) is due k x T / (2 x (queries - 1))
-// after its first, so the last is due at half the time-out and its answers still have half of
-// it (RFC 6762, 5.2, repeats its queries for the same reason: a lost datagram then does not
-// hide a host for a whole search). A copy leaves only while it can within T/2 of its pass's
-// first query: a copy that is due goes before any first query not yet sent, and a copy that the
-// pacing would push beyond T/2 is dropped, never sent late. RATE counts every query, copies
-// included.
+// Each pass sends its query `queries` times: copy k (from 1) is due k x T / (2 x queries) after
+// its first, evenly within the first half of the time-out (RFC 6762, 5.2, repeats its queries
+// for the same reason: a lost datagram then does not hide a host for a whole search). A copy
+// leaves only while it can within T/2 of its pass's first query, so that its answers still have
+// half of the time-out: a copy that is due goes before any first query not yet sent, and a copy
+// that the pacing or a late wait would push beyond T/2 is dropped, never sent late. The last
+// copy is due one spacing before T/2, room for a wait that ends a little late. RATE counts every
+// query, copies included.
 //
 // With one pass at a time, one query and no rate, a run is the plain sequence of passes: open,
 // send, wait one time-out, collect, the next.

@@ -131,22 +131,22 @@ TEST(PassWindow, ThePlanOfARun) {
         {"one after another, as the service's own searches run", "SSS", 1000, 1, 0, 1, 65536, {},
          "0:0.0 1000000:1.0 2000000:2.0", 0, 3000000},
         {"three at once, unpaced", "SSS", 1000, 1, 0, 3, 65536, {}, "0:0.0 0:1.0 0:2.0", 0, 1000000},
-        {"two queries: the copy at half the time-out", "SS", 1000, 2, 0, 2, 65536, {},
-         "0:0.0 0:1.0 500000:0.1 500000:1.1", 0, 1000000},
-        {"three queries: a quarter apart", "S", 1000, 3, 0, 1, 65536, {}, "0:0.0 250000:0.1 500000:0.2", 0,
+        {"two queries: the copy at a quarter of the time-out", "SS", 1000, 2, 0, 2, 65536, {},
+         "0:0.0 0:1.0 250000:0.1 250000:1.1", 0, 1000000},
+        {"three queries: a sixth apart", "S", 1000, 3, 0, 1, 65536, {}, "0:0.0 166666:0.1 333332:0.2", 0,
          1000000},
         {"a rate spaces the first queries", "SSS", 1000, 1, 1000, 3, 65536, {}, "0:0.0 1000:1.0 2000:2.0", 0,
          1002000},
         {"a copy on time goes before the first queries not yet sent", "SSS", 4, 2, 1000, 3, 65536, {},
-         "0:0.0 1000:1.0 2000:0.1 3000:1.1 4000:2.0 6000:2.1", 0, 8000},
+         "0:0.0 1000:0.1 2000:1.0 3000:1.1 4000:2.0 5000:2.1", 0, 8000},
         {"copies that cannot leave within half the time-out are dropped", "SSS", 400, 8, 1, 3, 65536, {},
          "0:0.0 1000000:1.0 2000000:2.0", 21, 2400000},
-        {"four queries at the rate's turns: the last leaves at half the time-out exactly", "S", 6, 4, 1000, 1,
+        {"four queries held by the rate: the last leaves at half the time-out exactly", "S", 6, 4, 1000, 1,
          65536, {}, "0:0.0 1000:0.1 2000:0.2 3000:0.3", 0, 6000},
         {"a rate too slow for the copies: those past half the time-out are dropped", "S", 6, 4, 500, 1, 65536,
          {}, "0:0.0 2000:0.1", 2, 6000},
         {"passes one after another keep their copies", "SS", 1000, 2, 0, 1, 65536, {},
-         "0:0.0 500000:0.1 1000000:1.0 1500000:1.1", 0, 2000000},
+         "0:0.0 250000:0.1 1000000:1.0 1250000:1.1", 0, 2000000},
         {"range hosts open whatever PARALLEL says; a subnet waits for room", "SRRS", 1000, 1, 0, 1, 65536, {},
          "0:0.0 0:1.0 0:2.0 1000000:3.0", 0, 2000000},
         {"a full window of range passes opens the next when its front ends", "RRRR", 1000, 1, 0, 1, 2, {},
@@ -178,7 +178,7 @@ TEST(PassWindow, ThePlanOfARun) {
 }
 
 TEST(PassWindow, AClockThatOvershootsDropsACopyInsteadOfSendingItLate) {
-    // Waits rounded up to the 15.6 ms tick: the copy due at 10 ms could only leave at 15.6 ms.
+    // Waits rounded up to the 15.6 ms tick: a copy due before T/2 may only come to leave after it.
     const struct {
         const char* why;
         std::uint32_t timeoutMs;
@@ -186,8 +186,8 @@ TEST(PassWindow, AClockThatOvershootsDropsACopyInsteadOfSendingItLate) {
         const char* sends;
         std::uint64_t dropped;
     } cases[] = {
-        {"due at 10 ms, the tick at 15.625 ms", 20, 2, "0:0.0", 1},
-        {"due at 15 ms and 30 ms: the first on its tick, the second past 30 ms", 60, 3, "0:0.0 15625:0.1", 1},
+        {"due at 5 ms, the tick at 15.625 ms, past 10 ms", 20, 2, "0:0.0", 1},
+        {"due at 10 ms and 20 ms: the first on its tick, the second past 30 ms", 60, 3, "0:0.0 15625:0.1", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
