@@ -36,9 +36,9 @@ std::unique_ptr<OpenPass> RunPasses::open(const SearchTarget& target) {
         if (!ranges_.ready()) return nullptr;
         return std::make_unique<RangePass>(ranges_, target.address, target.mask);
     }
-    Component* top = registry_.create(&owner_, "discovery", subnetText_(target.address));
-    if (top == nullptr) return nullptr;
-    auto chain = std::make_unique<PassChain>(registry_, top);
+    OwnedChain top = registry_.build(&owner_, "discovery", subnetText_(target.address));
+    if (!top) return nullptr;
+    auto chain = std::make_unique<PassChain>(std::move(top));
     GroupJoinVisitor join(receiver_, budget_);
     chain->send(join, owner_);
     // A chain that cannot open (sockets used up) ends that target's pass alone; running out of

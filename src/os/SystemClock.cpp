@@ -50,7 +50,7 @@ SystemClock::SystemClock(const Calls& calls)
         wait_ = Wait::kHighResolutionTimer;
         return;
     }
-    // Older systems refuse the flag (ERROR_INVALID_PARAMETER); any failure leads here.
+    // Systems before Windows 10 1803 refuse the flag; any failure leads here.
     periodHeld_ = calls_.timeBeginPeriod != nullptr && calls_.timeEndPeriod != nullptr &&
                   calls_.timeBeginPeriod(kOneMillisecond) == kPeriodSet;
     timer_.reset(calls_.createWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,10 +59,8 @@ public:
         std::unique_ptr<DiscoveryAgent> bottom = exhausted_.count(target) != 0
                                                      ? std::make_unique<ExhaustedAgent>(loopback)
                                                      : std::make_unique<DiscoveryAgent>(loopback);
-        linkChain(getName(), *owner, *top, *bottom);
-        bottom.release();
         ++live_;
-        return top.release();
+        return linkChain(getName(), *owner, std::move(top), std::move(bottom));
     }
     void destroy(Component* top) override {
         destroyChain(top);

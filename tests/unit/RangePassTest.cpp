@@ -62,11 +62,7 @@ public:
         const std::uint32_t target = textToAddress(tagValue(parameters, "BROADCASTADDRESS"));
         const std::string text =
             makeSubnetText(target, textToAddress(tagValue(parameters, "IPNETMASK")), portOf_(target));
-        auto top = std::make_unique<NcfComponent>();
-        auto bottom = std::make_unique<DiscoveryAgent>(text);
-        linkChain(getName(), *owner, *top, *bottom);
-        bottom.release();
-        return top.release();
+        return linkChain(getName(), *owner, std::make_unique<NcfComponent>(), std::make_unique<DiscoveryAgent>(text));
     }
     void destroy(Component* top) override { destroyChain(top); }
     std::string getName() const override { return "discovery"; }
