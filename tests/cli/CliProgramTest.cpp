@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -432,6 +435,73 @@ TEST(CliProgram, FilterValuesAreTheirBytes) {
     EXPECT_EQ(result.status, 0);
     ASSERT_GE(platform.script.log.size(), 6u);
     EXPECT_EQ(platform.script.log[5], "Enumerate 0 <LOCATION>B\xc3\xbcro 3, S\xc3\xbc" "d</LOCATION>");
+}
+
+}  // namespace
+
+namespace {
+
+// No input ends the program through an exception: whatever a step throws becomes one line on
+// standard error and status 1, with nothing on standard output.
+TEST(CliProgram, AnExceptionFromAnyStepIsOneLineAndStatusOne) {
+    struct ThrowCase {
+        const char* what;
+        const char* readThrows;      // "": reading the targets file succeeds
+        const char* discoverThrows;  // "": Discover returns
+        const char* message;
+        bool loaded;
+    };
+    const ThrowCase cases[] = {
+        {"out of memory reading the command line", "bad_alloc", "", "cvnt: out of memory\n", false},
+        {"another failure reading the command line", "length_error", "", "cvnt: text too long\n", false},
+        {"out of memory in the search", "", "bad_alloc", "cvnt: out of memory\n", true},
+        {"another failure in the search", "", "length_error", "cvnt: text too long\n", true},
+    };
+    auto raise = [](const std::string& kind) {
+        if (kind == "bad_alloc") throw std::bad_alloc();
+        if (kind == "length_error") throw std::length_error("text too long");
+    };
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlatform platform;
+        platform.files["t.txt"] = "10.1.2.0/24\n";
+        platform.duringRead = [&](const std::string&) { raise(c.readThrows); };
+        platform.script.during = [&](const std::string& call) {
+            if (call == "Discover") raise(c.discoverThrows);
+        };
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--targets", "t.txt"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.message);
+        const bool loaded = std::find(platform.script.log.begin(), platform.script.log.end(),
+                                      "load C:\\cvnt\\cvntncf.dll") != platform.script.log.end();
+        EXPECT_EQ(loaded, c.loaded);
+    }
+}
+
+// main's own wall, around what runs before and after runProgram too: every exit status is 0,
+// 1, 2 or the interrupt's.
+TEST(CliProgram, TheWallOfMainTurnsEveryExceptionIntoStatusOne) {
+    struct WallCase {
+        const char* what;
+        std::function<int()> body;
+        int status;
+        const char* message;
+    };
+    const WallCase cases[] = {
+        {"done", [] { return 0; }, 0, ""},
+        {"bad usage", [] { return 2; }, 2, ""},
+        {"interrupted", [] { return commands::kInterruptedStatus; }, 130, ""},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, 1, "cvnt: out of memory\n"},
+        {"a standard exception", []() -> int { throw std::runtime_error("no console"); }, 1, "cvnt: no console\n"},
+        {"anything else", []() -> int { throw 42; }, 1, "cvnt: internal error\n"},
+    };
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream err;
+        EXPECT_EQ(commands::runWalled(c.body, err), c.status);
+        EXPECT_EQ(err.str(), c.message);
+    }
 }
 
 }  // namespace

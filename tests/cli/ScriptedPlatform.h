@@ -83,8 +83,11 @@ public:
         throw ProcessEnded{status};
     }
     std::uint64_t monotonicMilliseconds() override { return script.clockMs; }
+    // Runs at every readFile before it answers, such as an allocation that fails.
+    std::function<void(const std::string& path)> duringRead;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override {
         script.log.push_back("read " + path);
+        if (duringRead) duringRead(path);
         const auto found = files.find(path);
         if (found == files.end()) {
             code = 2;

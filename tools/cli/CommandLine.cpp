@@ -224,13 +224,13 @@ const OptionRow kOptions[] = {
      "search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
      "network and broadcast addresses) by unicast, where routers stop directed\n"
      "broadcasts; implies --local off and refuses --remote without --unicast;\n"
-     "repeatable; more than a /16 needs --allow-large"},
+     "repeatable; more than a /16 needs --allow-large, more than a /8 is refused"},
     {"--rate", "N", kDiscoveryOptions, kOnce, [](ParseState& s, const std::string& v) { s.discovery.setRate(v); },
      "send at most N queries a second over the whole search (default 2000 for\n"
      "a sweep, otherwise unpaced)"},
     {"--allow-large", nullptr, kDiscoveryOptions, kOnce,
      [](ParseState& s, const std::string&) { s.discovery.allowLargeSweeps(); },
-     "let the sweeps search more than 65534 hosts"},
+     "let the sweeps search more than 65534 hosts, up to 16777216 (a /8)"},
     {"--params", "TEXT", kDiscoveryParameters, kOnce,
      [](ParseState& s, const std::string& v) { s.discovery.setParameters(v); },
      "pass TEXT to Discover as it is, instead of the options above (the empty\n"

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "CommandLine.h"
@@ -154,6 +155,12 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
     } catch (const UsageError& error) {
         err << "cvnt: " << error.what() << "\n" << subcommands::usage(error.command());
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
+        return 1;
+    } catch (const std::exception& error) {
+        err << "cvnt: " << error.what() << "\n";
+        return 1;
     }
     if (invocation.help) {
         out << subcommands::help(invocation.command);
@@ -168,8 +175,23 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
                                    failure.subject())
             << "\n";
         if (!failure.explanation().empty()) err << "cvnt: " << failure.explanation() << "\n";
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
     } catch (const std::exception& error) {
         err << "cvnt: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+int runWalled(const std::function<int()>& body, std::ostream& err) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
+    } catch (const std::exception& error) {
+        err << "cvnt: " << error.what() << "\n";
+    } catch (...) {
+        err << "cvnt: internal error\n";
     }
     return 1;
 }

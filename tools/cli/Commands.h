@@ -33,6 +33,11 @@ constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
 int runProgram(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
                std::ostream& err);
 
+// The wall of main: runs `body` and returns its status; anything it throws becomes one line on
+// `err` ("cvnt: out of memory", the text of a standard exception, or "cvnt: internal error")
+// and status 1, so that no input ends the program through an uncaught exception.
+int runWalled(const std::function<int()>& body, std::ostream& err);
+
 // Each process of the program has a plug-in state of its own, so every subcommand runs a whole
 // session: load the plug-in (the file of --dll, or cvntncf.dll beside the program), Initialize,
 // its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
