@@ -158,7 +158,7 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    # Two queries a search (the copy at half the time-out), seven searches.
+    # Two queries a search (the copy within the first half of the time-out), seven searches.
     assert len(responder.queries) == 14 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
