@@ -28,7 +28,7 @@ class UdpSocket;
 class AgentChannel {
 public:
     // Called on the receiving thread, for each datagram that arrives while the channel is open,
-    // with its sender's IPv4 address in host order.
+    // with the IPv4 address (host order) of the host that sent it.
     using Handler = std::function<void(std::uint32_t senderAddress, std::unique_ptr<ByteBuffer> datagram)>;
 
     AgentChannel();
@@ -66,11 +66,16 @@ public:
     // For the receiver, on its thread: reads up to kBurst datagrams that wait and hands them
     // over while `running` holds. False when receiving on this channel has ended.
     bool receiveWaiting(const std::atomic<bool>& running);
-    // The receive buffer asked for by each of the first channels of a receiver (room for a
-    // burst of a few thousand replies while the thread is busy elsewhere), and by the others:
-    // a window of 1,024 sockets then asks for 64 x 4 MiB + 960 x 256 KiB = 496 MiB of the
-    // system's buffers instead of 4 GiB.
-    static constexpr std::uint32_t kLargeReceiveBuffer = 4u << 20;
+    // The receive buffer asked for by each of the first channels of a receiver, and by the
+    // others: a window of 1,024 sockets then asks for 64 x 1 MiB + 960 x 256 KiB = 304 MiB of
+    // the system's buffers instead of 1 GiB. 1 MiB is room for a burst of over a thousand
+    // replies while the thread is busy elsewhere, and yet, filled by a flood, it is read well
+    // within a time-out: the system hands the datagrams over in order of arrival, so an
+    // adapter's answer that came after a flood waits behind what the buffer holds of it. Linux
+    // (under Wine) counts a small datagram as about 400 bytes of the buffer, and Wine takes
+    // about 0.1 ms a receive, so 4 MiB held 10,000 of them, read in over a second, longer than
+    // the service's time-out; 1 MiB holds 2,500, read in about a quarter of a second.
+    static constexpr std::uint32_t kLargeReceiveBuffer = 1u << 20;
     static constexpr std::uint32_t kSmallReceiveBuffer = 256u << 10;
     static constexpr std::size_t kLargeBufferChannels = 64;
     // Datagrams read from one socket before the receiver turns to the next readable one, so

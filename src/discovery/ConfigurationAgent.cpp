@@ -9,6 +9,7 @@ ConfigurationAgent::ConfigurationAgent(const std::string& parameters) {
     target_ = SocketAddress(target.address, target.port);
     subnet_ = SocketAddress(target.subnet(), 0);
     netmask_ = SocketAddress(target.netmask, 0);
+    // The reply handler matches a reply by the adapter's MAC address, not by where it came from.
     channel_.open([this](std::uint32_t, std::unique_ptr<ByteBuffer> datagram) { deliver(*datagram); });
 }
 

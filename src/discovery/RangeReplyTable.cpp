@@ -58,7 +58,7 @@ void RangeReplyTable::deliver(std::uint32_t sender, std::unique_ptr<ByteBuffer> 
             pass->replies = std::make_unique<ReplyQueue>(limits_);
             pass->replies->shareBudget(budget_);
         }
-        if (!pass->replies->push(std::move(datagram))) ++dropped_;
+        if (!pass->replies->push(sender, std::move(datagram))) ++dropped_;
     } catch (...) {
         ++dropped_;  // std::bad_alloc: this datagram is lost, the socket goes on for the others
     }

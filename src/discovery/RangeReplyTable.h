@@ -15,7 +15,8 @@ class ReplyBudget;
 // a datagram that arrives on a shared socket goes to the open pass whose host sent it, and one
 // from an address that no open pass asked is dropped and counted. A pass keeps what it receives
 // in a ReplyQueue of its own, made when its host first answers (most hosts of a sweep never
-// do), within the queue's bounds and the window's budget.
+// do), within the queue's bounds and the window's budget. (Which datagrams are worth keeping at
+// all is judged before, by the sockets' handler, as a chain's agent judges its own.)
 //
 // The passes are held in ascending order of their hosts (the order in which a run opens them),
 // so a datagram finds its pass by a binary search, and the passes that end, which are the

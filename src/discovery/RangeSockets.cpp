@@ -2,12 +2,20 @@
 
 #include "discovery/AgentChannel.h"
 #include "discovery/NcfDiscoveryResponseVisitor.h"
+#include "discovery/SenderAdapterLimit.h"
 #include "net/ByteBuffer.h"
 #include "net/Exception.h"
 #include "net/SocketAddress.h"
+#include "protocol/DnsReply.h"
 
 RangeSockets::RangeSockets(Component& owner, ChannelReceiver& receiver, ReplyBudget* budget, PortOf portOf)
-    : owner_(owner), receiver_(receiver), portOf_(std::move(portOf)), table_(budget), tried_(false), next_(0) {
+    : owner_(owner),
+      receiver_(receiver),
+      portOf_(std::move(portOf)),
+      table_(budget),
+      tried_(false),
+      next_(0),
+      junk_(0) {
     decoder_.setLink(0, &owner_);
 }
 
@@ -23,9 +31,17 @@ bool RangeSockets::ready() {
     for (std::size_t made = 0; made < kSockets; ++made) {
         auto channel = std::make_unique<AgentChannel>();
         try {
-            channel->open([this](std::uint32_t sender,
-                                 std::unique_ptr<ByteBuffer> datagram) { table_.deliver(sender, std::move(datagram)); },
-                          receiver_);
+            channel->open(
+                [this](std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
+                    // Judged on the receiving thread, as a chain's agent judges its own: a datagram
+                    // that can give no line takes no room in any pass.
+                    if (!holdsServiceAnswer(datagram->data(), datagram->remaining())) {
+                        ++junk_;
+                        return;
+                    }
+                    table_.deliver(sender, std::move(datagram));
+                },
+                receiver_);
         } catch (const Exception&) {
             continue;  // sockets used up, or the receiver holds all it can: the others carry the passes
         }
@@ -52,8 +68,10 @@ void RangeSockets::send(std::size_t socket, std::uint32_t host) {
 void RangeSockets::finish(std::uint32_t host, std::uint32_t mask) {
     std::unique_ptr<ReplyQueue> replies = table_.close(host);
     if (!replies) return;
-    while (std::unique_ptr<ByteBuffer> datagram = replies->pop()) {
-        NcfDiscoveryResponseVisitor response(datagram.get(), host & mask, host);
+    // A pass's own limit of adapters per sending address, as a chain's agent keeps one.
+    SenderAdapterLimit adapters;
+    for (ReplyQueue::Reply reply = replies->pop(); reply.datagram; reply = replies->pop()) {
+        NcfDiscoveryResponseVisitor response(reply.datagram.get(), host & mask, host, reply.sender, &adapters);
         // Arriving from below, as from an agent: the component sends it on to the owner.
         response.setPrevious(&decoder_);
         decoder_.accept(response);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ public:
 
     std::uint64_t strays() const { return table_.strays(); }
     std::uint64_t dropped() const { return table_.dropped(); }
+    // Datagrams that held no answer of either service, left out as they arrived.
+    std::uint64_t junk() const { return junk_; }
 
 private:
     Component& owner_;
@@ -69,4 +72,5 @@ private:
     std::vector<std::unique_ptr<AgentChannel>> channels_;
     bool tried_;
     std::size_t next_;
+    std::atomic<std::uint64_t> junk_;
 };

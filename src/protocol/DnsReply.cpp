@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "framework/ServiceMessage.h"
 #include "protocol/ReplyCursor.h"
 
 namespace {
@@ -163,4 +164,13 @@ bool readCharacterString(ReplyCursor& data, std::string_view& text) {
     const std::size_t size = nul == nullptr ? length : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes);
     text = std::string_view(reinterpret_cast<const char*>(bytes), size);
     return true;
+}
+
+bool holdsServiceAnswer(const std::uint8_t* data, std::size_t size) {
+    const ReplyCursor reply(data, size);
+    // Where ServiceMessage, which decoding reads the datagram with, puts the first record.
+    const std::size_t recordsOffset = size >= ServiceMessage::kHeaderSize ? ServiceMessage::kHeaderSize : 0;
+    ReplyCursor answer(nullptr, 0);
+    return findTxtData(reply, 0, recordsOffset, kHostConfigLabel, answer) ||
+           findTxtData(reply, 0, recordsOffset, kNetworkScanLabel, answer);
 }

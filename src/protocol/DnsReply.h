@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "protocol/ReplyCursor.h"
@@ -35,3 +36,10 @@ bool readCharacterString(ReplyCursor& data, std::string_view& text);
 // The first labels of the two services' names, which the TXT answers' owner names hold.
 constexpr std::string_view kHostConfigLabel = "_host-config";
 constexpr std::string_view kNetworkScanLabel = "_network-scan";
+
+// True when a whole received datagram holds the TXT answer of either service, found by the very
+// walk that reading a reply takes (the records from the end of the header, or from the first
+// byte of a datagram too short for one). A datagram for which it is false gives no line, so a
+// pass need not keep it. Reads nothing outside [data, data + size); data may be null when size
+// is 0.
+bool holdsServiceAnswer(const std::uint8_t* data, std::size_t size);

@@ -54,9 +54,10 @@ TEST(RangeReplyTable, EachDatagramGoesToTheOpenPassOfItsSender) {
                 std::vector<std::uint32_t>& sizes = kept[step.host];
                 std::unique_ptr<ReplyQueue> replies = table.close(step.host);
                 while (replies) {
-                    std::unique_ptr<ByteBuffer> datagram = replies->pop();
-                    if (!datagram) break;
-                    sizes.push_back(datagram->remaining());
+                    ReplyQueue::Reply reply = replies->pop();
+                    if (!reply.datagram) break;
+                    EXPECT_EQ(reply.sender, step.host);
+                    sizes.push_back(reply.datagram->remaining());
                 }
             }
         }

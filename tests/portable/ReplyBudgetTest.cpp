@@ -15,7 +15,7 @@ namespace {
 std::size_t flood(ReplyQueue& queue, std::size_t count, std::uint32_t size) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (queue.push(std::make_unique<ByteBuffer>(size, 0x41))) ++kept;
+        if (queue.push(0x0A000001, std::make_unique<ByteBuffer>(size, 0x41))) ++kept;
     }
     return kept;
 }
@@ -156,7 +156,7 @@ TEST(ReplyBudget, AQueueGivesBackWhatItHeldAsItsDatagramsLeave) {
         const char* why;
         void (*empty)(std::unique_ptr<ReplyQueue>&);
     } cases[] = {
-        {"popped", [](std::unique_ptr<ReplyQueue>& queue) { while (queue->pop()) {} }},
+        {"popped", [](std::unique_ptr<ReplyQueue>& queue) { while (queue->pop().datagram) {} }},
         {"cleared", [](std::unique_ptr<ReplyQueue>& queue) { queue->clear(); }},
         {"destroyed", [](std::unique_ptr<ReplyQueue>& queue) { queue.reset(); }},
     };
@@ -171,6 +171,40 @@ TEST(ReplyBudget, AQueueGivesBackWhatItHeldAsItsDatagramsLeave) {
         c.empty(queue);
         EXPECT_EQ(budget.ownInUse(), 0u);
         EXPECT_EQ(budget.sharedInUse(), 0u);
+    }
+}
+
+TEST(ReplyBudget, WhatAPassGivesBackReturnsOnlyWhatItTookFromTheCommonHalf) {
+    const struct {
+        const char* why;
+        std::size_t held;    // before giving back
+        std::size_t charge;  // given back
+        std::size_t commonUsedBefore;
+        std::size_t commonUsedAfter;
+    } cases[] = {
+        // A budget of 1,000 for 5 passes: shares of 100 and a common half of 500.
+        {"within the share", 80, 50, 0, 0},
+        {"across the share", 140, 60, 40, 0},
+        {"beyond the share", 250, 50, 150, 100},
+        {"all of it beyond the share, met exactly", 150, 50, 50, 0},
+        {"the common half that others use stays theirs", 140, 60, 300, 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ReplyBudget budget(1000, 5);
+        ASSERT_EQ(budget.share(), 100u);
+        ReplyBudget::Account pass;
+        ASSERT_TRUE(budget.take(pass, c.held));
+        // Another pass beyond its share holds the rest of the common half in use.
+        ReplyBudget::Account other;
+        ASSERT_TRUE(budget.take(other, 100 + c.commonUsedBefore - pass.common));
+        ASSERT_EQ(budget.sharedInUse(), c.commonUsedBefore);
+        budget.give(pass, c.charge);
+        EXPECT_EQ(budget.sharedInUse(), c.commonUsedAfter);
+        EXPECT_EQ(pass.held(), c.held - c.charge);
+        // Taking the same charge again puts the common half where it was.
+        EXPECT_TRUE(budget.take(pass, c.charge));
+        EXPECT_EQ(budget.sharedInUse(), c.commonUsedBefore);
     }
 }
 
