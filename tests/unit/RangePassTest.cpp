@@ -141,8 +141,8 @@ protected:
 TEST_F(RangePass, RangeHostsGiveTheRecordsOfChainsOfTheirOwn) {
     // The same hosts searched twice: as hosts of a SWEEP range (light passes on shared sockets)
     // and as RemoteSubnets entries HOST:MASK with UNICAST (a chain each); the records must be
-    // the same, in the same order. 127.0.0.1 answers with six adapters' replies, the other hosts
-    // not at all.
+    // the same, in the same order. 127.0.0.1 answers with every reply vector as an adapter's own,
+    // the other hosts not at all.
     const struct {
         const char* why;
         const char* sweep;
@@ -178,8 +178,9 @@ TEST_F(RangePass, RangeHostsGiveTheRecordsOfChainsOfTheirOwn) {
                   0u);
         ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
 
-        // The ports of the three adapters whose replies give records (the others' give none).
-        EXPECT_EQ(fromRange.size(), 3u);
+        // The ports of the adapters whose replies give records (the others' give none), one of
+        // them read after the questions its reply repeats.
+        EXPECT_EQ(fromRange.size(), 4u);
         EXPECT_EQ(fromRange, found(chained));
     }
 }
@@ -195,7 +196,7 @@ TEST_F(RangePass, ADatagramFromAnAddressNoPassAskedIsDroppedAndCounted) {
         bool found;
     } cases[] = {
         {"it answers from the address asked", kLoopbackHost, "127.0.0.1-127.0.0.4", 0, true},
-        {"it answers from another address", kLoopbackHost + 2, "127.0.0.2-127.0.0.4", 6, false},
+        {"it answers from another address", kLoopbackHost + 2, "127.0.0.2-127.0.0.4", adapterreplies::kVectors, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
