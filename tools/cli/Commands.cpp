@@ -243,6 +243,7 @@ int discover(const Invocation& invocation, CommandContext& context) {
         if (width != 0) options.width = width;
         if (invocation.csvRaw) options.cells = csv::Cells::Raw;
         options.byteOrderMark = !console;
+        if (console) options.to = consoleText::Destination::Console;
         const output::Rendered rendered = output::render(invocation.format, records, options);
         if (!console) {
             context.out << rendered.text;

@@ -47,9 +47,9 @@ int runWalled(const std::function<int()>& body, std::ostream& err);
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
 // Enumerate with the filter (empty for discover), and print the records (the table as wide
 // as the console allows, and its note on the tags it leaves out on standard error); on a
-// console with control characters escaped (consoleText). Standard output takes bytes as they
-// are (Platform::useBinaryOutput) for --csv and --csv-raw, and for --raw when it is not a
-// console; --csv begins with the byte order mark when it is not a console. --xlsx writes the
+// console with control and hidden characters escaped (consoleText). Standard output takes
+// bytes as they are (Platform::useBinaryOutput) for --csv and --csv-raw, and for --raw when it
+// is not a console; --csv begins with the byte order mark when it is not a console. --xlsx writes the
 // workbook to its file instead (Platform::writeFile; a failure is exit status 1) and says on
 // standard error how many adapter ports it holds. The table's "No adapter found." goes
 // to standard error; when a filter matched nothing, it says how many ports answered (a second

@@ -1,5 +1,7 @@
 #include "ConsoleWriter.h"
 
+#include "ConsoleText.h"
+
 namespace {
 
 std::atomic<ConsoleWriter::WriteFunction> theWriteFunction(&::WriteConsoleW);
@@ -67,10 +69,13 @@ std::streamsize ConsoleWriter::xsputn(const char* text, std::streamsize size) {
 // a line waits for its end, so that no line reaches the console in parts.
 int ConsoleWriter::sync() { return 0; }
 
+// The hidden characters are escaped here too, whatever wrote the text: standard error's notes
+// and messages quote values as well, and a piece holds whole characters (ConsoleLines).
 void ConsoleWriter::writePieces(const std::vector<std::string>& pieces) {
     for (const std::string& piece : pieces) {
+        const std::wstring text = wideOf(consoleText::visible(piece));
         const std::size_t covered = liveWidth_.exchange(0);
-        write(covered != 0 ? blanked(covered) + wideOf(piece) : wideOf(piece));
+        write(covered != 0 ? blanked(covered) + text : text);
     }
 }
 
