@@ -20,14 +20,6 @@
 
 namespace {
 
-// Whether a standard handle is a console: GetConsoleMode succeeds only for a console handle.
-// _isatty is not enough: it is true for every character device, NUL and printers too.
-bool isConsole(DWORD standardHandle) {
-    DWORD mode = 0;
-    const HANDLE handle = ::GetStdHandle(standardHandle);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
-}
-
 // --- standard error, where it is no console ---
 
 // One write, past the runtime's unbuffered stream (which hands a device one byte at a time).
@@ -263,7 +255,7 @@ void useBinaryOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-bool outputIsConsole() { return isConsole(STD_OUTPUT_HANDLE); }
+bool outputIsConsole() { return ConsoleStreams::isConsole(STD_OUTPUT_HANDLE); }
 
 std::size_t outputWidth() {
     // Fails for a handle that is not a console screen buffer: a file or a pipe.

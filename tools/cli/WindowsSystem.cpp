@@ -6,8 +6,10 @@
 #include <cwchar>
 
 #include "Errors.h"
+#include "net/Win32Exception.h"
 #include "os/OwnedHandle.h"
 #include "os/OwnedKey.h"
+#include "os/RegistryKey.h"
 
 namespace {
 
@@ -200,17 +202,29 @@ bool writeFile(const std::string& path, const std::string& content, std::uint32_
 
 // --- the registry ---
 
+namespace {
+
+// The key `key` below HKEY_LOCAL_MACHINE opened with `access` only, or the registry's code.
+std::uint32_t openMachineKey(const std::string& key, std::uint32_t access, OwnedKey& opened) {
+    try {
+        opened = RegistryKey::regOpenKeyEx(HKEY_LOCAL_MACHINE, key, access);
+        return 0;
+    } catch (const Win32Exception& failure) {
+        return failure.getCode();
+    }
+}
+
+}  // namespace
+
 std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) {
-    HKEY opened = nullptr;
-    LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &opened);
-    if (status != ERROR_SUCCESS) return static_cast<std::uint32_t>(status);
-    const OwnedKey owned(opened);
+    OwnedKey opened;
+    if (const std::uint32_t code = openMachineKey(key, KEY_QUERY_VALUE, opened)) return code;
     std::vector<char> buffer(256);
     for (;;) {
         DWORD type = 0;
         DWORD size = static_cast<DWORD>(buffer.size());
-        status = ::RegQueryValueExA(owned.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                                    &size);
+        const LSTATUS status = ::RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type,
+                                                  reinterpret_cast<BYTE*>(buffer.data()), &size);
         if (status == ERROR_MORE_DATA) {
             buffer.resize(size + 1);
             continue;
@@ -225,11 +239,9 @@ std::uint32_t readMachineText(const std::string& key, const std::string& name, s
 }
 
 std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) {
-    HKEY opened = nullptr;
-    LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &opened);
-    if (status != ERROR_SUCCESS) return static_cast<std::uint32_t>(status);
-    const OwnedKey owned(opened);
-    return static_cast<std::uint32_t>(::RegDeleteValueA(owned.get(), name.c_str()));
+    OwnedKey opened;
+    if (const std::uint32_t code = openMachineKey(key, KEY_SET_VALUE, opened)) return code;
+    return static_cast<std::uint32_t>(::RegDeleteValueA(opened.get(), name.c_str()));
 }
 
 // --- the clocks ---

@@ -40,6 +40,8 @@ bool readFile(const std::string& path, std::string& content, std::uint32_t& code
 // Writes `content` as the file at `path` (UTF-8), replacing any file of that name. False, with
 // the system's error code, when it cannot be written; a file not written whole is removed again.
 bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code);
+// The key is opened through the plug-in's own RegistryKey, with no more access than the call
+// needs, so that every account may read what it may read.
 // The text value `name` of the key `key` below HKEY_LOCAL_MACHINE, read with query access only:
 // 0 and the text; 2 when the key or the value is missing; 13 when the value is not text;
 // otherwise the registry's code.
