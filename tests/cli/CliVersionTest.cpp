@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
-#include "Commands.h"
+#include "VersionResource.h"
 
 namespace {
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "AdapterWatch.h"
 #include "CommandLine.h"
+#include "Commands.h"
+#include "Errors.h"
 #include "JsonReader.h"
+#include "Output.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
-#include "Errors.h"
-#include "Output.h"
 
 namespace {
 
