@@ -583,8 +583,8 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
             throw UsageError(std::string(command->name) + " needs a host name", command);
         }
         if (operands.size() > 1) {
-            throw UsageError(std::string(command->name) + " takes one host name, not also " + errors::quoted(operands[1]),
-                             command);
+            throw UsageError(
+                std::string(command->name) + " takes one host name, not also " + errors::quoted(operands[1]), command);
         }
         invocation.hostName = operands.front();
     } else {

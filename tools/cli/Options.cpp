@@ -63,7 +63,9 @@ std::string subnetEntry(const std::string& subnet) {
 // read the same form.
 std::string remoteSubnetEntry(const std::string& subnet) {
     const std::string entry = subnetEntry(subnet);
-    if (entry.empty()) throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not " + errors::quoted(subnet));
+    if (entry.empty()) {
+        throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not " + errors::quoted(subnet));
+    }
     return entry;
 }
 
@@ -409,14 +411,18 @@ void ConfigureOptions::choose(Mode mode) {
 
 void ConfigureOptions::setMac(const std::string& text) {
     if (!macAddress::parse(text, mac_)) {
-        throw UsageError(std::string("--mac takes a MAC address: ") + macAddress::kForms + ", not " + errors::quoted(text));
+        throw UsageError(std::string("--mac takes a MAC address: ") + macAddress::kForms + ", not " +
+                         errors::quoted(text));
     }
 }
 
 void ConfigureOptions::setPort(const std::string& text) {
     const bool valid = text.size() == 1 && static_cast<unsigned char>(text[0]) > 0x20 &&
                        static_cast<unsigned char>(text[0]) != 0x7f && text[0] != '<' && text[0] != '>';
-    if (!valid) throw UsageError("--port takes the one-character port name of a record (1, 2, ...), not " + errors::quoted(text));
+    if (!valid) {
+        throw UsageError("--port takes the one-character port name of a record (1, 2, ...), not " +
+                         errors::quoted(text));
+    }
     port_ = text;
 }
 
@@ -431,7 +437,8 @@ void ConfigureOptions::setMask(const std::string& text) {
     choose(Mode::Static);
     std::uint32_t mask = 0;
     if (!ipv4::parseMask(text, mask) || mask == 0xFFFFFFFFu) {
-        throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not " + errors::quoted(text));
+        throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not " +
+                         errors::quoted(text));
     }
     mask_ = ipv4::format(mask);
 }
@@ -544,7 +551,8 @@ void FilterText::add(const std::string& pair) {
     }
     std::string wanted = value;
     if (tag == "MACUAA" && !value.empty() && !macAddress::parse(value, wanted)) {
-        throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not " + errors::quoted(value));
+        throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not " +
+                         errors::quoted(value));
     }
     tags_.push_back(tag);
     text_ += element(tag, wanted);
@@ -558,7 +566,9 @@ std::vector<std::string> columnList(const std::string& text) {
     for (;;) {
         const std::size_t comma = text.find(',', start);
         const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (name.empty()) throw UsageError("--columns takes tag names separated by commas, not " + errors::quoted(text));
+        if (name.empty()) {
+            throw UsageError("--columns takes tag names separated by commas, not " + errors::quoted(text));
+        }
         if (std::find(columns.begin(), columns.end(), name) != columns.end()) {
             throw UsageError("--columns names " + errors::shown(name) + " twice");
         }

@@ -1,5 +1,7 @@
 #include "WindowsPlatform.h"
 
+#include <windows.h>
+
 #include "PluginLibrary.h"
 #include "WindowsConsole.h"
 #include "WindowsSystem.h"
