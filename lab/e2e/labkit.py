@@ -3,19 +3,26 @@
 Lab           the lab described by $LAB_DIR/lab.json (built by lab.sh)
 Emulator      control of one adapter emulator (Unix socket: no network traffic)
 Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses its output
+Lab.wine_on_console()  runs a Windows program there with a terminal, so that it has a console
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
 measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
 runs_long     marks a test of minutes, which run_e2e.py starts first
 AbsentRange   a range of absent hosts routed into the router and dropped there, for sweeps
 """
 
+import fcntl
 import json
 import os
+import pty
+import select
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -225,6 +232,46 @@ class Lab:
                        status, f"{' '.join(map(str, argv))}: exit {status}, printed nothing")
             status, out, err = self._run(command, timeout)
         return status, out, err
+
+    def wine_on_console(self, argv, timeout=120, columns=400):
+        """Runs a Windows program as wine() does, with a terminal (a pseudo-terminal `columns`
+        wide) as its standard input and output, so that Wine gives it a console and draws that
+        console on the terminal; standard error goes to a file. Returns the exit status, what the
+        terminal received (Wine's own cursor and erase sequences included) and standard error."""
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
+        received = bytearray()
+        with tempfile.TemporaryFile() as err:
+            try:
+                p = subprocess.Popen([self.sh, "wine", self.dir] + list(argv), stdin=slave, stdout=slave,
+                                     stderr=err)
+            finally:
+                os.close(slave)
+            deadline = time.monotonic() + timeout
+            try:
+                # Until the terminal's last writer has closed it (EIO), within the bound.
+                while True:
+                    left = deadline - time.monotonic()
+                    if left <= 0:
+                        p.kill()
+                        raise subprocess.TimeoutExpired(argv, timeout)
+                    ready, _, _ = select.select([master], [], [], min(left, 1.0))
+                    if not ready:
+                        if p.poll() is not None and not select.select([master], [], [], 0.5)[0]:
+                            break
+                        continue
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    received += chunk
+                status = p.wait(timeout=max(deadline - time.monotonic(), 1))
+            finally:
+                os.close(master)
+            err.seek(0)
+            return status, received.decode(errors="replace"), err.read().decode(errors="replace")
 
     def host(self, *ops, timeout=300, dll=None):
         """Runs cvnthost with the plug-in and the given operations (strings)."""

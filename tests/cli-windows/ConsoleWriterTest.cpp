@@ -147,6 +147,38 @@ TEST_F(ConsoleWrites, EveryWriteHoldsWholeLinesOfWholeCharacters) {
     }
 }
 
+// Whatever part of the program wrote them, on either stream, the console is given no hidden
+// character: each arrives escaped, also when the text reaches the writer a byte at a time.
+TEST_F(ConsoleWrites, HiddenCharactersArriveEscaped) {
+    struct TextCase {
+        const char* what;
+        std::string text;
+        std::wstring shown;
+    };
+    const TextCase cases[] = {
+        {"a right-to-left override in a note", "cvnt: its records name exe.\xe2\x80\xaetxt\n",
+         L"cvnt: its records name exe.\\u202etxt\r\n"},
+        {"isolates and marks", "\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c\n", L"\\u2066a\\u2069\\u200f\\u061c\r\n"},
+        {"zero-width and the byte order mark", "a\xe2\x80\x8b" "b\xef\xbb\xbf\n", L"a\\u200bb\\ufeff\r\n"},
+        {"separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\n", L"a\\u2028b\\u2029c\r\n"},
+        {"a tag character", "x\xf3\xa0\x81\x81\n", L"x\\U000e0041\r\n"},
+        {"other text as it is", "B\xc3\xbcro \xf0\x9f\x96\xa8 \xe2\x80\x90\n", L"B\u00fcro \U0001F5A8 \u2010\r\n"},
+    };
+    for (const TextCase& c : cases) {
+        for (const Feed how : {Feed::Whole, Feed::ByteByByte}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + feedName(how));
+            writes.clear();
+            {
+                ConsoleWriter writer(nullptr);
+                feed(writer, c.text, how);
+            }
+            std::wstring all;
+            for (const std::wstring& write : writes) all += write;
+            EXPECT_EQ(all, c.shown);
+        }
+    }
+}
+
 // The live line stays below what is written: a line written while it shows blanks it first, in
 // the same write; the live line's next drawing then comes on the line below.
 TEST_F(ConsoleWrites, ALineWrittenUnderTheLiveLineBlanksItFirst) {

@@ -1,6 +1,7 @@
 # Units of the console program that use no Windows header, relative to tools/cli/. They are
 # built into cvnt.exe and, with the tests in tests/cli/, natively and under Wine.
 set(CVNT_CLI_PORTABLE_SOURCES
+  AdapterWatch.cpp
   CommandLine.cpp
   Commands.cpp
   ConsoleLines.cpp
@@ -12,6 +13,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   RecordTable.cpp
   TableWriter.cpp
   ValueText.cpp
+  VersionResource.cpp
   WallTime.cpp
   XlsxWorkbook.cpp
   ZipArchive.cpp

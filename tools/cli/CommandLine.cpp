@@ -246,7 +246,9 @@ const OptionRow kOptions[] = {
      "output is not a console); a line on standard error says how many tags\n"
      "it leaves out. Text in UTF-8 is shown as such, other bytes 0x80 to 0xff\n"
      "as the characters U+0080 to U+00FF; the bytes of control characters\n"
-     "(C0, DEL, C1) and \\ are shown as \\xNN",
+     "(C0, DEL, C1) and \\ are shown as \\xNN, and on a console every output\n"
+     "shows bidirectional controls, zero-width characters, U+2028, U+2029 and\n"
+     "tag characters as \\u202e or \\U000e0041 (redirected, they stay)",
      nullptr, "(default)"},
     {"--json", nullptr, kOutputOptions, kOnce,
      [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
@@ -490,7 +492,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const OptionRow* option = findOption(name);
         if (option == nullptr) {
-            note("unknown option " + name);
+            note("unknown option " + errors::shown(name));
             continue;
         }
         if (option->value == nullptr) {
@@ -527,7 +529,7 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
     }
     if (!operands.empty()) {
         invocation.command = subcommands::find(operands.front());
-        if (invocation.command == nullptr) throw UsageError("unknown subcommand '" + operands.front() + "'");
+        if (invocation.command == nullptr) throw UsageError("unknown subcommand " + errors::quoted(operands.front()));
         operands.erase(operands.begin());
     }
     const Subcommand* command = invocation.command;
@@ -581,14 +583,14 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
             throw UsageError(std::string(command->name) + " needs a host name", command);
         }
         if (operands.size() > 1) {
-            throw UsageError(std::string(command->name) + " takes one host name, not also '" + operands[1] + "'",
-                             command);
+            throw UsageError(
+                std::string(command->name) + " takes one host name, not also " + errors::quoted(operands[1]), command);
         }
         invocation.hostName = operands.front();
     } else {
         for (const std::string& operand : operands) {
             if ((accepts & kFilterPairs) == 0) {
-                throw UsageError(std::string(command->name) + " takes no operand '" + operand + "'", command);
+                throw UsageError(std::string(command->name) + " takes no operand " + errors::quoted(operand), command);
             }
             forCommand([&] { filter.add(operand); });
         }

@@ -7,13 +7,6 @@ namespace {
 
 std::atomic<ConsoleWriter*> theErrorConsole{nullptr};
 
-// _isatty is not enough: it is true for every character device, NUL and printers too.
-bool isConsole(DWORD standardHandle) {
-    DWORD mode = 0;
-    const HANDLE handle = ::GetStdHandle(standardHandle);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
-}
-
 }  // namespace
 
 ConsoleStreams::ConsoleStreams() : ConsoleStreams(isConsole(STD_OUTPUT_HANDLE), isConsole(STD_ERROR_HANDLE)) {}
@@ -39,3 +32,9 @@ ConsoleStreams::~ConsoleStreams() {
 }
 
 ConsoleWriter* ConsoleStreams::errorConsole() noexcept { return theErrorConsole.load(); }
+
+bool ConsoleStreams::isConsole(DWORD standardHandle) noexcept {
+    DWORD mode = 0;
+    const HANDLE handle = ::GetStdHandle(standardHandle);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}

@@ -23,6 +23,10 @@ public:
 
     // The writer of standard error while it is a console, else null; for any thread.
     static ConsoleWriter* errorConsole() noexcept;
+    // Whether a standard handle (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE) is a console:
+    // GetConsoleMode succeeds only for a console handle. _isatty is not enough: it is true for
+    // every character device, NUL and printers too.
+    static bool isConsole(DWORD standardHandle) noexcept;
 
 private:
     std::unique_ptr<ConsoleWriter> output_;

@@ -1,18 +1,11 @@
 #include "ConsoleWriter.h"
 
+#include "ConsoleText.h"
+#include "WindowsSystem.h"
+
 namespace {
 
 std::atomic<ConsoleWriter::WriteFunction> theWriteFunction(&::WriteConsoleW);
-
-// The UTF-16 of UTF-8 text; bytes that are not UTF-8 become U+FFFD, as a UTF-8 console shows them.
-std::wstring wideOf(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring converted(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &converted[0], size);
-    return converted;
-}
 
 // "\r", `width` blanks, "\r": the live line blanked, the cursor at the start of its line.
 std::wstring blanked(std::size_t width) { return L"\r" + std::wstring(width, L' ') + L"\r"; }
@@ -28,7 +21,7 @@ ConsoleWriter::~ConsoleWriter() {
 
 void ConsoleWriter::drawLive(const std::string& text) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::wstring line = L"\r" + wideOf(text);
+    std::wstring line = L"\r" + windowsSystem::wideOf(text);
     const std::size_t width = line.size() - 1;
     const std::size_t covered = liveWidth_.load();
     if (width < covered) line.append(covered - width, L' ');  // the rest of a longer one blanked
@@ -67,10 +60,14 @@ std::streamsize ConsoleWriter::xsputn(const char* text, std::streamsize size) {
 // a line waits for its end, so that no line reaches the console in parts.
 int ConsoleWriter::sync() { return 0; }
 
+// Bytes that are not UTF-8 become U+FFFD, as a UTF-8 console shows them. The hidden characters
+// are escaped here too, whatever wrote the text: standard error's notes and messages quote
+// values as well, and a piece holds whole characters (ConsoleLines).
 void ConsoleWriter::writePieces(const std::vector<std::string>& pieces) {
     for (const std::string& piece : pieces) {
+        const std::wstring text = windowsSystem::wideOf(consoleText::visible(piece));
         const std::size_t covered = liveWidth_.exchange(0);
-        write(covered != 0 ? blanked(covered) + wideOf(piece) : wideOf(piece));
+        write(covered != 0 ? blanked(covered) + text : text);
     }
 }
 

@@ -15,7 +15,9 @@
 // WriteConsoleW, whole lines at a time (ConsoleLines), so that the text shows right whatever the
 // console's code page, which the program leaves alone (it belongs to every process of the
 // console). Below the lines it may draw one live line (the elapsed time of a search): a line
-// written while it shows blanks it first, and the live line is drawn again below. Every call may
+// written while it shows blanks it first, and the live line is drawn again below. Characters
+// that show nothing but change what is read around them (consoleText::hidden) are written
+// escaped, on both streams, whichever part of the program wrote them. Every call may
 // come from any thread; they are serialised. What a console refuses is dropped: there is no
 // one to tell.
 class ConsoleWriter : public std::streambuf {

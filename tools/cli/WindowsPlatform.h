@@ -1,32 +1,12 @@
 #pragma once
 
-#include <windows.h>
-
-#include <string>
-#include <vector>
-
 #include "Platform.h"
 
-// The program's platform on Windows: the plug-in beside cvnt.exe, the wide-character calls for
-// every path (LoadLibraryExW, GetModuleFileNameW, CreateFileW) with UTF-8 for the portable code,
-// FormatMessageW, the console's live line and its Ctrl-C, files and the registry.
+// The program's platform on Windows, from three parts that change for reasons of their own:
+// the plug-in's binding (PluginLibrary), the console (windowsConsole) and the plain system
+// calls (windowsSystem).
 class WindowsPlatform : public Platform {
 public:
-    // The arguments after the program's name, read from the wide command line
-    // (CommandLineToArgvW) and given as UTF-8: a path or a filter value typed with characters
-    // outside the ANSI code page arrives as it was typed.
-    static std::vector<std::string> commandLineArguments();
-
-    // LoadLibraryExW's signature: what loads the plug-in.
-    using LoadFunction = HMODULE(WINAPI*)(LPCWSTR file, HANDLE reserved, DWORD flags);
-    // Makes every later load of the plug-in go through `function`; returns the one used before.
-    static LoadFunction replaceLoadFunction(LoadFunction function);
-
-    // What the system calls, on a thread that it starts, for a Ctrl-C or Ctrl-Break while a
-    // handler of watchForStop or handleInterrupts is active. Public for the tests, which press
-    // the keys by calling it on threads of their own.
-    static BOOL WINAPI onConsoleControl(DWORD type);
-
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;

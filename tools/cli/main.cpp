@@ -9,6 +9,7 @@
 #include "ConsoleStreams.h"
 #include "Errors.h"
 #include "WindowsPlatform.h"
+#include "WindowsSystem.h"
 
 int main() {
     // Nothing escapes main: an exception would end the program through terminate, with a
@@ -18,7 +19,7 @@ int main() {
             const ConsoleStreams consoleStreams;
             std::vector<std::string> arguments;
             try {
-                arguments = WindowsPlatform::commandLineArguments();
+                arguments = windowsSystem::commandLineArguments();
             } catch (const CallFailure& failure) {
                 std::cerr << errors::failureLine(failure.what(), failure.code(), std::string()) << "\n";
                 return 1;

@@ -16,7 +16,7 @@
 #include "ConsoleStreams.h"
 #include "ConsoleWriter.h"
 #include "ImmediateExit.h"
-#include "WindowsPlatform.h"
+#include "WindowsConsole.h"
 #include "os/OwnedHandle.h"
 
 namespace {
@@ -87,7 +87,7 @@ BOOL WINAPI terminate(HANDLE, UINT status) {
 }
 
 DWORD WINAPI press(LPVOID) {
-    WindowsPlatform::onConsoleControl(CTRL_C_EVENT);
+    windowsConsole::onControl(CTRL_C_EVENT);
     return 0;
 }
 
@@ -225,17 +225,16 @@ TEST_F(SecondCtrlC, EndsTheProcessWith130WhileAWriteIsBlocked) {
         ImmediateExit::replaceTerminateFunction(&terminate);  // a first end again
         {
             ConsoleStreams streams(false, c.console);
-            WindowsPlatform platform;
             std::unique_ptr<InterruptHandler> interrupts;
             std::unique_ptr<StopRequest> stop;
             if (c.command == Command::Discover) {
-                interrupts = platform.handleInterrupts([&platform] { platform.endProcess(130, kLastLine); });
+                interrupts = windowsConsole::handleInterrupts([] { windowsConsole::endProcess(130, kLastLine); });
             } else {
-                stop = platform.watchForStop();
+                stop = windowsConsole::watchForStop();
                 stop->setNotice(kNotice);
             }
             std::unique_ptr<ElapsedLine> line;
-            if (c.liveLine) line = platform.startElapsedLine("discovering");
+            if (c.liveLine) line = windowsConsole::startElapsedLine("discovering");
             const bool pipe = c.held == Held::StreamLock || c.held == Held::FullPipe;
             std::unique_ptr<UnreadPipe> unread;
             OwnedHandle writer;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowsPlatform.h"
+#include "PluginLibrary.h"
 #include "export/common/LongPath.h"
 #include "unit/DeepFolder.h"
 
@@ -51,11 +51,11 @@ class PluginLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         asked.clear();
-        previous = WindowsPlatform::replaceLoadFunction(&loadAsWindows);
+        previous = PluginLibrary::replaceLoadFunction(&loadAsWindows);
     }
-    void TearDown() override { WindowsPlatform::replaceLoadFunction(previous); }
+    void TearDown() override { PluginLibrary::replaceLoadFunction(previous); }
 
-    WindowsPlatform::LoadFunction previous = nullptr;
+    PluginLibrary::LoadFunction previous = nullptr;
 };
 
 // cvnt loads the plug-in itself (--dll, or the copy in its own folder): deeper than MAX_PATH it
@@ -77,13 +77,12 @@ TEST_F(PluginLoad, APluginAtAPathOfAnyLengthLoads) {
         // Longer than MAX_PATH as written, short once its ".." are resolved.
         {"a long way to a short path", ownFolder() + detour + L"cvntncf.dll", {{beside, kBesideItsPath}}},
     };
-    WindowsPlatform platform;
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
         std::unique_ptr<PluginApi> plugin;
         try {
-            plugin = platform.loadPlugin(utf8(c.path));
+            plugin = std::make_unique<PluginLibrary>(utf8(c.path));
         } catch (const std::exception& failure) {
             ADD_FAILURE() << failure.what();
         }
