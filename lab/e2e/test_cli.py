@@ -7,8 +7,7 @@ packet. Skipped when cvnt.exe is not built ($CVNT_CLI, by default build/win/tool
 """
 
 
-import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A]
@@ -18,20 +17,8 @@ class CliConfigureTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.use_standard_fleet()
         self.emu = self.lab.emu("a")
-
-    def cvnt(self, *args):
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-        status, out, err = self.lab.wine(argv, timeout=400)
-        return status, out, err, f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
-
-    def packets(self):
-        """The configuration packets every emulator received."""
-        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
 
     def test_static_address_moves_the_adapter(self):
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c",

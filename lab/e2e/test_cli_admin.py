@@ -14,7 +14,6 @@ built ($CVNT_CLI).
 
 import os
 import signal
-import subprocess
 import tempfile
 import time
 
@@ -30,22 +29,8 @@ class CliAdminTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.use_standard_fleet()
         self.emu = self.lab.emu("a")
-
-    def argv(self, *args):
-        return [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-
-    def cvnt(self, *args, timeout=400):
-        argv = self.argv(*args)
-        status, out, err = self.lab.wine(argv, timeout=timeout)
-        return status, out, err, f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
-
-    def packets(self):
-        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
 
     def file_in_lab(self, name, data):
         path = os.path.join(self.lab.dir, f"{os.getpid()}-{name}")
@@ -60,8 +45,7 @@ class CliAdminTests(LabTestCase):
         """Runs cvnt with a search of a minute and sends Ctrl-C once subnet A was asked; with
         two presses the second comes once standard error holds the first one's answer."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            process = subprocess.Popen([self.lab.sh, "wine", self.lab.dir] + self.argv(*args),
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            process = self.start_cvnt(*args, stdout=out, stderr=err)
             try:
                 deadline = time.monotonic() + HANG_BOUND_S
                 while not self.emu.state()["queries"] and time.monotonic() < deadline:
@@ -105,9 +89,8 @@ class CliAdminTests(LabTestCase):
 
     def test_one_ctrl_c_during_the_change_waits_for_it(self):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            argv = self.argv("configure", *SEARCH_A, "--mac", "0004001a2b3c", "--address", "10.231.1.65")
-            process = subprocess.Popen([self.lab.sh, "wine", self.lab.dir] + argv,
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            process = self.start_cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c", "--address", "10.231.1.65",
+                                      stdout=out, stderr=err)
             try:
                 deadline = time.monotonic() + HANG_BOUND_S
                 while not self.packets() and time.monotonic() < deadline:
@@ -233,9 +216,8 @@ class CliAdminTests(LabTestCase):
         self.addCleanup(os.remove, other)
 
         def cvnt_with(dll, *args):
-            argv = [self.lab.cli, "--dll", windows_path(dll)] + list(args)
-            status, out, err = self.lab.wine(argv, timeout=400)
-            return status, out.replace("\r\n", "\n"), f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+            status, out, err, run = self.cvnt(*args, dll=dll)
+            return status, out.replace("\r\n", "\n"), run
 
         cvnt_with(self.lab.dll, "register", "--clear")
         status, out, run = cvnt_with(other, "register", "--remote", "10.30.0.0/16")
