@@ -6,6 +6,7 @@ Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses 
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
 LabTestCase   the base of the tests: cvnt() runs cvnt.exe, packets() reads the configuration
               packets the emulators received
+one_test_per_row makes a table of cases into one test per row
 measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
 runs_long     marks a test of minutes, which run_e2e.py starts first
 """
@@ -337,6 +338,25 @@ class LabTestCase(unittest.TestCase):
 
 OPS_WITH_RESULT = {"init", "uninit", "discover", "enumerate", "configure", "resolve", "register",
                    "sleep", "stats", "sample"}
+
+
+def one_test_per_row(rows):
+    """A class decorator that makes a table of cases into tests: for each row (a namedtuple with a
+    `name`) a method test_<name> that runs the class's check(row); a row whose `runs_long` is
+    true is marked runs_long. Each row is then a test of its own, which the labs run side by
+    side, a failure names and runs again alone, and -k selects."""
+    def decorate(cls):
+        for row in rows:
+            name = f"test_{row.name}"
+            if hasattr(cls, name):
+                raise LabError(f"{cls.__name__}: two tests named {name}")
+
+            def test(self, row=row):
+                self.check(row)
+            test.__name__, test.__qualname__ = name, f"{cls.__qualname__}.{name}"
+            setattr(cls, name, runs_long(test) if getattr(row, "runs_long", False) else test)
+        return cls
+    return decorate
 
 
 # --- running a script inside a lab of its own ---
