@@ -10,7 +10,9 @@ set -euo pipefail
 export WINEDEBUG=-all
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
-BASE=${CVNT_WINE_BASE:-${XDG_CACHE_HOME:-$HOME/.cache}/cvnt/wineprefix-base}
+# shellcheck disable=SC1091
+. "$(dirname "$0")/cache-root.sh"
+BASE=${CVNT_WINE_BASE:-$(cvnt_cache_root)/wineprefix-base}
 
 make_base() {
   [ -f "$BASE/system.reg" ] && return 0
