@@ -5,11 +5,15 @@ Emulator      control of one adapter emulator (Unix socket: no network traffic)
 Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses its output
 Lab.wine_on_console()  runs a Windows program there with a terminal, so that it has a console
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
+LabTestCase   the base of the tests: cvnt() runs cvnt.exe, packets() reads the configuration
+              packets the emulators received
+one_test_per_row makes a table of cases into one test per row
 measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
 runs_long     marks a test of minutes, which run_e2e.py starts first
 AbsentRange   a range of absent hosts routed into the router and dropped there, for sweeps
 """
 
+import collections
 import fcntl
 import json
 import os
@@ -24,6 +28,8 @@ import tempfile
 import termios
 import time
 import unittest
+
+import fleet
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAB_HOME = os.path.dirname(HERE)
@@ -199,7 +205,7 @@ class Lab:
     # --- processes inside the lab ---
 
     @staticmethod
-    def _run(argv, timeout):
+    def _run(argv, timeout, binary=False):
         # Output goes through files, not pipes: a process that a Windows program starts may keep
         # a pipe open long after the program itself has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -207,7 +213,9 @@ class Lab:
                                timeout=timeout)
             out.seek(0)
             err.seek(0)
-            return p.returncode, out.read().decode(errors="replace"), err.read().decode(errors="replace")
+            data = out.read()
+            return (p.returncode, data if binary else data.decode(errors="replace"),
+                    err.read().decode(errors="replace"))
 
     def exec(self, node, argv, timeout=60):
         return self._run([self.sh, "exec", self.dir, node] + list(argv), timeout)
@@ -220,17 +228,23 @@ class Lab:
             raise LabError(f"probe {args!r} failed ({rc}): {err.strip()}")
         return json.loads(out)
 
-    def wine(self, argv, timeout=120):
-        """Runs a Windows program in the host namespace. Now and then Wine fails to start a
+    def wine_command(self, argv):
+        """The command that runs the Windows program `argv` in the host namespace, for a test
+        that starts it itself (subprocess.Popen) to act on it while it runs."""
+        return [self.sh, "wine", self.dir] + list(argv)
+
+    def wine(self, argv, timeout=120, binary=False):
+        """Runs a Windows program in the host namespace: (status, standard output as text, or
+        as bytes when binary, standard error as text). Now and then Wine fails to start a
         program at all: it exits at once with a failure, having printed nothing. Such a run is
         run once more, and noted (note_retry); a program that printed anything is never run
         again here."""
-        command = [self.sh, "wine", self.dir] + list(argv)
-        status, out, err = self._run(command, timeout)
+        command = self.wine_command(argv)
+        status, out, err = self._run(command, timeout, binary)
         if status != 0 and not out and not err:
             note_retry(current_test or "lab", "start",
                        status, f"{' '.join(map(str, argv))}: exit {status}, printed nothing")
-            status, out, err = self._run(command, timeout)
+            status, out, err = self._run(command, timeout, binary)
         return status, out, err
 
     def wine_on_console(self, argv, timeout=120, columns=400):
@@ -280,6 +294,29 @@ class Lab:
         argv = [self.host_exe, windows_path(dll or self.dll)] + [str(o) for o in ops]
         rc, out, err = self.wine(argv, timeout=timeout)
         return HostRun(argv, rc, out, err)
+
+
+def excerpt(text, head=4000, tail=2000):
+    """A long output shortened for a failure's message: its beginning and its end."""
+    if len(text) <= head + tail:
+        return text
+    gap = f"\n[... {len(text) - head - tail} more ...]\n"
+    return text[:head] + (gap.encode() if isinstance(text, bytes) else gap) + text[-tail:]
+
+
+class CvntRun(collections.namedtuple("CvntRun", "status out err report")):
+    """One run of cvnt.exe: its exit status, standard output (text, or bytes), standard error and
+    a report of the run for a failure's message. It unpacks as (status, out, err, report);
+    `argv` is the program's command line and `seconds` the run's wall time, Wine's start
+    included."""
+
+    def __new__(cls, argv, status, out, err, seconds):
+        shown = repr(excerpt(out)) if isinstance(out, bytes) else excerpt(out)
+        report = (f"argv: {argv!r}\nexit: {status}\nseconds: {seconds:.1f}\nstdout:\n{shown}\n"
+                  f"stderr:\n{excerpt(err)}")
+        run = super().__new__(cls, status, out, err, report)
+        run.argv, run.seconds = argv, seconds
+        return run
 
 
 # A block of addresses that no lab subnet holds: a sweep of it asks hosts that do not exist.
@@ -337,6 +374,36 @@ class LabTestCase(unittest.TestCase):
             self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
         self.require_dll()
 
+    def cvnt_argv(self, *args, dll=None):
+        """The command line of cvnt.exe with the plug-in under test (or `dll`) and `args`."""
+        return [self.lab.cli, "--dll", windows_path(dll or self.lab.dll)] + list(args)
+
+    def cvnt(self, *args, timeout=400, dll=None, binary=False):
+        """Runs cvnt.exe with `args` in the host namespace and waits for its end (`timeout` is
+        a bound against hangs only); standard output as bytes when `binary`. A CvntRun."""
+        argv = self.cvnt_argv(*args, dll=dll)
+        started = time.monotonic()
+        status, out, err = self.lab.wine(argv, timeout=timeout, binary=binary)
+        return CvntRun(argv, status, out, err, time.monotonic() - started)
+
+    def start_cvnt(self, *args, stdout, stderr):
+        """Starts cvnt.exe with `args` in the host namespace, for a test that acts while it
+        runs (a Ctrl-C is send_signal(signal.SIGINT), which Wine hands to the console control
+        handler); its output goes to the files `stdout` and `stderr`."""
+        return subprocess.Popen(self.lab.wine_command(self.cvnt_argv(*args)), stdin=subprocess.DEVNULL,
+                                stdout=stdout, stderr=stderr)
+
+    def packets(self):
+        """The configuration packets that the emulators received, emulator by emulator."""
+        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
+
+    def use_standard_fleet(self):
+        """Loads fleet.standard() into every emulator, which forgets what it was sent."""
+        config = fleet.standard()
+        for name, emu in self.lab.emulators.items():
+            emu.load(config[name])
+            emu.clear()
+
     def host_ok(self, *ops, **kw):
         """Runs the host program and checks that it ran and that the plug-in kept the buffer
         protocol."""
@@ -352,6 +419,25 @@ class LabTestCase(unittest.TestCase):
 
 OPS_WITH_RESULT = {"init", "uninit", "discover", "enumerate", "configure", "resolve", "register",
                    "sleep", "stats", "sample"}
+
+
+def one_test_per_row(rows):
+    """A class decorator that makes a table of cases into tests: for each row (a namedtuple with a
+    `name`) a method test_<name> that runs the class's check(row); a row whose `runs_long` is
+    true is marked runs_long. Each row is then a test of its own, which the labs run side by
+    side, a failure names and runs again alone, and -k selects."""
+    def decorate(cls):
+        for row in rows:
+            name = f"test_{row.name}"
+            if hasattr(cls, name):
+                raise LabError(f"{cls.__name__}: two tests named {name}")
+
+            def test(self, row=row):
+                self.check(row)
+            test.__name__, test.__qualname__ = name, f"{cls.__qualname__}.{name}"
+            setattr(cls, name, runs_long(test) if getattr(row, "runs_long", False) else test)
+        return cls
+    return decorate
 
 
 # --- running a script inside a lab of its own ---

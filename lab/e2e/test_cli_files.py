@@ -18,7 +18,6 @@ import csv
 import io
 import os
 import re
-import subprocess
 import tempfile
 
 import fleet
@@ -80,17 +79,10 @@ class CliFileTests(LabTestCase):
             emu.load({"adapters": []})
         self.emu = self.lab.emu("a")
 
-    def run_cvnt(self, *args, timeout=300):
-        """cvnt.exe with standard output into a file: (status, the bytes of standard output,
-        standard error, a description of the run)."""
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            status = subprocess.run([self.lab.sh, "wine", self.lab.dir] + argv, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=err, timeout=timeout).returncode
-            out.seek(0)
-            err.seek(0)
-            data, text = out.read(), err.read().decode(errors="replace")
-        run = f"argv: {argv!r}\nexit: {status}\nstdout:\n{data[:4000]!r}\nstderr:\n{text[-2000:]}"
+    def run_cvnt(self, *args):
+        """cvnt.exe with standard output into a file, run to its end with status 0: (the bytes
+        of standard output, standard error, the report of the run)."""
+        status, data, text, run = self.cvnt(*args, timeout=300, binary=True)
         self.assertEqual(status, 0, run)
         return data, text, run
 

@@ -11,13 +11,11 @@ error, --allow-large or not, before anything is loaded or sent. Skipped when cvn
 built ($CVNT_CLI).
 """
 
-import os
 import signal
-import subprocess
 import tempfile
 import time
 
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase
 
 SWEPT = "240.0.0.0/8"  # reserved (RFC 1112, 4): no real host, and blackholed in the router
 PEAK_BOUND_KIB = 128 << 10
@@ -52,9 +50,6 @@ class CliLargeSweepTests(LabTestCase):
         for emu in self.lab.emulators.values():
             emu.clear()
 
-    def argv(self, *args):
-        return [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-
     def ip(self, node, *args):
         rc, out, err = self.lab.exec(node, ["ip", *args])
         self.assertEqual(rc, 0, f"ip {' '.join(args)} in {node}: {out}{err}")
@@ -81,11 +76,11 @@ class CliLargeSweepTests(LabTestCase):
     def test_a_sweep_of_a_slash_eight_keeps_its_memory_flat_until_ctrl_c(self):
         self.route_the_range_into_the_router()
         sent_before = udp_datagrams_sent(self.lab)
-        argv = self.argv("discover", "--json", "--timeout", "1000", "--sweep", SWEPT, "--allow-large")
+        args = ["discover", "--json", "--timeout", "1000", "--sweep", SWEPT, "--allow-large"]
+        argv = self.cvnt_argv(*args)
         samples = []  # (seconds since the start, VmHWM KiB, VmRSS KiB)
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            process = subprocess.Popen([self.lab.sh, "wine", self.lab.dir] + argv,
-                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            process = self.start_cvnt(*args, stdout=out, stderr=err)
             try:
                 started = time.monotonic()
                 pid = None
@@ -125,9 +120,7 @@ class CliLargeSweepTests(LabTestCase):
         sent_before = udp_datagrams_sent(self.lab)
         for extra in ((), ("--allow-large",)):
             with self.subTest(extra=extra):
-                argv = self.argv("discover", "--sweep", "0.0.0.0/1", *extra)
-                status, out, err = self.lab.wine(argv, timeout=HANG_BOUND_S)
-                run = f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+                status, out, err, run = self.cvnt("discover", "--sweep", "0.0.0.0/1", *extra, timeout=HANG_BOUND_S)
                 self.assertEqual(status, 2, run)
                 self.assertEqual(out, "", run)
                 self.assertTrue(err.startswith("cvnt: the sweeps search 2147483646 hosts, more than 16777216 (a /8)"),

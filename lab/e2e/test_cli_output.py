@@ -28,7 +28,6 @@ import json
 import os
 import re
 import tempfile
-import time
 
 import openpyxl
 
@@ -104,22 +103,19 @@ class CliOutputTests(LabTestCase):
         for emu in self.lab.emulators.values():
             emu.load({"adapters": []})
 
-    def cvnt(self, *args, timeout=300):
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-        start = time.monotonic()
-        status, out, err = self.lab.wine(argv, timeout=timeout)
-        seconds = time.monotonic() - start
-        run = (f"argv: {argv!r}\nexit: {status}\nseconds: {seconds:.1f}\nstdout:\n{out[:4000]}\n"
-               f"stderr:\n{err[-2000:]}")
-        self.assertEqual(status, 0, run)
-        return out, err, seconds, run
+    def cvnt_ok(self, *args):
+        """cvnt.exe run to its end with status 0: (standard output, standard error, the run's
+        seconds, the report of the run)."""
+        run = self.cvnt(*args, timeout=300)
+        self.assertEqual(run.status, 0, run.report)
+        return run.out, run.err, run.seconds, run.report
 
     # --- many distinct tags ---
 
     @measures_time
     def test_many_distinct_tags_give_a_bounded_table_in_bounded_time(self):
         self.lab.emu("a").load(many_keys_fleet())
-        out, err, seconds, run = self.cvnt("discover", *SEARCH_A)
+        out, err, seconds, run = self.cvnt_ok("discover", *SEARCH_A)
         print(f"\n    table of {MANY} replies x {KEYS} keys: {seconds:.2f} s "
               f"(time-out {TIMEOUT_MS} ms)", end=" ", flush=True)
         lines = table_lines(out)
@@ -133,7 +129,7 @@ class CliOutputTests(LabTestCase):
 
     def test_csv_and_json_keep_every_tag_of_many(self):
         self.lab.emu("a").load(many_keys_fleet())
-        out, err, seconds, run = self.cvnt("discover", "--csv", *SEARCH_A)
+        out, err, seconds, run = self.cvnt_ok("discover", "--csv", *SEARCH_A)
         print(f"\n    --csv of {MANY} replies x {KEYS} keys: {seconds:.2f} s, {len(out)} characters",
               end=" ", flush=True)
         rows = csv_rows(out)
@@ -146,7 +142,7 @@ class CliOutputTests(LabTestCase):
         self.assertEqual(err, "", run)
         self.assertLess(seconds, BOUND_S, run)
 
-        out, err, seconds, run = self.cvnt("discover", "--json", *SEARCH_A)
+        out, err, seconds, run = self.cvnt_ok("discover", "--json", *SEARCH_A)
         records = json.loads(out)
         self.assertEqual(len(records), MANY, run)
         mine = {r["MACUAA"]: r for r in records}
@@ -160,7 +156,7 @@ class CliOutputTests(LabTestCase):
         columns = 6 + 1 + MANY * KEYS   # the first columns, PORTNAME and every key
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "many.xlsx")
-            out, err, seconds, run = self.cvnt("discover", "--xlsx", windows_path(path), *SEARCH_A)
+            out, err, seconds, run = self.cvnt_ok("discover", "--xlsx", windows_path(path), *SEARCH_A)
             size = os.path.getsize(path)
             print(f"\n    --xlsx of {MANY} replies x {KEYS} keys: {seconds:.2f} s, {size} bytes",
                   end=" ", flush=True)
@@ -194,7 +190,7 @@ class CliOutputTests(LabTestCase):
         ]
         for options, header, cells in cases:
             with self.subTest(options=options):
-                out, err, _, run = self.cvnt("list", *SEARCH_A, *options, "MACUAA=000400a112c3")
+                out, err, _, run = self.cvnt_ok("list", *SEARCH_A, *options, "MACUAA=000400a112c3")
                 self.assertEqual(err, "", run)
                 if "--csv" in options or "--csv-raw" in options:
                     rows = csv_rows(out)
@@ -216,7 +212,7 @@ class CliOutputTests(LabTestCase):
 
     def test_csv_cells_that_a_spreadsheet_runs_begin_with_an_apostrophe(self):
         self.lab.emu("a").load({"adapters": [INJECTING]})
-        guarded, err, _, run = self.cvnt("discover", "--csv", *SEARCH_A)
+        guarded, err, _, run = self.cvnt_ok("discover", "--csv", *SEARCH_A)
         self.assertEqual(err, "", run)
         guarded_rows = csv_rows(guarded)
         self.assertEqual(len(guarded_rows), 2, run)
@@ -228,7 +224,7 @@ class CliOutputTests(LabTestCase):
         self.assertIn("'" + FORMULA_TAG, guarded_rows[0], run)
         self.assertNotIn(FORMULA_TAG, guarded_rows[0], run)
 
-        raw, err_raw, _, run_raw = self.cvnt("discover", "--csv-raw", *SEARCH_A)
+        raw, err_raw, _, run_raw = self.cvnt_ok("discover", "--csv-raw", *SEARCH_A)
         self.assertEqual(err_raw, "", run_raw)
         self.assertFalse(raw.startswith("\ufeff"), run_raw)
         raw_rows = csv_rows(raw)
@@ -245,24 +241,24 @@ class CliOutputTests(LabTestCase):
 
     def test_a_utf8_value_is_shown_as_its_text(self):
         self.lab.emu("a").load({"adapters": [UTF8, fleet.standard()["a"]["adapters"][1]]})
-        out, _, _, run = self.cvnt("discover", "--json", *SEARCH_A)
+        out, _, _, run = self.cvnt_ok("discover", "--json", *SEARCH_A)
         self.assertIn("B\\u00fcro 3, S\\u00fcd", out, run)
         self.assertIn("Drucker \\u20ac \\ud83d\\udda8", out, run)
         self.assertTrue(out.isascii(), run)
         mine = [r for r in json.loads(out) if r["MACUAA"] == UTF8["mac"]]
         self.assertEqual([(r["LOCATION"], r["NAME"]) for r in mine], [(UTF8_LOCATION, UTF8_NAME)], run)
 
-        out, _, _, run = self.cvnt("discover", "--csv", "--columns", "MACUAA,LOCATION,NAME", *SEARCH_A)
+        out, _, _, run = self.cvnt_ok("discover", "--csv", "--columns", "MACUAA,LOCATION,NAME", *SEARCH_A)
         self.assertIn([UTF8["mac"], UTF8_LOCATION, UTF8_NAME], csv_rows(out), run)
 
-        out, _, _, run = self.cvnt("discover", "--columns", "LOCATION,NAME,MACUAA", *SEARCH_A)
+        out, _, _, run = self.cvnt_ok("discover", "--columns", "LOCATION,NAME,MACUAA", *SEARCH_A)
         lines = table_lines(out)
         self.assertEqual(len(lines), 4, run)
         mine = [line for line in lines if UTF8["mac"] in line]
         self.assertEqual(len(mine), 1, run)
         self.assertTrue(mine[0].startswith(UTF8_LOCATION + "  " + UTF8_NAME), run)
         # A filter value typed on the command line is matched as its UTF-8 bytes.
-        out, _, _, run = self.cvnt("list", "--json", *SEARCH_A, "LOCATION=" + UTF8_LOCATION)
+        out, _, _, run = self.cvnt_ok("list", "--json", *SEARCH_A, "LOCATION=" + UTF8_LOCATION)
         self.assertEqual([r["MACUAA"] for r in json.loads(out)], [UTF8["mac"]], run)
         # Aligned by characters: the MAC column starts at the same character in every line.
         starts = {lines[0].index("MAC address"), lines[2].index("0004"), lines[3].index("0004")}

@@ -9,7 +9,7 @@ checked here. Skipped when cvnt.exe is not built ($CVNT_CLI).
 import json
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase
 
 TARGETS = ["10.231.1.0/24", "10.231.2.0/24", "172.31.228.11", "172.31.228.12", "172.31.229.40"]
 
@@ -23,14 +23,12 @@ class CliParallelTests(LabTestCase):
             emu.load(config[name])
 
     def discover(self, *options):
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--json", "--timeout", "500",
-                "--local", "off"]
+        args = ["discover", "--json", "--timeout", "500", "--local", "off"]
         for target in TARGETS:
-            argv += ["--remote", target]
+            args += ["--remote", target]
         for emu in self.lab.emulators.values():
             emu.clear()
-        status, out, err = self.lab.wine(argv + list(options), timeout=300)
-        run = f"argv: {argv + list(options)!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+        status, out, err, run = self.cvnt(*args, *options, timeout=300)
         self.assertEqual(status, 0, run)
         queries = sum(len(emu.state()["queries"]) for emu in self.lab.emulators.values())
         return json.loads(out), queries, run

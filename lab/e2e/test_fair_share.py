@@ -31,7 +31,6 @@ import json
 
 import fleet
 import oracle
-from labkit import windows_path
 from test_discovery import A, B, DiscoveryTestCase
 
 TIMEOUT_MS = 1000
@@ -166,10 +165,7 @@ class FairShareTests(DiscoveryTestCase):
         self.require_cli()
         for emu in self.lab.emulators.values():
             emu.clear()
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--json",
-                "--timeout", str(TIMEOUT_MS)]
-        status, out, err = self.lab.wine(argv, timeout=300)
-        run = f"argv: {argv!r}\nexit: {status}\nstdout:\n{out[-3000:]}\nstderr:\n{err[-2000:]}"
+        status, out, err, run = self.cvnt("discover", "--json", "--timeout", str(TIMEOUT_MS), timeout=300)
         return status, (json.loads(out) if out.strip() else []), run
 
     def test_cvnt_finds_every_adapter_beside_a_flood(self):

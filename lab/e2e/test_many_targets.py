@@ -125,10 +125,8 @@ class SweepTests(DiscoveryTestCase):
         for options in (["--sweep", "172.31.228.0/22"], ["--targets", windows_path(targets)],
                         ["--local", "off", "--remote", "172.31.228.0/22"]):
             with self.subTest(options=options):
-                argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--json", "--timeout",
-                        str(T)] + options
-                status, out, err = self.lab.wine(argv, timeout=300)
-                self.assertEqual(status, 0, f"{argv}\n{out}\n{err}")
+                status, out, err, run = self.cvnt("discover", "--json", "--timeout", str(T), *options, timeout=300)
+                self.assertEqual(status, 0, run)
                 records = json.loads(out) if out.strip() else []
                 broadcast = "--remote" in options
                 self.assertEqual(sorted(r["MACUAA"] for r in records), [] if broadcast else want, err)

@@ -19,7 +19,7 @@ import subprocess
 import time
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 SUBNET_B = "10.231.2.0:255.255.255.0"
@@ -52,9 +52,6 @@ class WatchTests(LabTestCase):
         self.lab.emu("r").load({"adapters": []})
         self.out_path = os.path.join(self.lab.dir, f"watch-{os.getpid()}.out")
         self.err_path = os.path.join(self.lab.dir, f"watch-{os.getpid()}.err")
-
-    def cvnt(self, *args):
-        return [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
 
     def all_events(self):
         with open(self.out_path, encoding="ascii") as f:
@@ -118,9 +115,8 @@ class WatchTests(LabTestCase):
 
     def test_appear_change_by_another_program_and_fall_silent(self):
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            argv = [self.lab.sh, "wine", self.lab.dir] + self.cvnt("watch", *SEARCH, "--json", "--gone", "2")
             started = datetime.datetime.now(datetime.timezone.utc)
-            watch = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            watch = self.start_cvnt("watch", *SEARCH, "--json", "--gone", "2", stdout=out, stderr=err)
         try:
             self.run_scenario(watch)
             self.check_rounds_and_times(started)
@@ -143,10 +139,9 @@ class WatchTests(LabTestCase):
         self.wait_for(watch, "the adapter of B", lambda ev: ("000400b20001", "1") in self.keyed(ev, "appeared"))
 
         # A second program reconfigures an adapter of A while watch runs.
-        status, out, err = self.lab.wine(self.cvnt("configure", "--timeout", "500", "--local", "off",
-                                                        "--remote", SUBNET_A, "--mac", "0004001a2b3c",
-                                                        "--address", "10.231.1.61"), timeout=400)
-        self.assertEqual(status, 0, f"configure: {out}\n{err}")
+        status, out, err, run = self.cvnt("configure", "--timeout", "500", "--local", "off", "--remote", SUBNET_A,
+                                          "--mac", "0004001a2b3c", "--address", "10.231.1.61")
+        self.assertEqual(status, 0, f"configure: {run}")
         events = self.wait_for(watch, "the change", lambda ev: self.keyed(ev, "changed"))
         changed = [e for e in events if e["event"] == "changed"]
         self.assertEqual(len(changed), 1, self.describe())

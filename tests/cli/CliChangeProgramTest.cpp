@@ -2,7 +2,6 @@
 // they are given, and what the program prints for each result.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -190,71 +189,6 @@ TEST(CliConfigure, Tells1167AfterTheChangeFromOneBeforeIt) {
                       std::string::npos) << result.err;
         }
         EXPECT_EQ(result.out.find("Configured:"), std::string::npos) << result.out;
-    }
-}
-
-// A Ctrl-C during the search ends the program at once; during Configure the first only says
-// that the change is under way.
-TEST(CliConfigure, CtrlCEndsTheSearchAtOnceButWaitsForTheChange) {
-    const Args args = {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--dhcp"};
-    {
-        SCOPED_TRACE("during the search");
-        ScriptedPlatform platform;
-        platform.script.records = kRecords;
-        platform.script.during = [&](const std::string& call) {
-            if (call == "Discover") platform.pressCtrlC();
-        };
-        std::ostringstream out;
-        std::ostringstream err;
-        try {
-            commands::runProgram(args, platform, out, err);
-            ADD_FAILURE() << "the program did not end the process";
-        } catch (const ProcessEnded& ended) {
-            EXPECT_EQ(ended.status, 130);
-            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
-        }
-        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
-        EXPECT_EQ(out.str(), "");
-        const Log expected = {kLoad, "Initialize", "line discovering", kDiscoverSubnet, "Ctrl-C", "end 130"};
-        ASSERT_GE(platform.script.log.size(), expected.size());
-        EXPECT_EQ(Log(platform.script.log.begin(), platform.script.log.begin() + expected.size()), expected);
-    }
-    for (unsigned presses : {1u, 2u}) {
-        SCOPED_TRACE(presses);
-        ScriptedPlatform platform;
-        platform.script.records = kRecords;
-        platform.script.during = [&](const std::string& call) {
-            if (call != "Configure") return;
-            for (unsigned press = 0; press < presses; ++press) platform.pressCtrlC();
-        };
-        std::ostringstream out;
-        std::ostringstream err;
-        int status = -1;
-        std::string lastLine;
-        try {
-            status = commands::runProgram(args, platform, out, err);
-        } catch (const ProcessEnded& ended) {
-            status = ended.status;
-            lastLine = ended.lastLine;
-        }
-        const std::string waiting = "cvnt: the adapter's settings are being changed; waiting for the change to end";
-        EXPECT_EQ(err.str().rfind(waiting, 0), 0u) << err.str();
-        if (presses == 1) {
-            // The change ends as it would have, and the program with it.
-            EXPECT_EQ(status, 0);
-            const std::string text = err.str();
-            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-            EXPECT_NE(out.str().find("Configured: adapter 0004001a2b3c"), std::string::npos) << out.str();
-            EXPECT_EQ(platform.script.log.back(), "Uninitialize");
-        } else {
-            EXPECT_EQ(status, 130);
-            EXPECT_EQ(lastLine, "cvnt: interrupted\n");
-            EXPECT_EQ(err.str().substr(err.str().find('\n') + 1), "");  // the waiting line alone
-            EXPECT_EQ(out.str().find("Configured:"), std::string::npos) << out.str();
-            const Log tail = {"Ctrl-C", "Ctrl-C", "end 130"};
-            const auto found = std::search(platform.script.log.begin(), platform.script.log.end(), tail.begin(), tail.end());
-            EXPECT_NE(found, platform.script.log.end());
-        }
     }
 }
 

@@ -333,38 +333,6 @@ TEST(CliProgram, SaysHowManyPortsAnsweredWhenAFilterMatchedNothing) {
     }
 }
 
-TEST(CliProgram, CtrlCDuringTheSearchEndsAtOnceWithStatus130) {
-    for (const char* command : {"discover", "list"}) {
-        SCOPED_TRACE(command);
-        ScriptedPlatform platform;
-        platform.script.records = kRecords;
-        platform.script.during = [&](const std::string& call) {
-            if (call == "Discover") platform.pressCtrlC();
-        };
-        std::ostringstream out;
-        std::ostringstream err;
-        try {
-            commands::runProgram({command, "--local", "off", "--remote", "10.1.2.0/24", "--json"}, platform, out, err);
-            ADD_FAILURE() << "the program did not end the process";
-        } catch (const ProcessEnded& ended) {
-            EXPECT_EQ(ended.status, 130);
-            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
-        }
-        EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
-        const Log expected = {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
-                              "Ctrl-C", "end 130"};
-        ASSERT_GE(platform.script.log.size(), expected.size());
-        // Nothing is called in between: no Enumerate, no Uninitialize.
-        EXPECT_EQ(Log(platform.script.log.begin(), platform.script.log.begin() + expected.size()), expected);
-    }
-    // Without a Ctrl-C the handler is gone with the command.
-    ScriptedPlatform platform;
-    platform.script.records = kRecords;
-    EXPECT_EQ(runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24"}).status, 0);
-    EXPECT_FALSE(platform.handlingInterrupts());
-}
-
 TEST(CliProgram, ReadsTargetsFilesThroughThePlatform) {
     ScriptedPlatform platform;
     platform.files["C:\\lab\\targets.txt"] = "10.1.2.0/24\n# B\n10.1.3.7\n";

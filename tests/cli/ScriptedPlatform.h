@@ -6,7 +6,10 @@
 // rounds have times of their own. Files and registry values come from tables (files written go
 // into one); a Ctrl-C is
 // pressCtrlC(), and the end of the process is the exception ProcessEnded, which the program's
-// own handlers do not catch.
+// own handlers do not catch. A press while watchForStop's object lives is a stop request: it
+// shows the notice set then (logged "shown ...") and runs no handler of handleInterrupts, as
+// the console's handler does; the console's end on a second such press is not scripted (the
+// Windows platform's tests have it).
 
 #include <cstdint>
 #include <functional>
@@ -48,12 +51,18 @@ public:
     std::uint32_t registryCode = 0;
     std::uint32_t machineValueType = 1;  // REG_SZ; another type reads as "not text"
 
-    // A Ctrl-C of the user's: the handler of the program, if one is active, runs.
+    // A Ctrl-C of the user's: the active stop request takes it, or else the handler of the
+    // program, if one is active, runs.
     void pressCtrlC() {
         script.log.push_back("Ctrl-C");
-        if (onPress_) onPress_();
+        if (stop_ != nullptr) {
+            stop_->press();
+        } else if (onPress_) {
+            onPress_();
+        }
     }
     bool handlingInterrupts() const { return static_cast<bool>(onPress_); }
+    bool watchingForStop() const { return stop_ != nullptr; }
 
     std::string defaultPluginPath() override { return "C:\\cvnt\\cvntncf.dll"; }
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override {
@@ -132,7 +141,10 @@ public:
     }
 
 private:
+    class ScriptedStop;
+
     std::function<void()> onPress_;
+    ScriptedStop* stop_ = nullptr;
 
     class ScriptedInterrupts : public InterruptHandler {
     public:
@@ -147,10 +159,21 @@ private:
 
     class ScriptedStop : public StopRequest {
     public:
-        explicit ScriptedStop(ScriptedPlatform& platform) : platform_(platform) {}
-        ~ScriptedStop() override { platform_.script.log.push_back("stop unwatched"); }
+        explicit ScriptedStop(ScriptedPlatform& platform) : platform_(platform) { platform_.stop_ = this; }
+        ~ScriptedStop() override {
+            platform_.stop_ = nullptr;
+            platform_.script.log.push_back("stop unwatched");
+        }
+        ScriptedStop(const ScriptedStop&) = delete;
+        ScriptedStop& operator=(const ScriptedStop&) = delete;
+
+        void press() {
+            pressed_ = true;
+            if (!notice_.empty()) platform_.script.log.push_back("shown " + notice_);
+        }
         bool requested() override {
-            return platform_.stopAfterDiscovers != 0 && platform_.script.discovers >= platform_.stopAfterDiscovers;
+            return pressed_ ||
+                   (platform_.stopAfterDiscovers != 0 && platform_.script.discovers >= platform_.stopAfterDiscovers);
         }
         bool waitFor(std::uint32_t milliseconds) override {
             platform_.script.log.push_back("wait " + std::to_string(milliseconds));
@@ -158,11 +181,14 @@ private:
                                    platform_.script.discovers >= platform_.stopDuringWaitAfterDiscovers);
         }
         void setNotice(const std::string& line) override {
+            notice_ = line;
             platform_.script.log.push_back(line.empty() ? "notice cleared" : "notice " + line);
         }
 
     private:
         ScriptedPlatform& platform_;
+        bool pressed_ = false;
+        std::string notice_;
     };
 
     class LoggedLine : public ElapsedLine {
