@@ -6,6 +6,7 @@ Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses 
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
 measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
 runs_long     marks a test of minutes, which run_e2e.py starts first
+AbsentRange   a range of absent hosts routed into the router and dropped there, for sweeps
 """
 
 import json
@@ -232,6 +233,40 @@ class Lab:
         argv = [self.host_exe, windows_path(dll or self.dll)] + [str(o) for o in ops]
         rc, out, err = self.wine(argv, timeout=timeout)
         return HostRun(argv, rc, out, err)
+
+
+# A block of addresses that no lab subnet holds: a sweep of it asks hosts that do not exist.
+ABSENT_RANGE = "10.250.0.0/18"
+
+
+class AbsentRange:
+    """`with AbsentRange(lab):` routes ABSENT_RANGE from the host namespace into the router, which
+    drops it (a blackhole route: without one the router answers every query with "net
+    unreachable"), and takes both routes away afterwards. Before anything is routed it checks
+    that neither namespace has a default route, so that nothing of a sweep can leave the lab."""
+
+    def __init__(self, lab, network=ABSENT_RANGE):
+        self.lab, self.network = lab, network
+
+    def _ip(self, node, *args):
+        rc, out, err = self.lab.exec(node, ["ip", "-4"] + list(args))
+        if rc != 0:
+            raise LabError(f"ip {' '.join(args)} in {node}: {err.strip()}")
+        return out
+
+    def __enter__(self):
+        for node in ("host", "router"):
+            routes = self._ip(node, "route", "show", "table", "all")
+            if any(line.split()[:1] == ["default"] for line in routes.splitlines()):
+                raise LabError(f"the lab's {node} namespace has a default route:\n{routes}")
+        self._ip("router", "route", "add", "blackhole", self.network)
+        self._ip("host", "route", "add", self.network, "via", self.lab.info["router"]["b"])
+        return self
+
+    def __exit__(self, *exc):
+        self.lab.exec("host", ["ip", "-4", "route", "del", self.network])
+        self.lab.exec("router", ["ip", "-4", "route", "del", "blackhole", self.network])
+        return False
 
 
 class LabTestCase(unittest.TestCase):

@@ -19,9 +19,10 @@ class ChannelReceiver;
 class ReplyBudget;
 
 // The bottom of the "discovery" chain of one pass. Opening it creates its socket and has a
-// receiving thread queue the datagrams that arrive: the thread of the pass's group (one thread
-// for every pass of a group, see ChannelReceiver) once the agent has joined one, else a thread
-// of its own; closing it joins that thread and closes the socket. The reply collection visitor
+// receiving thread queue the datagrams that arrive: the thread of the pass's run (one thread
+// for every pass of a run's window, see ChannelReceiver) once the agent has joined one, else a
+// thread of its own; closing it takes the socket out of that thread's wait (or joins a thread
+// of its own) and closes the socket. The reply collection visitor
 // then has it send each queued datagram up the chain, in order of arrival, as a discovery
 // response.
 //
@@ -43,14 +44,14 @@ public:
     // socket (the agent is not open) the code is WSAENOTSOCK.
     void send(ByteBuffer& buffer) override;
     // Socket with broadcast enabled, bound to any address and a port of the system's choice,
-    // received by the group's receiver or a thread of its own. A failure returns its code and
+    // received by the run's receiver or a thread of its own. A failure returns its code and
     // leaves the agent closed.
     std::uint32_t doOpen() override;
-    // Before the open: the agent is received by the group's receiver (which starts after every
-    // pass of the group has opened) and keeps its datagrams within the group's shared budget
-    // too, unless that is null.
+    // Before the open: the agent is received by the run's receiver (which may already run for
+    // the window's other passes) and keeps its datagrams within the window's shared budget too,
+    // unless that is null.
     void joinGroup(ChannelReceiver& receiver, ReplyBudget* budget);
-    // Stops the receiving thread, waits for it, then closes the socket.
+    // Ends receiving for this pass (see AgentChannel::close), then closes the socket.
     std::uint32_t doClose() override;
     // Sends every queued datagram up to link 0 as a discovery response; the queue is empty after.
     void collectReplies();

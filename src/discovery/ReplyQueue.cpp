@@ -7,14 +7,13 @@ ReplyQueue::ReplyQueue(Limits limits)
     : limits_(limits),
       slot_(limits.datagrams == 0 ? limits.bytes : limits.bytes / limits.datagrams),
       budget_(nullptr),
-      charged_(0),
       nextArrival_(0),
       count_(0),
       bytes_(0),
       dropped_(0),
       displaced_(0) {}
 
-ReplyQueue::~ReplyQueue() = default;
+ReplyQueue::~ReplyQueue() { clear(); }
 
 bool ReplyQueue::fits(std::size_t size, std::size_t charge) {
     if (count_ >= limits_.datagrams || size > limits_.bytes - bytes_) return false;
@@ -50,11 +49,15 @@ bool ReplyQueue::push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram
         displaceNewestOf(top);
     }
 
-    charged_ += charge;
+    const std::uint64_t arrival = nextArrival_++;
+    try {
+        kept_.emplace(arrival, Kept{sender, charge, std::move(datagram)});
+    } catch (...) {
+        if (budget_ != nullptr) budget_->give(charged_, charge);  // it was taken by fits
+        throw;
+    }
     bytes_ += size;
     ++count_;
-    const std::uint64_t arrival = nextArrival_++;
-    kept_.emplace(arrival, Kept{sender, charge, std::move(datagram)});
     Holding& holding = senders_[sender];
     if (holding.weight != 0) byHolding_.erase({holding.weight, sender});
     holding.weight += weight;
@@ -66,9 +69,6 @@ bool ReplyQueue::push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram
 void ReplyQueue::displaceNewestOf(std::uint32_t sender) {
     const Holding& holding = senders_.at(sender);
     const auto kept = kept_.find(*holding.arrivals.rbegin());
-    const std::size_t charge = kept->second.charge;
-    if (budget_ != nullptr) budget_->giveBack(charged_, charge);
-    charged_ -= charge;
     remove(kept);
     ++displaced_;
 }
@@ -89,6 +89,7 @@ std::unique_ptr<ByteBuffer> ReplyQueue::remove(std::map<std::uint64_t, Kept>::it
     kept_.erase(kept);
     --count_;
     bytes_ -= datagram->remaining();
+    if (budget_ != nullptr) budget_->give(charged_, charge);
     return datagram;
 }
 
@@ -101,6 +102,7 @@ ReplyQueue::Reply ReplyQueue::pop() {
 }
 
 void ReplyQueue::clear() {
+    if (budget_ != nullptr) budget_->give(charged_, charged_.held());
     kept_.clear();
     senders_.clear();
     byHolding_.clear();

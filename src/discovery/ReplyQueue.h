@@ -8,8 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "discovery/ReplyBudget.h"
+
 class ByteBuffer;
-class ReplyBudget;
 
 // The datagrams that one pass keeps, in order of arrival, within a bound of count and bytes,
 // shared fairly among the hosts that send them.
@@ -57,19 +58,21 @@ public:
     };
 
     explicit ReplyQueue(Limits limits = kPassLimits);
+    // Gives back to the shared budget what it still holds.
     ~ReplyQueue();
     ReplyQueue(const ReplyQueue&) = delete;
     ReplyQueue& operator=(const ReplyQueue&) = delete;
 
     // From now on a datagram is kept only when it also fits in the budget that the passes of a
-    // group share (see ReplyBudget); null for none. Set while the queue is empty.
+    // window share (see ReplyBudget); null for none. Set while the queue is empty. What the queue
+    // holds goes back to the budget as its datagrams leave it (displaced, popped, cleared or
+    // destroyed), so the budget must outlive the queue.
     void shareBudget(ReplyBudget* budget) { budget_ = budget; }
     // Keeps the sender's datagram as described above, displacing the largest holder's newest
     // datagrams where the sender has not had its share; false when it was dropped.
     bool push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram);
     // The oldest kept datagram with its sender, taken out of the queue; a null datagram when the
-    // queue is empty. What was taken stays charged in the shared budget: the budget is the
-    // receiving thread's alone, and a pass is collected once its receiving is over.
+    // queue is empty. Its charge goes back to the shared budget, for the passes still open.
     Reply pop();
 
     // The counts may be read while the receiving thread pushes; the datagrams may not.
@@ -107,7 +110,7 @@ private:
     std::size_t slot_;
     ReplyBudget* budget_;
     // What the kept datagrams have been charged in the shared budget.
-    std::size_t charged_;
+    ReplyBudget::Account charged_;
     std::uint64_t nextArrival_;
     std::map<std::uint64_t, Kept> kept_;  // by number of arrival: the order of arrival
     std::map<std::uint32_t, Holding> senders_;  // the senders that hold a datagram

@@ -6,6 +6,7 @@
 
 #include "api/AllocationFaults.h"
 #include "discovery/AgentChannel.h"
+#include "discovery/ChannelReceiver.h"
 #include "net/ByteBuffer.h"
 
 // Closing a channel must never raise: it runs in destructors (the pass's chain, the agents),
@@ -41,6 +42,39 @@ TEST(ClosePathFaults, AChannelClosesWhileEveryAllocationFails) {
         if (channel) {
             EXPECT_FALSE(channel->isOpen());
             EXPECT_EQ(channel->localPort(), 0);
+        }
+    }
+}
+
+// A channel that leaves a receiver which goes on running for others hands its socket over and
+// wakes the thread; with every allocation failing it still leaves, and is handed nothing more.
+TEST(ClosePathFaults, AChannelLeavesARunningSharedReceiverWhileEveryAllocationFails) {
+    struct LeaveCase {
+        const char* what;
+        bool destroy;
+    };
+    const LeaveCase cases[] = {{"close()", false}, {"the destructor", true}};
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        allocationFaults::disarm();
+        ChannelReceiver receiver;
+        receiver.start();
+        AgentChannel other;
+        other.open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {}, receiver);
+        auto channel = std::make_unique<AgentChannel>();
+        channel->open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {}, receiver);
+        ASSERT_EQ(receiver.channelCount(), 2u);
+        allocationFaults::failFromOnThisThread(1);
+        if (c.destroy) {
+            channel.reset();
+        } else {
+            channel->close();
+        }
+        EXPECT_EQ(allocationFaults::disarm(), 0u);
+        EXPECT_EQ(receiver.channelCount(), 1u);
+        EXPECT_TRUE(receiver.isRunning());
+        if (channel) {
+            EXPECT_FALSE(channel->isOpen());
         }
     }
 }
