@@ -16,10 +16,11 @@ struct LineCase {
     const char* line;
 };
 
-// The times follow from the plug-in's layout: a group's first queries one 1/RATE apart, the
-// group's end one time-out after its last first query, the groups one after another.
+// The times follow from the plug-in's window: each first query one turn of RATE after the one
+// before (QUERIES turns a target when its copies fill the turns between), each pass one time-out
+// long, at most PARALLEL subnet passes and 65,536 range hosts open at once.
 const LineCase kLines[] = {
-    // 1,022 hosts in one group: the last first query at 1,021 x 0.5 ms, then 2 s.
+    // 1,022 hosts: the last first query at 1,021 x 0.5 ms, then 2 s.
     {"a /22 sweep at its start", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.0.0/22;</SWEEP><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
      0, "discovering: 1 of 1022 hosts asked, 0.0 s of about 2.5 s"},
     {"a /22 sweep half sent", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.0.0/22;</SWEEP><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
@@ -28,19 +29,20 @@ const LineCase kLines[] = {
      1000, "discovering: 1022 of 1022 hosts asked, 1.0 s of about 2.5 s"},
     {"a /22 sweep past its end", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.0.0/22;</SWEEP><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
      2600, "discovering: all 1022 hosts asked, 2.6 s, past the expected 2.5 s"},
-    // 63 groups of 1,024 (2,511 ms each) and one of 1,022 (2,510 ms).
+    // 65,534 first queries 0.5 ms apart, then 2 s.
     {"a /16 sweep in its fourth group", "<LocalSubnets>0</LocalSubnets><SWEEP>10.2.0.0/16;</SWEEP><RATE>2000</RATE>",
-     10000, "discovering: 4096 of 65534 hosts asked, 10.0 s of about 2 min 40 s"},
+     10000, "discovering: 20001 of 65534 hosts asked, 10.0 s of about 34.7 s"},
     {"a /16 sweep at a slower rate", "<LocalSubnets>0</LocalSubnets><SWEEP>10.2.0.0/16;</SWEEP><RATE>500</RATE>",
-     1000, "discovering: 501 of 65534 hosts asked, 1.0 s of about 4 min 18 s"},
+     1000, "discovering: 501 of 65534 hosts asked, 1.0 s of about 2 min 13 s"},
     {"a /8 sweep: hours", "<LocalSubnets>0</LocalSubnets><SWEEP>10.0.0.0/8;</SWEEP><RATE>2000</RATE>",
-     0, "discovering: 1 of 16777214 hosts asked, 0.0 s of about 11 h 25 min"},
+     0, "discovering: 1 of 16777214 hosts asked, 0.0 s of about 2 h 19 min"},
     {"excluded hosts are not asked", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.0.0/24;!10.1.0.0/25;</SWEEP><RATE>2000</RATE>",
      5000, "discovering: all 127 hosts asked, 5.0 s, past the expected 2.0 s"},
-    // Two queries a host, 10 a second, time-out 200 ms: the copies due at 100 ms push the last
-    // host's first query to 300 ms.
+    // Two queries a host, 10 a second, time-out 200 ms: each host's copy takes the turn after its
+    // first query (at 100 ms, the last within half the time-out), so the first queries leave at
+    // 0, 200 and 400 ms.
     {"copies between the first queries", "<LocalSubnets>0</LocalSubnets><SWEEP>10.9.0.1-10.9.0.3;</SWEEP><TIMEOUT>200</TIMEOUT><QUERIES>2</QUERIES><RATE>10</RATE>",
-     150, "discovering: 2 of 3 hosts asked, 0.1 s of about 0.5 s"},
+     150, "discovering: 1 of 3 hosts asked, 0.1 s of about 0.6 s"},
     // Remote subnets one after another, 2 s each.
     {"many subnets in sequence", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.0.0:255.255.255.0;10.1.1.0:255.255.255.0;10.1.2.0:255.255.255.0;10.1.3.0:255.255.255.0;10.1.4.0:255.255.255.0;10.1.5.0:255.255.255.0;10.1.6.0:255.255.255.0;10.1.7.0:255.255.255.0;10.1.8.0:255.255.255.0;10.1.9.0:255.255.255.0;10.1.10.0:255.255.255.0;10.1.11.0:255.255.255.0;</RemoteSubnets>",
      5200, "discovering: 3 of 12 subnets asked, 5.2 s of about 24.0 s"},
@@ -56,9 +58,22 @@ const LineCase kLines[] = {
     {"one subnet past its end", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>",
      2100, "discovering 2.1 s, past the expected 2.0 s"},
     // A host that is also a table target is searched once, as that target: 2 subnets' passes,
-    // then the one host left.
+    // then the one host left, 0.5 ms apart.
     {"hosts and single hosts together", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.8.0.5:255.255.255.255;10.9.0.1:255.255.255.255;</RemoteSubnets><SWEEP>10.9.0.0/30;</SWEEP><UNICAST>1</UNICAST><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
-     2500, "discovering: 3 of 3 targets asked, 2.5 s of about 4.0 s"},
+     2500, "discovering: all 3 targets asked, 2.5 s, past the expected 2.0 s"},
+    // Without PARALLEL the second subnet pass waits for the first to end; the hosts between
+    // them in the run's order do not.
+    {"hosts between subnets one after another", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.8.0.1:255.255.255.255;10.8.0.9:255.255.255.255;</RemoteSubnets><SWEEP>10.8.0.2-10.8.0.4;</SWEEP><UNICAST>1</UNICAST><RATE>2000</RATE>",
+     1000, "discovering: 4 of 5 targets asked, 1.0 s of about 4.0 s"},
+    {"hosts after a waiting subnet wait too", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.8.0.1:255.255.255.255;10.8.0.5:255.255.255.255;</RemoteSubnets><SWEEP>10.8.0.2-10.8.0.8;</SWEEP><UNICAST>1</UNICAST><RATE>2000</RATE>",
+     1999, "discovering: 4 of 8 targets asked, 1.9 s of about 4.0 s"},
+    // 65,536 hosts open at once: the next waits for the first to end, at 2 s.
+    {"a window full of hosts", "<LocalSubnets>0</LocalSubnets><SWEEP>10.2.0.0/15;</SWEEP><RATE>1000000</RATE>",
+     1000, "discovering: 65536 of 131070 hosts asked, 1.0 s of about 4.0 s"},
+    // Two queries a host at 2,000 a second and 2 s: the first 1,000 hosts' queries leave back to
+    // back in the first 0.5 s, their copies take the next 0.5 s, then the next wave.
+    {"first queries in waves", "<LocalSubnets>0</LocalSubnets><SWEEP>10.2.0.0/20;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>",
+     750, "discovering: 1000 of 4094 hosts asked, 0.7 s of about 6.0 s"},
     // The computer's own subnets: only the plug-in knows how many.
     {"the computer's subnets in sequence", "<LocalSubnets>1</LocalSubnets>", 4100, "discovering: 3 subnets asked, 4.1 s"},
     {"the empty text searches them too", "", 100, "discovering: 1 subnet asked, 0.1 s"},
@@ -150,11 +165,11 @@ TEST(CliSearchProgress, TheCommandsDrawTheirRunsLine) {
         const char* text;
     };
     const CommandCase cases[] = {
-        {{"discover", "--sweep", "10.1.0.0/22"}, 0, 255, "discovering: 511 of 1022 hosts asked, 0.2 s of about 2.5 s"},
-        // cvnt's two queries a host: from 1 s on the copies take every other turn, so a group's
-        // last first query leaves at about 3.1 s instead of 2 s (as with one query, above).
+        {{"discover", "--sweep", "10.1.0.0/22"}, 0, 255, "discovering: 511 of 1022 hosts asked, 0.2 s of about 3.0 s"},
+        // cvnt's two queries a host: waves of 250 first queries 2 ms apart, one every second,
+        // so a host takes 4 ms on average: twice what one query takes (above).
         {{"discover", "--sweep", "10.2.0.0/16", "--rate", "500"}, 0, 1000,
-         "discovering: 331 of 65534 hosts asked, 1.0 s of about 5 min 25 s"},
+         "discovering: 251 of 65534 hosts asked, 1.0 s of about 4 min 24 s"},
         {{"list", "--local", "off", "--parallel", "1", "--queries", "1", "--timeout", "1500", "--remote", "10.1.0.0/24",
           "--remote", "10.1.1.0/24", "--remote", "10.1.2.0/24", "MODEL=X"},
          0, 1600, "discovering: 2 of 3 subnets asked, 1.6 s of about 4.5 s"},
@@ -162,7 +177,7 @@ TEST(CliSearchProgress, TheCommandsDrawTheirRunsLine) {
           "--remote", "10.1.2.0/24"},
          0, 2100, "discovering: 3 of 3 subnets asked, 2.1 s of about 4.0 s"},
         {{"watch", "--rounds", "1", "--local", "off", "--sweep", "10.1.0.0/22"}, 0, 4000,
-         "round 1, 0 adapter ports present: searching: all 1022 hosts asked, 4.0 s, past the expected 2.5 s"},
+         "round 1, 0 adapter ports present: searching: all 1022 hosts asked, 4.0 s, past the expected 3.0 s"},
         // Configure: the search for the adapter, then the plug-in's wait with searches of 4 s.
         {{"configure", "--local", "off", "--timeout", "4000", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c",
           "--dhcp"},

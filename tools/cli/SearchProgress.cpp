@@ -4,7 +4,7 @@
 
 #include "Errors.h"
 #include "discovery/DiscoveryParameters.h"
-#include "discovery/QueryPlan.h"
+#include "discovery/PassWindow.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/SubnetTable.h"
 
@@ -16,18 +16,24 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
 
 std::string twoDigits(std::uint64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
-// From the group's first query to its last first query, as the plug-in's plan lays them out.
-std::uint64_t firstsSpanMs(std::uint64_t size, std::uint32_t queries, std::uint32_t timeoutMs, std::uint32_t rate) {
-    if (size < 2 || rate == 0) return 0;
-    std::uint64_t last = 0;
-    for (const PlannedQuery& query : planQueries(static_cast<std::size_t>(size), queries, timeoutMs, rate)) {
-        if (query.copy == 0) last = std::max(last, query.dueMicros);
-    }
-    return last / 1000;
-}
-
 }  // namespace
 
+// The pacing of a run, in the plug-in's window: every query waits for a turn of one pacer, and
+// a pass's copy that is due goes before any first query not yet sent; a copy that cannot leave
+// within half the time-out of its pass's first is dropped.
+//
+// A slow rate (fewer turns in half a time-out than the copies) sends the copies that fit, the
+// rest are dropped, and each target takes its first and those copies in turn: `sends_` turns a
+// target, exact. A faster rate sends every copy, and the copies come due in waves: the first
+// queries of T / (2 x QUERIES) leave back to back (R x T / (2 x QUERIES) of them), their
+// copies then take every turn until T / 2, and the next wave of first queries follows. The
+// layout follows those waves; on average a target takes QUERIES / R, so a sweep of n hosts
+// takes about n x QUERIES / R + T, and the layout is within a few turns of the plug-in's run on
+// a clock whose waits end on time (later waits give up turns, which the plug-in's pacer does not
+// make up; the live line then shows "past the expected"). Subnet-table targets are laid out at
+// the average QUERIES / R apart, and the window of range hosts starts anew after each table
+// target, as if the hosts before it had ended: with the rates a sweep uses, fewer than 65,536
+// hosts are open at once anyway (R x T / QUERIES).
 SearchProgress SearchProgress::ofDiscover(const std::string& parameters) {
     SearchProgress progress;
     const DiscoveryParameters run = readDiscoveryParameters(parameters);
@@ -37,7 +43,8 @@ SearchProgress SearchProgress::ofDiscover(const std::string& parameters) {
 
     SubnetTable table;
     addRemoteSubnets(table, run.remoteSubnets, run.unicast);
-    const std::vector<std::uint32_t> subnets = table.targets();
+    std::vector<std::uint32_t> subnets = table.targets();
+    std::sort(subnets.begin(), subnets.end());
     // A host of the ranges that is also a table target is searched once, as that target.
     std::uint64_t hosts = run.sweep.searchedCount();
     for (const std::uint32_t target : subnets) {
@@ -45,50 +52,99 @@ SearchProgress SearchProgress::ofDiscover(const std::string& parameters) {
         std::uint32_t mask = 0;
         if (run.sweep.firstFrom(target, host, mask) && host == target && hosts > 0) --hosts;
     }
-    const std::uint32_t sweepRate = run.rate != 0 ? run.rate : kSweepRate;
-    progress.addStage(subnets.size(), run.parallel, run.queries, run.rate);
-    progress.addStage(hosts, kMaxParallel, run.queries, sweepRate);
-    progress.hosts_ = hosts;
     progress.parallel_ = run.parallel;
+    progress.rate_ = run.rate != 0 ? run.rate : (hosts > 0 ? kSweepRate : 0);
+    const std::uint64_t queries = std::max<std::uint32_t>(run.queries, 1);
+    progress.sends_ = queries;
+    if (progress.rate_ != 0 && queries > 1) {
+        // Turns within half a time-out after a target's first query, each one copy.
+        const std::uint64_t copyTurns = progress.timeoutMs_ * progress.rate_ / 2000;
+        progress.sends_ = std::min(queries, 1 + copyTurns);
+        if (progress.sends_ == queries) progress.wave_ = progress.timeoutMs_ * progress.rate_ / (2000 * queries);
+    }
+
+    // The run's order: the range hosts below each table target (that target itself excluded),
+    // then the target.
+    std::vector<std::uint64_t> subnetFirsts;
+    std::uint64_t from = 0;
+    for (const std::uint32_t target : subnets) {
+        std::uint64_t below = run.sweep.searchedBelow(target) - run.sweep.searchedBelow(from);
+        progress.addRangeHosts(below);
+        progress.addSubnetTarget(subnetFirsts);
+        from = std::uint64_t{target} + 1;
+    }
+    progress.addRangeHosts(run.sweep.searchedCount() - run.sweep.searchedBelow(from));
+
+    const std::uint64_t timeoutMicros = progress.timeoutMs_ * 1000;
+    if (progress.targets_ > 0) progress.expectedMs_ = (progress.lastFirstMicros_ + timeoutMicros) / 1000;
+    progress.unlistedFromMicros_ = progress.nextTurnMicros_;
+    if (!subnetFirsts.empty()) {
+        progress.unlistedFromMicros_ = std::max(progress.unlistedFromMicros_, subnetFirsts.back() + timeoutMicros);
+    }
     progress.knowsTotal_ = !run.localSubnets;
     return progress;
 }
 
-void SearchProgress::addStage(std::uint64_t targets, std::uint64_t groupSize, std::uint32_t queries,
-                              std::uint32_t rate) {
-    if (targets == 0) return;
-    targets_ += targets;
-    const auto timeout = static_cast<std::uint32_t>(timeoutMs_);
-    const std::uint64_t full = targets / groupSize;
-    const std::uint64_t rest = targets % groupSize;
-    for (const auto& [groups, size] : {std::pair{full, groupSize}, std::pair{std::uint64_t{rest ? 1u : 0u}, rest}}) {
-        if (groups == 0) continue;
-        const std::uint64_t span = firstsSpanMs(size, queries, timeout, rate);
-        stages_.push_back({groups, size, span, span + timeoutMs_});
-        expectedMs_ += groups * (span + timeoutMs_);
+std::uint64_t SearchProgress::pacedMicros(std::uint64_t index) const {
+    if (rate_ == 0) return 0;
+    if (wave_ > 0) return index / wave_ * timeoutMs_ * 500 + index % wave_ * 1000000 / rate_;
+    return index * sends_ * 1000000 / rate_;
+}
+
+std::uint64_t SearchProgress::firstOffsetMicros(const Stretch& stretch, std::uint64_t index) const {
+    const std::uint64_t paced = pacedMicros(index);
+    if (index < stretch.window) return paced;
+    // The window is full: the pass `window` places back must end first.
+    return std::max(paced, index / stretch.window * timeoutMs_ * 1000 + pacedMicros(index % stretch.window));
+}
+
+void SearchProgress::addRangeHosts(std::uint64_t count) {
+    if (count == 0) return;
+    const Stretch stretch{nextTurnMicros_, count, PassWindow::kMostRangePasses};
+    stretches_.push_back(stretch);
+    lastFirstMicros_ = stretch.startMicros + firstOffsetMicros(stretch, count - 1);
+    nextTurnMicros_ = stretch.startMicros + firstOffsetMicros(stretch, count);
+    targets_ += count;
+    hosts_ += count;
+}
+
+void SearchProgress::addSubnetTarget(std::vector<std::uint64_t>& subnetFirsts) {
+    std::uint64_t first = nextTurnMicros_;
+    // With PARALLEL passes open, the next waits for the one PARALLEL places back to end.
+    if (subnetFirsts.size() >= parallel_) {
+        first = std::max(first, subnetFirsts[subnetFirsts.size() - parallel_] + timeoutMs_ * 1000);
     }
+    subnetFirsts.push_back(first);
+    stretches_.push_back(Stretch{first, 1, 1});
+    lastFirstMicros_ = first;
+    nextTurnMicros_ = first + (rate_ == 0 ? 0 : sends_ * 1000000 / rate_);
+    ++targets_;
 }
 
 std::uint64_t SearchProgress::askedBy(std::uint64_t elapsedMs) const {
+    const std::uint64_t now = elapsedMs * 1000;
     std::uint64_t asked = 0;
-    std::uint64_t left = elapsedMs;
-    for (const Stage& stage : stages_) {
-        const std::uint64_t stageMs = stage.groups * stage.groupMs;
-        if (left >= stageMs) {
-            asked += stage.groups * stage.size;
-            left -= stageMs;
-            continue;
+    for (const Stretch& stretch : stretches_) {
+        if (stretch.startMicros > now) return asked;
+        // The first queries of a stretch leave in order: the count is the first index after now.
+        std::uint64_t low = 1;  // index 0 has left
+        std::uint64_t high = stretch.count;
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (stretch.startMicros + firstOffsetMicros(stretch, middle) <= now) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
-        const std::uint64_t done = stage.groupMs == 0 ? 0 : left / stage.groupMs;
-        const std::uint64_t within = left - done * stage.groupMs;
-        // The group's first queries leave evenly over its span.
-        const std::uint64_t started =
-            stage.firstsSpanMs == 0 ? stage.size
-                                    : std::min(stage.size, 1 + within * (stage.size - 1) / stage.firstsSpanMs);
-        return asked + done * stage.size + started;
+        asked += low;
     }
     // Without a total, the computer's own subnets: one a time-out for as long as the run lasts.
-    if (!knowsTotal_ && parallel_ < 2) return asked + (timeoutMs_ == 0 ? 1 : left / timeoutMs_ + 1);
+    if (!knowsTotal_ && parallel_ < 2 && now >= unlistedFromMicros_) {
+        const std::uint64_t period =
+            std::max(timeoutMs_ * 1000, rate_ == 0 ? std::uint64_t{0} : sends_ * 1000000 / rate_);
+        asked += period == 0 ? 1 : (now - unlistedFromMicros_) / period + 1;
+    }
     return asked;
 }
 

@@ -10,15 +10,16 @@
 // How far a Discover has come, told from its parameter text and the time it has run: cvnt
 // cannot see into the call, so it lays out the run as the plug-in schedules it and reads the
 // position off the clock. The text is read by the plug-in's own readers (its parameters, its
-// subnet table, its SWEEP ranges and its query plan), so that the layout follows the rules the
-// search itself follows.
+// subnet table and its SWEEP ranges), so that the layout follows the rules the search itself
+// follows.
 //
-// The plug-in runs its passes in groups: the table's targets (RemoteSubnets, the computer's
-// own subnets) one by one, or PARALLEL at a time; the hosts of SWEEP 1,024 at a time. A group's
-// first queries leave as the query plan lets them (one gap of RATE apart), and the group ends
-// one time-out after its last first query; the groups follow one another. Where table targets
-// and range hosts lie between one another, the plug-in splits a group of hosts at each table
-// target: that costs up to one time-out a split, which the layout leaves out.
+// The plug-in opens its passes as a window over the targets in ascending order: at most
+// PARALLEL subnet-table passes at once and up to 65,536 range hosts, each pass listening one
+// time-out after its own first query, every query of the run (copies included) paced at RATE
+// (a text with SWEEP and no RATE at 2,000 a second). The layout places each first query where
+// the pacing and the window allow it and ends the run one time-out after the last one. It is
+// O(entries): one stretch per run of range hosts between two table targets, one per table
+// target, never one per host.
 class SearchProgress {
 public:
     // The layout of a Discover of `parameters` (as cvnt hands it over).
@@ -31,8 +32,8 @@ public:
     std::uint64_t targets() const { return targets_; }
     // The expected length of the run; meaningful when knowsTotal().
     std::uint64_t expectedMs() const { return expectedMs_; }
-    // The targets whose passes have started after `elapsedMs` by the layout (at most targets()
-    // when knowsTotal()).
+    // The targets whose first query has left after `elapsedMs` by the layout (at most
+    // targets() when knowsTotal()).
     std::uint64_t askedBy(std::uint64_t elapsedMs) const;
 
     // The live line: `label`, then how many targets were asked of how many and the elapsed
@@ -43,23 +44,36 @@ public:
     std::string text(const std::string& label, std::uint64_t elapsedMs) const;
 
 private:
-    // `groups` groups of `size` targets each, one after another.
-    struct Stage {
-        std::uint64_t groups;
-        std::uint64_t size;
-        std::uint64_t firstsSpanMs;  // from the group's first query to its last first query
-        std::uint64_t groupMs;       // the whole group: firstsSpanMs plus the time-out
+    // `count` targets of one kind that follow one another in the run's order, the first of
+    // them asked at `startMicros`.
+    struct Stretch {
+        std::uint64_t startMicros;
+        std::uint64_t count;
+        std::uint64_t window;  // passes of the kind open at once
     };
 
-    void addStage(std::uint64_t targets, std::uint64_t groupSize, std::uint32_t queries, std::uint32_t rate);
+    // When the `index`th first query of `stretch` leaves, after the stretch's start.
+    std::uint64_t firstOffsetMicros(const Stretch& stretch, std::uint64_t index) const;
+    // The same by the pacing alone, as if the window had no bound.
+    std::uint64_t pacedMicros(std::uint64_t index) const;
+    void addSubnetTarget(std::vector<std::uint64_t>& subnetFirsts);
+    void addRangeHosts(std::uint64_t count);
 
-    std::vector<Stage> stages_;
+    std::vector<Stretch> stretches_;
     bool knowsTotal_ = true;
     std::uint64_t timeoutMs_ = 0;
     std::uint64_t targets_ = 0;
-    std::uint64_t hosts_ = 0;    // of targets_, the range hosts
+    std::uint64_t hosts_ = 0;      // of targets_, the range hosts
     std::uint64_t expectedMs_ = 0;
-    std::uint64_t parallel_ = 1;  // PARALLEL as the plug-in reads it
+    std::uint64_t parallel_ = 1;   // PARALLEL as the plug-in reads it
+    std::uint64_t rate_ = 0;       // queries a second over the run; 0 unpaced
+    std::uint64_t sends_ = 1;      // queries that leave for each target, its copies included
+    std::uint64_t wave_ = 0;       // first queries sent back to back before the copies come due
+    std::uint64_t nextTurnMicros_ = 0;  // when the pacer next lets a first query leave
+    std::uint64_t lastFirstMicros_ = 0;
+    // Without a total: when the first of the computer's own subnets is asked, after the
+    // targets cvnt knows.
+    std::uint64_t unlistedFromMicros_ = 0;
 };
 
 namespace liveText {
