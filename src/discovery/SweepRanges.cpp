@@ -219,6 +219,15 @@ bool SweepRanges::firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32
     return true;
 }
 
+std::uint64_t SweepRanges::searchedBelow(std::uint64_t address) const {
+    std::uint64_t below = 0;
+    for (const Block& block : blocks_) {
+        if (block.first >= address) break;
+        below += std::min<std::uint64_t>(address - 1, block.last) - block.first + 1;
+    }
+    return below;
+}
+
 bool readSweep(const std::string& parameters, std::uint64_t mostHosts, SweepRanges& ranges) {
     ranges = SweepRanges();
     std::string value;

@@ -45,6 +45,8 @@ public:
     // The lowest searched host at or above `from` (0 to 2^32, the last past every address) and
     // its records' mask. False when there is none; `host` and `mask` are then unchanged.
     bool firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32_t& mask) const;
+    // The searched hosts below `address` (0 to 2^32), in O(blocks) without walking the hosts.
+    std::uint64_t searchedBelow(std::uint64_t address) const;
 
 private:
     struct Block {

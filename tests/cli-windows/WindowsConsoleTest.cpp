@@ -16,6 +16,7 @@
 #include "ConsoleStreams.h"
 #include "ConsoleWriter.h"
 #include "ImmediateExit.h"
+#include "SearchProgress.h"
 #include "WindowsConsole.h"
 #include "os/OwnedHandle.h"
 
@@ -234,7 +235,7 @@ TEST_F(SecondCtrlC, EndsTheProcessWith130WhileAWriteIsBlocked) {
                 stop->setNotice(kNotice);
             }
             std::unique_ptr<ElapsedLine> line;
-            if (c.liveLine) line = windowsConsole::startElapsedLine("discovering");
+            if (c.liveLine) line = windowsConsole::startElapsedLine(liveText::plain("discovering"));
             const bool pipe = c.held == Held::StreamLock || c.held == Held::FullPipe;
             std::unique_ptr<UnreadPipe> unread;
             OwnedHandle writer;

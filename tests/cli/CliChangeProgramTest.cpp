@@ -36,11 +36,16 @@ std::string neededOfRecords() {
 const std::string kDiscoverSubnet = "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets><PARALLEL>64</PARALLEL>";
 
 const char* const kLoad = "load C:\\cvnt\\cvntncf.dll";
+// The live lines of the search for the adapter (one subnet, 2 s) and of Configure's wait, at
+// their start.
+const char* const kFindingLine = "line finding adapter 0004001a2b3c 0.0 s of about 2.0 s";
+const char* const kConfiguringLine =
+    "line configuring 0004001a2b3c: finding it and sending the change, 0.0 s of at most about 3 min 37 s";
 
 // The calls up to the search's Enumerate for adapter 0004001a2b3c, searching with --local off.
 Log searchLog() {
     const std::string filter = " <MACUAA>0004001a2b3c</MACUAA>";
-    return {kLoad, "Initialize", "line discovering", kDiscoverSubnet, "line cleared",
+    return {kLoad, "Initialize", kFindingLine, kDiscoverSubnet, "line cleared",
             "Enumerate 0" + filter, "Enumerate " + neededOfRecords() + filter};
 }
 
@@ -79,7 +84,7 @@ TEST(CliConfigure, ConfiguresExactlyTheRecordFound) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(platform.script.log,
-                  withTail(withTail(searchLog(), {"line configuring",
+                  withTail(withTail(searchLog(), {kConfiguringLine,
                                                   "Configure " + kRecords[c.record] + " | " + c.parameters,
                                                   "line cleared"}),
                            withTail(freshRecordLog(), {"Uninitialize"})));
@@ -260,7 +265,7 @@ TEST(CliConfigure, ReportsTheResultWithTheSystemTextAndWhatItMeans) {
         }
         EXPECT_EQ(result.out.find("Configured:"), std::string::npos) << result.out;
         EXPECT_EQ(platform.script.log,
-                  withTail(searchLog(), {"line configuring",
+                  withTail(searchLog(), {kConfiguringLine,
                                          "Configure " + kRecords[1] +
                                              " | <IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>",
                                          "line cleared", "Uninitialize"}));
@@ -274,7 +279,7 @@ TEST(CliConfigure, AFailedSearchStopsBeforeConfigure) {
     const ProgramRun result = runProgram(platform, {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac", "0004001a2b3c", "--dhcp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87\n");
-    EXPECT_EQ(platform.script.log, (Log{kLoad, "Initialize", "line discovering",
+    EXPECT_EQ(platform.script.log, (Log{kLoad, "Initialize", kFindingLine,
                                         kDiscoverSubnet, "line cleared", "Uninitialize"}));
 }
 

@@ -61,42 +61,47 @@ TEST(CliInterrupts, EachCommandEndsAtOnceOrWaitsForWhatIsUnderWay) {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
+    // The live lines as they read at their start (the scripted platform logs them at 0 ms).
+    const char* const kDiscovering = "line discovering 0.0 s of about 2.0 s";
+    const char* const kFinding = "line finding adapter 0004001a2b3c 0.0 s of about 2.0 s";
+    const char* const kConfiguring =
+        "line configuring 0004001a2b3c: finding it and sending the change, 0.0 s of at most about 3 min 37 s";
     const std::string mac = "<MACUAA>0004001a2b3c</MACUAA>";
-    const Log configureSearch = joinedLogs({{kLoad, "Initialize", "line discovering", kConfigureDiscover, "line cleared"},
+    const Log configureSearch = joinedLogs({{kLoad, "Initialize", kFinding, kConfigureDiscover, "line cleared"},
                                             enumerated(mac)});
     const std::string change = "Configure " + kRecord + " | <IPADDRSOURCE>1</IPADDRSOURCE>";
     const InterruptCase cases[] = {
         // Without a press the search runs to its end.
         {"discover, no press", command({"discover"}, {"--json"}), "Discover", 0, false, 0,
-         joinedLogs({{kLoad, "Initialize", "line discovering", kDiscover, "line cleared"}, enumerated(""),
+         joinedLogs({{kLoad, "Initialize", kDiscovering, kDiscover, "line cleared"}, enumerated(""),
                      {"Uninitialize"}}),
          "\"0004001a2b3c\"", nullptr, ""},
         // A search that changes nothing ends at once: no Enumerate, no Uninitialize in between,
         // and no output, so that an interrupted search does not look like an empty result.
         {"discover", command({"discover"}, {"--json"}), "Discover", 1, true, 130,
-         {kLoad, "Initialize", "line discovering", kDiscover, "Ctrl-C", "end 130"}, nullptr, nullptr, ""},
+         {kLoad, "Initialize", kDiscovering, kDiscover, "Ctrl-C", "end 130"}, nullptr, nullptr, ""},
         {"list", command({"list"}, {"--json"}), "Discover", 1, true, 130,
-         {kLoad, "Initialize", "line discovering", kDiscover, "Ctrl-C", "end 130"}, nullptr, nullptr, ""},
+         {kLoad, "Initialize", kDiscovering, kDiscover, "Ctrl-C", "end 130"}, nullptr, nullptr, ""},
         {"configure, during the search", command({"configure"}, {"--mac", "0004001a2b3c", "--dhcp"}), "Discover", 1,
-         true, 130, {kLoad, "Initialize", "line discovering", kConfigureDiscover, "Ctrl-C", "end 130"}, nullptr,
+         true, 130, {kLoad, "Initialize", kFinding, kConfigureDiscover, "Ctrl-C", "end 130"}, nullptr,
          nullptr, ""},
         // During the change the first press only says that it waits; the change ends as it would
         // have, and the program with it.
         {"configure, one press during the change", command({"configure"}, {"--mac", "0004001a2b3c", "--dhcp"}),
          "Configure", 1, false, 0,
-         joinedLogs({configureSearch, {"line configuring", change, "Ctrl-C", "line cleared"}, enumerated(mac),
+         joinedLogs({configureSearch, {kConfiguring, change, "Ctrl-C", "line cleared"}, enumerated(mac),
                      {"Uninitialize"}}),
          "Configured: adapter 0004001a2b3c", nullptr, kWaiting},
         // The second ends the program: the adapter may then have its new settings or its old.
         {"configure, two presses during the change", command({"configure"}, {"--mac", "0004001a2b3c", "--dhcp"}),
          "Configure", 2, true, 130,
-         joinedLogs({configureSearch, {"line configuring", change, "Ctrl-C", "Ctrl-C", "end 130"}}),
+         joinedLogs({configureSearch, {kConfiguring, change, "Ctrl-C", "Ctrl-C", "end 130"}}),
          "Configuring adapter 0004001a2b3c port 1 at 10.231.1.12", "Configured:", kWaiting},
         // watch shows its notice at once and stops after the running search, whose round it
         // still reports.
         {"watch", command({"watch"}), "Discover", 1, false, 0,
          joinedLogs({{kLoad, "Initialize", "stop watched", "notice " + kNotice,
-                      "line round 1, 0 adapter ports present: searching", kDiscover, "Ctrl-C", "shown " + kNotice,
+                      "line round 1, 0 adapter ports present: searching 0.0 s of about 2.0 s", kDiscover, "Ctrl-C", "shown " + kNotice,
                       "line cleared"},
                      enumerated(""), {"Uninitialize", "stop unwatched"}}),
          "+ 0004001a2b3c port 1 at 10.231.1.12", nullptr, "cvnt: stopped after 1 round\n"},

@@ -46,14 +46,14 @@ TEST(CliProgram, RunsOneSessionPerCommand) {
     const std::string needed = neededOfRecords();
     const SessionCase cases[] = {
         {{"discover", "--local", "off", "--remote", "10.1.2.0/24", "--json"},
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering 0.0 s of about 2.0 s", kDiscoverSubnet,
           "line cleared", "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
         {{"--dll", "D:\\other.dll", "discover", "--params", "<LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST>"},
-         {"load D:\\other.dll", "Initialize", "line discovering", "Discover <LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST>", "line cleared",
+         {"load D:\\other.dll", "Initialize", "line discovering: 1 subnet asked, 0.0 s", "Discover <LocalSubnets>1</LocalSubnets><UNICAST>1</UNICAST>", "line cleared",
           "Enumerate 0 ", "Enumerate " + needed + " ", "Uninitialize"}},
         // list runs the same discovery, then enumerates with the filter of its pairs.
         {{"list", "--local", "off", "--remote", "10.1.2.0/24", "MACUAA=000400a112c3", "ADAPTERPORT=2"},
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering",
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering 0.0 s of about 2.0 s",
           "Discover <LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"
           "<QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>",
           "line cleared", "Enumerate 0 <MACUAA>000400a112c3</MACUAA><ADAPTERPORT>2</ADAPTERPORT>",
@@ -92,13 +92,13 @@ TEST(CliProgram, ReportsAFailedCallWithItsCodeAndText) {
          {"load C:\\cvnt\\cvntncf.dll", "Initialize"}},
         // A failed Discover still ends the session, after the live line is gone.
         {"Discover", 0, 0, 87, 0, "cvnt: Discover failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering 0.0 s of about 2.0 s", kDiscoverSubnet,
           "line cleared", "Uninitialize"}},
         {"Enumerate", 0, 0, 0, 87, "cvnt: Enumerate failed with error 87: text of 87\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering 0.0 s of about 2.0 s", kDiscoverSubnet,
           "line cleared", "Enumerate 0 ", "Uninitialize"}},
         {"no system text", 0, 0, 4000, 0, "cvnt: Discover failed with error 4000\n",
-         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
+         {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering 0.0 s of about 2.0 s", kDiscoverSubnet,
           "line cleared", "Uninitialize"}},
     };
     for (const FailureCase& c : cases) {

@@ -111,7 +111,7 @@ Log roundLog(unsigned round, std::size_t present, const Round& records, bool ann
     const std::string ports = std::to_string(present) + (present == 1 ? " adapter port" : " adapter ports");
     Log log;
     if (announced || round == 1) log.push_back(kNotice);
-    for (const std::string& entry : {"line round " + std::to_string(round) + ", " + ports + " present: searching",
+    for (const std::string& entry : {"line round " + std::to_string(round) + ", " + ports + " present: searching 0.0 s of about 2.0 s",
                                      std::string(kDiscover), std::string("line cleared"), std::string("Enumerate 0 ")}) {
         log.push_back(entry);
     }
@@ -155,9 +155,9 @@ TEST(CliWatch, RunsTheRoundsInOneSessionAndStopsCleanly) {
         // Between rounds the pause is waited for under its own status line, and a stop ends it.
         {"stop during the pause", {"--interval", "500"}, 0, 2,
          joinedLogs({start, roundLog(1, 0, first),
-                     {"notice cleared", "line round 1, 2 adapter ports present: waiting", "wait 500", "line cleared"},
+                     {"notice cleared", "line round 1, 2 adapter ports present: waiting 0.0 s", "wait 500", "line cleared"},
                      roundLog(2, 2, second, true),
-                     {"notice cleared", "line round 2, 2 adapter ports present: waiting", "wait 500", "line cleared"},
+                     {"notice cleared", "line round 2, 2 adapter ports present: waiting 0.0 s", "wait 500", "line cleared"},
                      end}),
          "08:12:04.120 + 000400a112c3 port 1 at 10.1.2.11, model Net Adapter 3\n"
          "08:12:04.120 + 0004001a2b3c port 1 at 10.1.2.12\n"
@@ -196,7 +196,7 @@ TEST(CliWatch, AFailedSearchEndsTheSessionWithStatusOne) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "cvnt: Discover failed with error 87: The parameter is incorrect.\n");
     EXPECT_EQ(failing.script.log, joinedLogs({{kLoad, "Initialize", "stop watched", kNotice,
-                                                "line round 1, 0 adapter ports present: searching", kDiscover,
+                                                "line round 1, 0 adapter ports present: searching 0.0 s of about 2.0 s", kDiscover,
                                                 "line cleared", "stop unwatched", "Uninitialize"}}));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A platform for running the whole program in a test: it hands out a ScriptedPlugin (or fails
 // to load with a code the test sets), answers system texts from a table, and logs the live
-// line's start and end and the stop notice into the plug-in's log, so that the log shows the
+// line's start (with its text at 0 ms; `lines` keeps its text for other times) and end and the
+// stop notice into the plug-in's log, so that the log shows the
 // order of everything. Its clock stands still but for one second per Discover made, so that
 // rounds have times of their own. Files and registry values come from tables (files written go
 // into one); a Ctrl-C is
@@ -135,8 +136,11 @@ public:
     }
     std::size_t width = 0;  // the console's width; 0: standard output is not a console
     std::size_t consoleWidth() override { return width; }
-    std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override {
-        script.log.push_back("line " + label);
+    // Every live line started, in order: a test reads one at the times it chooses.
+    std::vector<LiveText> lines;
+    std::unique_ptr<ElapsedLine> startElapsedLine(LiveText text) override {
+        script.log.push_back("line " + text(0));
+        lines.push_back(std::move(text));
         return std::make_unique<LoggedLine>(script.log);
     }
 

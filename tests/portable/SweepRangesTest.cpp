@@ -371,6 +371,14 @@ TEST(SweepRanges, AgreesWithReadingEveryHostOfRandomValues) {
         const Hosts hosts = hostsOf(ranges);
         ASSERT_EQ(hosts, Hosts(expected.begin(), expected.end()));
         EXPECT_EQ(ranges.searchedCount(), expected.size());
+        // Below the first host, within the span, at a host and past every host.
+        for (const std::uint64_t below : {std::uint64_t{base}, std::uint64_t{base} + any(512), std::uint64_t{base} + any(512),
+                                          expected.empty() ? std::uint64_t{base} : std::uint64_t{expected.begin()->first},
+                                          std::uint64_t{1} << 32}) {
+            std::uint64_t searched = 0;
+            for (const auto& [host, mask] : expected) searched += host < below ? 1 : 0;
+            EXPECT_EQ(ranges.searchedBelow(below), searched) << below;
+        }
         std::vector<OracleEntry> kept;
         for (const OracleEntry& e : entries) {
             if (!e.excluded) kept.push_back(e);

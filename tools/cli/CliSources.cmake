@@ -11,6 +11,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   Output.cpp
   RecordFields.cpp
   RecordTable.cpp
+  SearchProgress.cpp
   TableWriter.cpp
   ValueText.cpp
   VersionResource.cpp
@@ -20,3 +21,12 @@ set(CVNT_CLI_PORTABLE_SOURCES
 )
 list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests/cli/*.cpp)
+
+# The live line lays out a search as the plug-in runs it, with the plug-in's own readers of
+# Discover's text (its parameters, subnet table and SWEEP ranges, all portable
+# units of the discovery layer): their headers, and the discovery library on the link of what
+# links TARGET, without that layer's include root.
+function(cvnt_cli_search_readers target)
+  cvnt_layer_headers(${target} discovery)
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES $<LINK_ONLY:cvnt_discovery>)
+endfunction()

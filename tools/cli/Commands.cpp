@@ -13,6 +13,7 @@
 #include "Errors.h"
 #include "Platform.h"
 #include "PluginApi.h"
+#include "SearchProgress.h"
 #include "VersionResource.h"
 
 // --- the plug-in's buffers ---
@@ -101,13 +102,13 @@ std::vector<std::string> enumerateAdapters(PluginApi& plugin, const std::string&
 }
 
 // One search of an initialised plug-in: Discover with the parameter text (under the live line
-// `label`), then Enumerate with the filter. Returns the records in the plug-in's order;
+// `label` and how far the search has come), then Enumerate with the filter. Returns the records in the plug-in's order;
 // a failing call throws CallFailure.
 std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, const std::string& parameters,
                                         const std::string& filter, const std::string& label = "discovering") {
     std::uint32_t code = 0;
     {
-        const std::unique_ptr<ElapsedLine> line = platform.startElapsedLine(label);
+        const std::unique_ptr<ElapsedLine> line = platform.startElapsedLine(liveText::search(label, parameters));
         code = plugin.discover(parameters.c_str());
     }
     if (code != 0) throw CallFailure("Discover", code);
@@ -305,7 +306,7 @@ int watch(const Invocation& invocation, CommandContext& context) {
             // A stop during the pause ends it at once: nothing to announce.
             stop->setNotice(std::string());
             const std::unique_ptr<ElapsedLine> line =
-                context.platform.startElapsedLine(status(round, ports.present(), "waiting"));
+                context.platform.startElapsedLine(liveText::plain(status(round, ports.present(), "waiting")));
             stopped = stop->waitFor(invocation.intervalMs);
             if (stopped) break;
         }
@@ -381,7 +382,8 @@ int configure(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
     const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
-                                                            "<MACUAA>" + invocation.mac + "</MACUAA>");
+                                                            "<MACUAA>" + invocation.mac + "</MACUAA>",
+                                                            "finding adapter " + invocation.mac);
     const std::string device = chooseRecord(records, invocation);
 
     const RecordFields fields = RecordFields::parse(device);
@@ -398,7 +400,9 @@ int configure(const Invocation& invocation, CommandContext& context) {
     changing = true;
     const std::uint64_t started = context.platform.monotonicMilliseconds();
     {
-        const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine("configuring");
+        // The plug-in's own searches in Configure take the time-out of the search before.
+        const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine(
+            liveText::configureWait(invocation.mac, errors::searchTimeoutMs(invocation.parameters)));
         code = plugin->configure(device.c_str(), invocation.configuration.c_str());
     }
     const std::uint64_t took = context.platform.monotonicMilliseconds() - started;

@@ -9,7 +9,10 @@
 #include "PluginApi.h"
 #include "WallTime.h"
 
-// A live line on standard error showing how long an operation has run. It is shown from
+// The text of a live line (what follows "cvnt: ") after it has been shown for `elapsedMs`.
+using LiveText = std::function<std::string(std::uint64_t elapsedMs)>;
+
+// A live line on standard error showing how far an operation has come. It is shown from
 // construction on and cleared by the destructor, so the object's scope is the operation.
 class ElapsedLine {
 public:
@@ -50,9 +53,10 @@ public:
     virtual std::string programVersionResource() = 0;
     // The system's message text for a Win32 code, as the system gives it (possibly empty).
     virtual std::string systemText(std::uint32_t code) = 0;
-    // Starts a live elapsed-time line labelled `label`, or returns null when standard error is
-    // not a console.
-    virtual std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) = 0;
+    // Starts a live line that shows `text` of the time since its start, drawn again about every
+    // 100 ms, or returns null when standard error is not a console. `text` runs on another
+    // thread than the caller's.
+    virtual std::unique_ptr<ElapsedLine> startElapsedLine(LiveText text) = 0;
     // Starts noticing the user's request to stop (Ctrl-C, Ctrl-Break) instead of ending the
     // process at once; the default handling returns with the object's end.
     virtual std::unique_ptr<StopRequest> watchForStop() = 0;

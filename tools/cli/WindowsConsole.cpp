@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "Commands.h"
 #include "ConsoleStreams.h"
@@ -30,14 +31,17 @@ void writeError(const std::string& text) {
 
 // --- the live line ---
 
-// The live line on a console's standard error: a thread draws "cvnt: LABEL 1.3 s" about every
-// 100 ms through the console's writer, which blanks it before any other line and so keeps it
-// below them; the destructor stops the thread and blanks the line. Only made when standard
+// The live line on a console's standard error: a thread draws "cvnt: " and the line's text of
+// the elapsed time about every 100 ms through the console's writer, which blanks it before any
+// other line and so keeps it below them; the destructor stops the thread and blanks the line. Only made when standard
 // error is a console.
 class ConsoleElapsedLine : public ElapsedLine {
 public:
-    ConsoleElapsedLine(ConsoleWriter& console, const std::string& label)
-        : console_(console), label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {}
+    ConsoleElapsedLine(ConsoleWriter& console, LiveText text)
+        : console_(console),
+          text_(std::move(text)),
+          start_(std::chrono::steady_clock::now()),
+          thread_([this] { update(); }) {}
     ~ConsoleElapsedLine() override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -66,13 +70,11 @@ private:
     void draw() {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
-        const long long tenths = elapsed.count() / 100;
-        console_.drawLive("cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-                          " s");
+        console_.drawLive("cvnt: " + text_(static_cast<std::uint64_t>(elapsed.count())));
     }
 
     ConsoleWriter& console_;
-    const std::string label_;
+    const LiveText text_;
     const std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -230,10 +232,10 @@ private:
 
 namespace windowsConsole {
 
-std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) {
+std::unique_ptr<ElapsedLine> startElapsedLine(LiveText text) {
     ConsoleWriter* const console = ConsoleStreams::errorConsole();
     if (console == nullptr) return nullptr;
-    return std::make_unique<ConsoleElapsedLine>(*console, label);
+    return std::make_unique<ConsoleElapsedLine>(*console, std::move(text));
 }
 
 std::unique_ptr<StopRequest> watchForStop() { return std::make_unique<ConsoleStopRequest>(); }

@@ -16,7 +16,7 @@
 // no lock). The functions are those of Platform of the same names.
 namespace windowsConsole {
 
-std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label);
+std::unique_ptr<ElapsedLine> startElapsedLine(LiveText text);
 std::unique_ptr<StopRequest> watchForStop();
 std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress);
 [[noreturn]] void endProcess(int status, const char* lastLine);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "PluginLibrary.h"
 #include "WindowsConsole.h"
 #include "WindowsSystem.h"
@@ -18,8 +20,8 @@ std::string WindowsPlatform::programVersionResource() {
 
 std::string WindowsPlatform::systemText(std::uint32_t code) { return windowsSystem::systemText(code); }
 
-std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string& label) {
-    return windowsConsole::startElapsedLine(label);
+std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(LiveText text) {
+    return windowsConsole::startElapsedLine(std::move(text));
 }
 
 std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return windowsConsole::watchForStop(); }

@@ -11,7 +11,7 @@ public:
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;
     std::string systemText(std::uint32_t code) override;
-    std::unique_ptr<ElapsedLine> startElapsedLine(const std::string& label) override;
+    std::unique_ptr<ElapsedLine> startElapsedLine(LiveText text) override;
     std::unique_ptr<StopRequest> watchForStop() override;
     void useBinaryOutput() override;
     bool outputIsConsole() override;
