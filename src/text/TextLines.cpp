@@ -1,7 +1,9 @@
 #include "text/TextLines.h"
 
+// Only ever grows: a reader that keeps one object for reply after reply asks for each reply's
+// room, and a string's reserve below its capacity may shrink it before C++20.
 void TextLines::reserve(std::size_t bytes, std::size_t lines) {
-    text_.reserve(bytes);
+    if (text_.capacity() < bytes) text_.reserve(bytes);
     spans_.reserve(lines);
 }
 

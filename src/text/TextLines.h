@@ -11,7 +11,8 @@
 // a view, so that a reply of n lines costs two allocations, not n strings.
 class TextLines {
 public:
-    // Room for `bytes` of text in `lines` lines, so that appending within it allocates nothing.
+    // Room for `bytes` of text in `lines` lines, so that appending within it allocates nothing;
+    // room already there is kept.
     void reserve(std::size_t bytes, std::size_t lines);
     void append(std::string_view line);
     // The line that is the parts one after another.
