@@ -65,15 +65,16 @@ void buildRecords(const Lines& lines, ReplyRecordBuilder& builder, RecordSink& s
             const std::size_t second = shape.secondBlank;
             const std::string_view port = line.substr(first + 1, second - first - 1);
             const std::string_view value = line.substr(second + 1);
-            builder.setPortValue(port, kAdapterPort, port);
-            builder.setPortValue(port, key, shape.quoted ? builder.withoutQuotes(value) : value);
+            const std::uint32_t part = builder.partOf(port);
+            builder.setValue(part, kAdapterPort, port);
+            builder.setValue(part, key, shape.quoted ? builder.withoutQuotes(value) : value);
             continue;
         }
         if (key.empty()) continue;
         std::string_view value = line.substr(first + 1);
         if (shape.quoted) value = builder.withoutQuotes(value);
         if (key == kMacuaa) value = builder.macuaaForm(value);
-        builder.setCommonValue(key, value);
+        builder.setValue(ReplyRecordBuilder::kCommonPart, key, value);
     }
 
     builder.appendRecords(sink, kMaxRecordsPerReply, kMaxRecordBytesPerReply);

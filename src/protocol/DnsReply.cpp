@@ -47,8 +47,30 @@ private:
 };
 
 // Labels are mostly a few bytes long, for which a loop beats a call; longer ones are searched for
-// their end with memchr.
+// their end a word at a time.
 const std::size_t kShortLabel = 16;
+
+// Where the first zero byte of `count` bytes lies, or `count`. Eight bytes at a time: a word holds
+// a zero byte exactly when subtracting one from every byte borrows into the top bit of a byte
+// whose top bit was clear; the word that does is then looked at byte by byte.
+std::size_t firstZero(const std::uint8_t* bytes, std::size_t count) {
+    // Long runs are memchr's, whose wider words pay for its call.
+    constexpr std::size_t kLong = 32;
+    if (count > kLong) {
+        const void* const zero = std::memchr(bytes, 0, count);
+        return zero == nullptr ? count : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes);
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    std::size_t at = 0;
+    for (; count - at >= 8; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        if ((word - kOnes) & ~word & kTops) break;
+    }
+    while (at < count && bytes[at] != 0) ++at;
+    return at;
+}
 
 // Inside a pointer's run only the pointer form of RFC 1035, 4.1.4 (both top bits) counts as a
 // nested pointer, so that a run which starts amid a label copies its ASCII text as it is.
@@ -116,9 +138,8 @@ bool appendPointerRun(const ReplyCursor& reply, std::size_t target, NameText& na
             const std::size_t count = due < run.remaining() ? due : run.remaining();
             const std::uint8_t* bytes = nullptr;
             run.readSpan(count, bytes);
-            const void* const zero = std::memchr(bytes, 0, count);
-            if (zero != nullptr)
-                return name.append(bytes, static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes));
+            const std::size_t zero = firstZero(bytes, count);
+            if (zero < count) return name.append(bytes, zero);
             if (count < due || !name.append(bytes, count)) return false;
             position += count;
         }
@@ -224,8 +245,6 @@ bool readCharacterString(ReplyCursor& data, std::string_view& text) {
     if (!next.readU8(length) || !next.readSpan(length, bytes)) return false;
     data = next;
     // A string ends at its first NUL: what follows it never becomes text of a record.
-    const void* const nul = std::memchr(bytes, 0, length);
-    const std::size_t size = nul == nullptr ? length : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes);
-    text = std::string_view(reinterpret_cast<const char*>(bytes), size);
+    text = std::string_view(reinterpret_cast<const char*>(bytes), firstZero(bytes, length));
     return true;
 }

@@ -5,21 +5,21 @@
 void ReplyLines::admit() {
     shapes_.clear();
     text_.keepIf([this](std::string_view line) {
-        LineShape shape;
-        if (!scanReplyLine(line, shape)) return false;
-        shapes_.push_back(shape);
-        return true;
+        // Scanned in place: a shape made aside and copied would be read back whole right after
+        // being written field by field, which stalls the copy.
+        if (scanReplyLine(line, shapes_.emplace_back())) return true;
+        shapes_.pop_back();
+        return false;
     });
 }
 
 void ReplyLines::appendOwn(std::string_view key, std::string_view value) {
     text_.append({key, " ", value});
-    LineShape shape;
+    LineShape& shape = shapes_.emplace_back();
     shape.firstBlank = static_cast<std::uint32_t>(key.size());
     const std::size_t blank = value.find(' ');
     if (blank != std::string_view::npos) shape.secondBlank = static_cast<std::uint32_t>(key.size() + 1 + blank);
     shape.quoted = value.find('"') != std::string_view::npos;
-    shapes_.push_back(shape);
 }
 
 void ReplyLines::clear() {

@@ -17,7 +17,11 @@ constexpr std::string_view kAdapterPort = "ADAPTERPORT";
 // only has to bring the settings of one name together).
 std::uint64_t headOf(std::string_view name) {
     std::uint64_t head = 0;
-    std::memcpy(&head, name.data(), name.size() < 8 ? name.size() : 8);
+    if (name.size() >= 8) {
+        std::memcpy(&head, name.data(), 8);  // one load
+        return head;
+    }
+    for (std::size_t at = 0; at < name.size(); ++at) head |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
     return head;
 }
 
@@ -30,15 +34,43 @@ bool sameName(std::string_view a, std::string_view b) {
 // "<name>value</name>"
 std::size_t elementSize(std::string_view name, std::string_view value) { return 2 * name.size() + 5 + value.size(); }
 
+// Copies `text` to `out` and returns the position after it. Names and values are mostly a few
+// bytes long: up to 16 bytes are moved as two overlapping words (or halves, or bytes), which
+// stay within both ranges, instead of a call per piece.
+char* copyText(char* out, std::string_view text) {
+    const char* const in = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, in, 8);
+        std::memcpy(&last, in + size - 8, 8);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + size - 8, &last, 8);
+    } else if (size >= 4 && size < 8) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + size - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+    } else if (size < 4) {
+        for (std::size_t at = 0; at < size; ++at) out[at] = in[at];
+    } else {
+        std::memcpy(out, in, size);
+    }
+    return out + size;
+}
+
 // Writes "<name>value</name>" at `out` and returns the position after it.
 char* writeElement(char* out, std::string_view name, std::string_view value) {
     *out++ = '<';
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyText(out, name);
     *out++ = '>';
-    out = std::copy(value.begin(), value.end(), out);
+    out = copyText(out, value);
     *out++ = '<';
     *out++ = '/';
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyText(out, name);
     *out++ = '>';
     return out;
 }
@@ -53,6 +85,7 @@ void ReplyRecordBuilder::start(std::size_t lineCount, std::size_t textBound) {
     elements_.clear();
     // Each line sets at most two elements (a port line also sets ADAPTERPORT).
     elements_.reserve(2 * lineCount);
+    live_.clear();
     parts_.clear();
     parts_.push_back(Part{kNone, kNone, kNone, 0});
     // The changed values are views of this text: it must not move while the reply is built.
@@ -61,17 +94,15 @@ void ReplyRecordBuilder::start(std::size_t lineCount, std::size_t textBound) {
     lookThrough_ = lineCount <= kLookThroughLines;
 }
 
-void ReplyRecordBuilder::setPortValue(std::string_view port, std::string_view name, std::string_view value) {
-    set(partOf(port), name, value);
-}
-
-void ReplyRecordBuilder::setCommonValue(std::string_view name, std::string_view value) { set(0, name, value); }
-
 std::uint32_t ReplyRecordBuilder::partOf(std::string_view port) {
     const std::size_t slot = port.empty() ? 0 : 1 + static_cast<unsigned char>(port.front());
     if (partOfPort_[slot] == 0) {
         partOfPort_[slot] = static_cast<std::uint32_t>(parts_.size());
-        parts_.push_back(Part{kNone, kNone, kNone, 0});
+        Part& added = parts_.emplace_back();
+        added.first = kNone;
+        added.last = kNone;
+        added.adapterPort = kNone;
+        added.size = 0;
         portSlots_.push_back(static_cast<std::uint16_t>(slot));
     }
     return partOfPort_[slot];
@@ -93,7 +124,7 @@ void ReplyRecordBuilder::drop(Part& part, std::uint32_t number) {
     }
 }
 
-void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::string_view value) {
+void ReplyRecordBuilder::setValue(std::uint32_t part, std::string_view name, std::string_view value) {
     if (name.empty()) return;
     static const std::uint64_t adapterPortHead = headOf(kAdapterPort);
     Part& owner = parts_[part];
@@ -106,17 +137,34 @@ void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::str
         if (adapterPort) {
             if (owner.adapterPort != kNone) drop(owner, owner.adapterPort);
         } else {
-            for (std::uint32_t at = owner.first; at != kNone; at = elements_[at].next) {
-                const Element& element = elements_[at];
-                if (element.head != head || !sameName(element.name, name)) continue;
-                drop(owner, at);
+            // The live names of every part side by side, in no order: one look through them
+            // follows no links.
+            for (std::size_t at = 0; at < live_.size(); ++at) {
+                const LiveName& entry = live_[at];
+                if (entry.head != head || entry.part != part || !sameName(elements_[entry.number].name, name)) continue;
+                drop(owner, entry.number);
+                live_[at] = live_.back();
+                live_.pop_back();
                 break;
             }
+            LiveName& entry = live_.emplace_back();  // filled in place, as the element below
+            entry.head = head;
+            entry.part = part;
+            entry.number = static_cast<std::uint32_t>(elements_.size());
         }
         owner.size += elementSize(name, value);
     }
     const auto number = static_cast<std::uint32_t>(elements_.size());
-    elements_.push_back(Element{name, value, head, part, owner.last, kNone, true});
+    // Filled in place: an element made on the stack and copied would be read back in one piece
+    // right after being written in small ones, which stalls the copy.
+    Element& element = elements_.emplace_back();
+    element.name = name;
+    element.value = value;
+    element.head = head;
+    element.part = part;
+    element.previous = owner.last;
+    element.next = kNone;
+    element.live = true;
     if (owner.first == kNone) {
         owner.first = number;
     } else {

@@ -35,9 +35,12 @@ public:
     // (changed values are never longer than their line, a MACUAA value at most 12 bytes).
     void start(std::size_t lineCount, std::size_t textBound);
 
-    // setTagValue of the port's record, and of the common record; an empty name sets nothing.
-    void setPortValue(std::string_view port, std::string_view name, std::string_view value);
-    void setCommonValue(std::string_view name, std::string_view value);
+    // A record's part: kCommonPart, whose elements every record holds, or that of a port, made
+    // on first use.
+    static constexpr std::uint32_t kCommonPart = 0;
+    std::uint32_t partOf(std::string_view port);
+    // setTagValue of the part's elements; an empty name sets nothing.
+    void setValue(std::uint32_t part, std::string_view name, std::string_view value);
     // The value without its double quotes, and a reply's MACUAA digits in the MACUAA form, kept
     // by the builder until the next start.
     std::string_view withoutQuotes(std::string_view value);
@@ -73,6 +76,12 @@ private:
         std::string_view macuaa;
         std::string_view port;
     };
+    // A live element other than an ADAPTERPORT, for the look-through.
+    struct LiveName {
+        std::uint64_t head;
+        std::uint32_t part;
+        std::uint32_t number;
+    };
     struct SortKey {
         std::uint64_t head;
         std::uint32_t part;
@@ -80,16 +89,15 @@ private:
         std::uint32_t number;
     };
 
-    void set(std::uint32_t part, std::string_view name, std::string_view value);
     void drop(Part& part, std::uint32_t number);
     void keepLastSettings();
-    std::uint32_t partOf(std::string_view port);
     // Writes the part's live elements at `out`; returns the position after them. Notes the
     // values of its first MACUAA and ADAPTERPORT elements where they are not noted yet.
     char* writePart(const Part& part, char* out, KeyValues& key) const;
 
     static constexpr std::size_t kPortSlots = 257;  // the empty port, then one per byte value
     std::vector<Element> elements_;
+    std::vector<LiveName> live_;
     std::vector<Part> parts_;
     std::array<std::uint32_t, kPortSlots> partOfPort_{};
     std::vector<std::uint16_t> portSlots_;  // the slots of partOfPort_ that this reply uses
