@@ -37,8 +37,35 @@ std::uint8_t convertPair(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
+namespace {
+
+// A hexadecimal digit's value, or 16.
+constexpr std::array<std::uint8_t, 256> digitValues() {
+    std::array<std::uint8_t, 256> values{};
+    for (unsigned c = 0; c < 256; ++c) values[c] = 16;
+    for (unsigned c = '0'; c <= '9'; ++c) values[c] = static_cast<std::uint8_t>(c - '0');
+    for (unsigned c = 'a'; c <= 'f'; ++c) values[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (unsigned c = 'A'; c <= 'F'; ++c) values[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> kDigitValues = digitValues();
+
+}  // namespace
+
 std::array<std::uint8_t, 6> macTextBytes(std::string_view macText) {
     std::array<std::uint8_t, 6> bytes{};
+    // Twelve hexadecimal digits, as every adapter sends them, are six plain pairs; any other
+    // text is read pair by pair as "%2x" reads it.
+    if (macText.size() >= 2 * kMacBytes) {
+        unsigned all = 0;
+        for (std::size_t i = 0; i < kMacBytes; ++i) {
+            const unsigned high = kDigitValues[static_cast<unsigned char>(macText[2 * i])];
+            const unsigned low = kDigitValues[static_cast<unsigned char>(macText[2 * i + 1])];
+            all |= high | low;
+            bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        if (all < 16) return bytes;
+    }
     for (std::size_t i = 0; i < kMacBytes; ++i) bytes[i] = convertPair(macText, 2 * i);
     return bytes;
 }
