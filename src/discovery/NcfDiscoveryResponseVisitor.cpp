@@ -1,5 +1,6 @@
 #include "discovery/NcfDiscoveryResponseVisitor.h"
 
+#include <string>
 #include <string_view>
 
 #include "net/ByteBuffer.h"
@@ -34,7 +35,8 @@ constexpr std::size_t kUsualRecords = 4;
 NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet,
                                                          std::uint32_t broadcast, const ServiceAnswers* found)
     : subnet_(subnet), broadcast_(broadcast), searched_(found != nullptr), found_(found ? *found : ServiceAnswers{}) {
-    setName("NcfDiscoveryResponseVisitor");
+    static const std::string name("NcfDiscoveryResponseVisitor");  // made once, not per datagram
+    setName(name);
     setData(datagram);
 }
 

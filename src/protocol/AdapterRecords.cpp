@@ -42,7 +42,9 @@ private:
 class ListSink : public RecordSink {
 public:
     explicit ListSink(std::list<std::string>& records) : records_(records) {}
-    void take(std::string&& record, std::string_view, std::string_view) override { records_.push_back(std::move(record)); }
+    void take(std::string&& record, std::string_view, std::string_view) override {
+        records_.push_back(std::move(record));
+    }
 
 private:
     std::list<std::string>& records_;

@@ -196,7 +196,8 @@ void walkRecords(const ReplyCursor& reply, std::size_t offset, ServiceAnswers& f
 
 // Where the records after `count` questions begin (RFC 1035, 4.1.2); false when the questions
 // do not lie whole in the datagram.
-bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t count, NameText& name, std::size_t& end) {
+bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t count, NameText& name,
+                   std::size_t& end) {
     ReplyCursor questions = reply.at(offset);
     for (std::uint16_t question = 0; question < count; ++question)
         if (!readName(reply, questions, name) || !questions.skip(kQuestionFixedSize)) return false;

@@ -21,7 +21,8 @@ std::uint64_t headOf(std::string_view name) {
         std::memcpy(&head, name.data(), 8);  // one load
         return head;
     }
-    for (std::size_t at = 0; at < name.size(); ++at) head |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
+    for (std::size_t at = 0; at < name.size(); ++at)
+        head |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
     return head;
 }
 
@@ -179,13 +180,14 @@ void ReplyRecordBuilder::keepLastSettings() {
     // stand together, the last one at the end: every other one is dead. The sort costs
     // O(n log n) whatever names the adapter chooses, where a hash index of names whose hash the
     // sender knows is flooded by names that share one slot. Names are compared by their first
-    // eight bytes (as one number, so in byte order) and their size first, by the rest of their
-    // text only when those agree.
+    // eight bytes (as one number) and their size first, by the rest of their text only when
+    // those agree.
     const std::size_t count = elements_.size();
     sortKeys_.resize(count);
     for (std::uint32_t number = 0; number < count; ++number) {
         const Element& element = elements_[number];
-        sortKeys_[number] = SortKey{element.head, element.part, static_cast<std::uint32_t>(element.name.size()), number};
+        const auto size = static_cast<std::uint32_t>(element.name.size());
+        sortKeys_[number] = SortKey{element.head, element.part, size, number};
     }
     // A bottom-up merge sort: stable, so settings of one name keep their order of setting, and
     // its worst case is its usual one. Its buffer is kept as everything else is
@@ -281,6 +283,7 @@ void ReplyRecordBuilder::appendRecords(RecordSink& sink, std::size_t maxRecords,
         char* const end = writePart(part, &record[0], own);
         std::copy(common_.begin(), common_.end(), end);
         // The port's elements come first: its own MACUAA or ADAPTERPORT is the record's first.
-        sink.take(std::move(record), own.macuaaSeen ? own.macuaa : common.macuaa, own.portSeen ? own.port : common.port);
+        sink.take(std::move(record), own.macuaaSeen ? own.macuaa : common.macuaa,
+                  own.portSeen ? own.port : common.port);
     }
 }

@@ -17,12 +17,13 @@ class RecordSink;
 // tags, so setting a value is "drop the element of that name, append the new one": each record's
 // part (the common part and each port's part) is a list of elements in the order they were set.
 // A reply of few lines drops the earlier element of a name as the new one is set, looking through
-// its part's elements; a longer reply drops them all at once when its records are written, by one
-// stable sort by (part, name), O(n log n) in every case whatever names the adapter chooses. No
-// index is hashed on names, which the sender chooses, and the look-through is bounded by the few
-// lines it takes. The common part is written once per reply, each record being its port's elements followed by
-// a copy of it, at its final size. Names and values are views: of the lines, which must stay
-// valid until the records are written, or of the builder's own changed values.
+// the live names (ADAPTERPORT, which every port line sets again, without a look); a longer reply
+// drops them all at once when its records are written, by one stable sort by (part, name),
+// O(n log n) whatever names the adapter chooses. No index is hashed on names, which the sender
+// chooses, and the look-through is bounded by the few lines it takes. The common part is written
+// once per reply, each record being its port's elements followed by a copy of it, at its final
+// size. Names and values are views: of the lines, which must stay valid until the records are
+// written, or of the builder's own changed values.
 class ReplyRecordBuilder {
 public:
     // Replies of at most this many lines drop an earlier setting as the new one is made.
@@ -57,7 +58,7 @@ private:
     struct Element {
         std::string_view name;
         std::string_view value;
-        std::uint64_t head;  // the name's first eight bytes as one number, in byte order
+        std::uint64_t head;      // the name's first eight bytes as one number (headOf)
         std::uint32_t part;      // 0: the common part; 1 + the port's index in partOfPort_
         std::uint32_t previous;  // the elements of the same part before and after it, in the
         std::uint32_t next;      // order of setting

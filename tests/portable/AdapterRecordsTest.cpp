@@ -201,7 +201,8 @@ TEST(AdapterRecords, BothWaysOfKeepingTheLastSettingGiveTheSameRecords) {
         for (std::size_t at = 0; lines.size() < count; ++at) {
             const std::string key = "K" + std::to_string(at % 5);
             const std::string port = std::string(1, static_cast<char>('1' + at % 3));
-            lines.push_back(at % 2 == 0 ? key + " " + port + " v" + std::to_string(at) : key + " c" + std::to_string(at));
+            const std::string number = std::to_string(at);
+            lines.push_back(at % 2 == 0 ? key + " " + port + " v" + number : key + " c" + number);
         }
         lines.back() = "ADAPTERPORT 2 x";
         Texts reference;
@@ -220,7 +221,8 @@ TEST(AdapterRecords, BothWaysOfKeepingTheLastSettingGiveTheSameRecords) {
 TEST(AdapterRecords, OneBuilderForReplyAfterReply) {
     std::vector<RecordCase> cases = recordCases();
     RecordCase many{"many lines, the sorting way", {}, {}};
-    for (int key = 0; key < 100; ++key) many.lines.push_back("K" + std::to_string(key % 40) + " " + std::to_string(key % 3) + " v");
+    for (int key = 0; key < 100; ++key)
+        many.lines.push_back("K" + std::to_string(key % 40) + " " + std::to_string(key % 3) + " v");
     cases.push_back(many);
     ReplyRecordBuilder shared;
     for (const bool backwards : {false, true}) {
