@@ -5,10 +5,12 @@
   columns, a line on standard error says how many tags it left out, and the run ends within a
   bound beyond the time-out (an anti-hang bound far above the second or two it takes; the
   table that grew a column per tag took about 20 s for such a fleet). --csv keeps every
-  column and --json every tag.
+  column and --json every tag; --xlsx the 16,384 columns a sheet holds, and says so.
 - --columns as a table of cases: the order given, a tag no record carries, with --csv.
 - CSV cells that a spreadsheet would run as formulas, read back with Python's csv module:
-  with --csv each begins with an apostrophe, with --csv-raw each is as the adapter sent it.
+  with --csv each begins with an apostrophe (and one stands after a tab that comes before
+  one), with --csv-raw each is as the adapter sent it (test_cli_files.py reads such files
+  with other separators).
 - A value in UTF-8 ("Büro 3, Süd") shown as text by the table, --json and --csv, and matched
   by a filter typed on the command line.
 
@@ -18,10 +20,15 @@ Skipped when cvnt.exe is not built ($CVNT_CLI).
 import csv
 import io
 import json
+import os
+import tempfile
 import time
 
+import openpyxl
+
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase, measures_time, windows_path
+from test_cli_files import guarded as guarded_cell
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 TIMEOUT_MS = 1000
@@ -71,7 +78,8 @@ def table_lines(out):
 
 
 def csv_rows(out):
-    return list(csv.reader(io.StringIO(out, newline="")))
+    """The rows of --csv or --csv-raw; --csv's file begins with the byte order mark."""
+    return list(csv.reader(io.StringIO(out.removeprefix("\ufeff"), newline="")))
 
 
 class CliOutputTests(LabTestCase):
@@ -93,6 +101,7 @@ class CliOutputTests(LabTestCase):
 
     # --- many distinct tags ---
 
+    @measures_time
     def test_many_distinct_tags_give_a_bounded_table_in_bounded_time(self):
         self.lab.emu("a").load(many_keys_fleet())
         out, err, seconds, run = self.cvnt("discover", *SEARCH_A)
@@ -129,6 +138,29 @@ class CliOutputTests(LabTestCase):
         first = mine["0004e1000000"]
         self.assertEqual([k for k in first if k == key(0) or k == key(KEYS - 1)], [key(0), key(KEYS - 1)])
         self.assertEqual(sum(1 for r in records for k in r if len(k) == 3 and k[0].islower()), MANY * KEYS)
+        self.assertLess(seconds, BOUND_S, run)
+
+    def test_xlsx_of_many_tags_keeps_the_columns_a_sheet_holds(self):
+        self.lab.emu("a").load(many_keys_fleet())
+        columns = 6 + 1 + MANY * KEYS   # the first columns, PORTNAME and every key
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "many.xlsx")
+            out, err, seconds, run = self.cvnt("discover", "--xlsx", windows_path(path), *SEARCH_A)
+            size = os.path.getsize(path)
+            print(f"\n    --xlsx of {MANY} replies x {KEYS} keys: {seconds:.2f} s, {size} bytes",
+                  end=" ", flush=True)
+            self.assertEqual(out, "", run)
+            self.assertEqual(err.replace("\r\n", "\n"), f"cvnt: wrote {MANY} adapter ports to {windows_path(path)}\n"
+                                  f"cvnt: the workbook leaves out {columns - 16384} tags beyond the 16384 "
+                                  "columns a sheet holds; --columns TAG,... chooses the columns, --json shows "
+                                  "every tag\n", run)
+            sheet = openpyxl.load_workbook(path, read_only=True).active
+            rows = list(sheet.iter_rows(values_only=True))
+        self.assertEqual(len(rows), MANY + 1, run)
+        self.assertEqual(len(rows[0]), 16384, run)
+        self.assertEqual(rows[0][:7], ("MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY",
+                                       "SUBNETADDRESS", "PORTNAME"), run)
+        self.assertEqual(rows[0][7], key(0), run)
         self.assertLess(seconds, BOUND_S, run)
 
     # --- --columns ---
@@ -173,15 +205,17 @@ class CliOutputTests(LabTestCase):
         self.assertEqual(err, "", run)
         guarded_rows = csv_rows(guarded)
         self.assertEqual(len(guarded_rows), 2, run)
+        self.assertTrue(guarded.startswith("\ufeff"), run)
         for tag, value in FORMULAS:
             with self.subTest(tag=tag, value=value):
-                self.assertEqual(guarded_rows[1][guarded_rows[0].index(tag)], "'" + value, run)
+                self.assertEqual(guarded_rows[1][guarded_rows[0].index(tag)], guarded_cell(value), run)
         # A tag name is a cell of the header row.
         self.assertIn("'" + FORMULA_TAG, guarded_rows[0], run)
         self.assertNotIn(FORMULA_TAG, guarded_rows[0], run)
 
         raw, err_raw, _, run_raw = self.cvnt("discover", "--csv-raw", *SEARCH_A)
         self.assertEqual(err_raw, "", run_raw)
+        self.assertFalse(raw.startswith("\ufeff"), run_raw)
         raw_rows = csv_rows(raw)
         self.assertEqual(len(raw_rows), 2, run_raw)
         for tag, value in FORMULAS:
@@ -190,8 +224,7 @@ class CliOutputTests(LabTestCase):
         self.assertIn(FORMULA_TAG, raw_rows[0], run_raw)
         # Nothing else differs.
         for guarded_row, raw_row in zip(guarded_rows, raw_rows):
-            self.assertEqual(guarded_row, ["'" + cell if cell[:1] in ("=", "+", "-", "@", "\t", "\r") else cell
-                                           for cell in raw_row], run)
+            self.assertEqual(guarded_row, [guarded_cell(cell) for cell in raw_row], run)
 
     # --- UTF-8 ---
 

@@ -22,22 +22,6 @@ LazySingleton<ConfigureEngine> theEngine;
 
 constexpr std::uint32_t kConfigurationPort = 9580;
 
-// The chain of one command, destroyed by its factory when the command is over.
-class CommandChain {
-public:
-    CommandChain(ComponentFactoryRegistry& registry, Component* top) : registry_(registry), top_(top) {}
-    ~CommandChain() {
-        if (top_ != nullptr) registry_.destroy(top_);
-    }
-    CommandChain(const CommandChain&) = delete;
-    CommandChain& operator=(const CommandChain&) = delete;
-    Component* top() const { return top_; }
-
-private:
-    ComponentFactoryRegistry& registry_;
-    Component* top_;
-};
-
 }  // namespace
 
 ConfigureEngine::ConfigureEngine() = default;
@@ -87,10 +71,11 @@ std::uint32_t ConfigureEngine::configure(const std::string& device, const std::s
     if (registry == nullptr) return ERROR_IO_DEVICE;
     std::uint32_t result = 0;
     {
-        const CommandChain chain(*registry, registry->create(this, "configuration", current));
+        // Destroyed by its factory when the command is over.
+        const OwnedChain chain = registry->build(this, "configuration", current);
         // Without a chain (its agent could not be built) the command cannot be carried out.
-        if (chain.top() == nullptr) return ERROR_IO_DEVICE;
-        chain.top()->accept(*command);
+        if (!chain) return ERROR_IO_DEVICE;
+        chain->accept(*command);
         result = command->getResult();
     }
     if (result != 0) return result;

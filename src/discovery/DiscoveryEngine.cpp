@@ -7,22 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/ChannelReceiver.h"
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
-#include "discovery/ChannelReceiver.h"
-#include "discovery/PassChain.h"
-#include "discovery/DiscoveryRequestVisitor.h"
-#include "discovery/GroupJoinVisitor.h"
 #include "discovery/LocalInterfaces.h"
 #include "discovery/NcfDiscoveryResponseVisitor.h"
-#include "discovery/QueryPlan.h"
-#include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
-#include "discovery/ReplyCollectionVisitor.h"
+#include "discovery/ReplyBudget.h"
+#include "discovery/SearchTargets.h"
+#include "discovery/SweepRanges.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/PluginVisitor.h"
 #include "net/Exception.h"
 #include "os/LazySingleton.h"
+#include "os/SystemClock.h"
+#include "settings/TimerLibrary.h"
 #include "text/TaggedText.h"
 #include "text/NumberText.h"
 
@@ -33,40 +32,9 @@ LazySingleton<DiscoveryEngine> theEngine;
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
 
-
-// Microseconds on the performance counter, for the schedule of a group's queries.
-class MicrosecondClock {
-public:
-    MicrosecondClock() {
-        LARGE_INTEGER frequency;
-        ::QueryPerformanceFrequency(&frequency);
-        frequency_ = static_cast<std::uint64_t>(frequency.QuadPart);
-        start_ = ticks();
-    }
-    std::uint64_t elapsed() const {
-        const std::uint64_t since = ticks() - start_;
-        return since / frequency_ * 1000000 + since % frequency_ * 1000000 / frequency_;
-    }
-    // Sleeps until `micros` after the start, in whole milliseconds (at least one while short of it).
-    void sleepUntil(std::uint64_t micros) const {
-        for (std::uint64_t now = elapsed(); now < micros; now = elapsed()) {
-            ::Sleep(static_cast<DWORD>(std::max<std::uint64_t>((micros - now) / 1000, 1)));
-        }
-    }
-
-private:
-    static std::uint64_t ticks() {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        return static_cast<std::uint64_t>(now.QuadPart);
-    }
-    std::uint64_t frequency_;
-    std::uint64_t start_;
-};
-
 }  // namespace
 
-DiscoveryEngine::DiscoveryEngine() : unicast_(false) {}
+DiscoveryEngine::DiscoveryEngine() : unicast_(false) { setRangePorts(nullptr); }
 
 DiscoveryEngine* DiscoveryEngine::getInstance() { return theEngine.get(); }
 
@@ -80,93 +48,78 @@ void DiscoveryEngine::setDiscoveryTimeout(std::uint32_t milliseconds) { theDisco
 
 std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     const DiscoveryParameters switches = readDiscoveryParameters(parameters);
-    unicast_ = switches.unicast;
-    if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
-
     // Emptied first, so that no way out of the run leaves an earlier run's records behind.
     found_.clear();
     subnets_.clear();
+    // A refused text changes nothing else, not even the time-out of later runs.
+    if (switches.sweepRefused) return ERROR_INVALID_PARAMETER;
+    unicast_ = switches.unicast;
+    if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
+
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
-    const std::vector<std::uint32_t> targets = subnets_.targets();
-    const PassSending sending{switches.queries, switches.rate};
-    if (switches.parallel < 2) {
-        for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false);
-        return 0;
-    }
-    for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
-        const std::size_t end = std::min(targets.size(), first + switches.parallel);
-        std::vector<std::string> group;
-        for (std::size_t at = first; at < end; ++at) group.push_back(subnets_.textOf(targets[at]));
-        runGroup(group, sending, true);
-    }
+    // The table's targets and the ranges' hosts in ascending order, each made as its pass opens.
+    SearchTargets targets(subnets_, switches.sweep);
+    const bool ranges = targets.hasRanges();
+    PassWindow::Settings settings;
+    settings.timeoutMs = discoveryTimeout();
+    settings.queries = switches.queries;
+    settings.rate = switches.rate != 0 ? switches.rate : (ranges ? kSweepRate : 0);
+    settings.subnetPasses = switches.parallel;
+    settings.rangePasses = PassWindow::kMostRangePasses;
+    // Passes one after another keep each its own bound, as they always have; passes side by side
+    // share one budget.
+    const bool shared = switches.parallel > 1 || ranges;
+    runWindow([&targets](SearchTarget& target) { return targets.next(target); },
+              [this](std::uint32_t target) { return subnets_.textOf(target); }, settings, shared, ranges);
     return 0;
 }
 
-void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending,
-                               bool sharedBudget) {
+void DiscoveryEngine::runWindow(const std::function<bool(SearchTarget&)>& next, const RunPasses::SubnetText& subnetText,
+                                const PassWindow::Settings& settings, bool sharedBudget, bool ranges) {
+    lastRun_ = RunFigures{};
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
     if (registry == nullptr) return;
-    // Declared before the chains, so that it outlives their sockets; every chain's close halts
-    // it before its socket goes.
+    // One clock for the run: a period it lowers is held around the run, not set again per pass.
+    SystemClock clock(TimerLibrary::clockCalls());
+    // Declared before the passes, so that it outlives their sockets.
     ChannelReceiver receiver;
     std::unique_ptr<ReplyBudget> budget;
-    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, subnetTexts.size());
-    // In the order of the texts (ascending targets), and each destroyed with its pass.
-    std::vector<std::unique_ptr<PassChain>> chains;
-    chains.reserve(subnetTexts.size());
-    for (const std::string& subnetText : subnetTexts) {
-        Component* top = registry->create(this, "discovery", subnetText);
-        if (top == nullptr) continue;
-        auto chain = std::make_unique<PassChain>(*registry, top);
-        GroupJoinVisitor join(receiver, budget.get());
-        chain->send(join, *this);
-        // A chain that cannot open (sockets used up) ends that subnet's pass alone; running out
-        // of memory ends the run.
-        if (chain->open()) chains.push_back(std::move(chain));
+    if (sharedBudget) {
+        // The most passes open at once: the subnet passes of PARALLEL and the range passes that
+        // the pacing lets open within one time-out.
+        const std::uint64_t rangesOpen =
+            ranges ? std::min<std::uint64_t>(std::uint64_t{settings.rate} * settings.timeoutMs / 1000 + 1,
+                                             settings.rangePasses)
+                   : 0;
+        budget = std::make_unique<ReplyBudget>(ReplyBudget::kWindowBytes,
+                                               static_cast<std::size_t>(settings.subnetPasses + rangesOpen),
+                                               ReplyBudget::kShareFloor);
     }
-    if (chains.empty()) return;
-    try {
-        receiver.start();
-    } catch (const Exception&) {
-        return;  // no thread to receive with: the group's subnets stay unsearched
-    }
-
-    sendQueries(chains, sending);
-    receiver.halt();
-    for (const auto& chain : chains) chain->close();  // datagrams arriving from here on are lost
-
-    // Stored in the order of a sequential run, so that the same replies keep the same records.
-    for (auto& chain : chains) {
-        ReplyCollectionVisitor collection;
-        chain->send(collection, *this);
-        chain.reset();
-    }
+    RunPasses passes(*this, *registry, subnetText, receiver, budget.get(), rangePorts_);
+    PassWindow window(clock, passes, settings);
+    window.run(next);
+    lastRun_ = RunFigures{window.counts(), passes.strays()};
 }
 
-void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending) {
-    const std::uint32_t timeout = discoveryTimeout();
-    const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
-    const MicrosecondClock clock;
-    std::uint64_t lastFirst = 0;
-    std::size_t firstsLeft = chains.size();
-    for (const PlannedQuery& query : plan) {
-        clock.sleepUntil(query.dueMicros);
-        // A copy that the pacing pushed beyond the group's end would find no one listening.
-        if (firstsLeft == 0 && clock.elapsed() >= lastFirst + std::uint64_t{timeout} * 1000) break;
-        DiscoveryRequestVisitor request;
-        chains[query.pass]->send(request, *this);
-        if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.elapsed();
-    }
-    if (sending.queries < 2 && sending.rate == 0) {
-        ::Sleep(timeout);  // the last query's whole time-out, so every one's
-    } else {
-        clock.sleepUntil(lastFirst + std::uint64_t{timeout} * 1000);
-    }
+void DiscoveryEngine::runPass(const std::string& subnetText) {
+    PassWindow::Settings settings;
+    settings.timeoutMs = discoveryTimeout();
+    bool given = false;
+    runWindow(
+        [&given, &subnetText](SearchTarget& target) {
+            if (given) return false;
+            given = true;
+            target = SearchTarget{textToAddress(tagValue(subnetText, "BROADCASTADDRESS")), 0, false};
+            return true;
+        },
+        [&subnetText](std::uint32_t) { return subnetText; }, settings, false, false);
 }
 
-void DiscoveryEngine::runPass(const std::string& subnetText) { runGroup({subnetText}, PassSending{}, false); }
+void DiscoveryEngine::setRangePorts(RangeSockets::PortOf portOf) {
+    rangePorts_ = portOf ? std::move(portOf) : [](std::uint32_t) { return kDiscoveryPort; };
+}
 
 bool DiscoveryEngine::findAdapter(std::string& record) {
     found_.clear();

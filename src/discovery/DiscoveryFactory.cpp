@@ -1,6 +1,7 @@
 #include "discovery/DiscoveryFactory.h"
 
 #include <memory>
+#include <utility>
 
 #include "discovery/DiscoveryAgent.h"
 #include "framework/ComponentFactoryRegistry.h"
@@ -29,10 +30,7 @@ Component* DiscoveryFactory::create(Component* owner, const std::string&, const 
     try {
         auto top = std::make_unique<NcfComponent>();
         auto bottom = std::make_unique<DiscoveryAgent>(parameters);
-        linkChain(getName(), *owner, *top, *bottom);
-        // From here the chain belongs to the owner until it hands the top back to destroy.
-        bottom.release();
-        return top.release();
+        return linkChain(getName(), *owner, std::move(top), std::move(bottom));
     } catch (const Exception&) {
         return nullptr;
     }

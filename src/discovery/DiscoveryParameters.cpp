@@ -75,5 +75,6 @@ DiscoveryParameters readDiscoveryParameters(const std::string& text) {
     if (getTagValue(text, "QUERIES", value)) parameters.queries = readQueryCount(value);
     value.clear();
     if (getTagValue(text, "RATE", value)) parameters.rate = readPlainNumber(value, 1000000);
+    parameters.sweepRefused = !readSweep(text, kMostSweepHosts, parameters.sweep);
     return parameters;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "discovery/SweepRanges.h"
+
 // The switches of one Discover call, read from its parameter text.
 struct DiscoveryParameters {
     bool unicast = false;            // UNICAST is "1": remote entries are searched as single hosts
@@ -20,6 +22,12 @@ struct DiscoveryParameters {
     // RATE: the most queries a second over the whole run, a plain decimal number of 1 or more;
     // 0 (absent or anything else) sends without pacing.
     std::uint32_t rate = 0;
+    // SWEEP: the hosts of its ranges are searched beside the subnet table's targets (empty
+    // without the element or with an empty one: the run is today's).
+    SweepRanges sweep;
+    // SWEEP is malformed, or its ranges hold more than kMostSweepHosts (a /8) before the
+    // exclusions: the run searches nothing and Discover answers 87.
+    bool sweepRefused = false;
 };
 
 constexpr std::uint32_t kMaxParallel = 1024;

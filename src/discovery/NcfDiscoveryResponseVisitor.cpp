@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/SenderAdapterLimit.h"
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/NcfComponent.h"
@@ -13,11 +14,15 @@
 
 namespace {
 
-// Each record into the visitor's texts, its key beside it.
+// Each record into the visitor's texts, its key beside it, unless the sender's limit of adapters
+// refuses the record's adapter (its MACUAA value, as the key reads it).
 class KeyedRecords : public RecordSink {
 public:
-    KeyedRecords(std::list<std::string>& records, std::vector<std::string>& keys) : records_(records), keys_(keys) {}
+    KeyedRecords(std::list<std::string>& records, std::vector<std::string>& keys, std::uint32_t sender,
+                 SenderAdapterLimit* limit)
+        : records_(records), keys_(keys), sender_(sender), limit_(limit) {}
     void take(std::string&& record, std::string_view macuaa, std::string_view port) override {
+        if (limit_ != nullptr && !limit_->admits(sender_, macuaa)) return;
         records_.push_back(std::move(record));
         keys_.push_back(recordKey(macuaa, port));
     }
@@ -25,6 +30,8 @@ public:
 private:
     std::list<std::string>& records_;
     std::vector<std::string>& keys_;
+    std::uint32_t sender_;
+    SenderAdapterLimit* limit_;
 };
 
 // A reply yields a record or two; the key list is sized for that once.
@@ -33,8 +40,14 @@ constexpr std::size_t kUsualRecords = 4;
 }  // namespace
 
 NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet,
-                                                         std::uint32_t broadcast, const ServiceAnswers* found)
-    : subnet_(subnet), broadcast_(broadcast), searched_(found != nullptr), found_(found ? *found : ServiceAnswers{}) {
+                                                         std::uint32_t broadcast, std::uint32_t sender,
+                                                         SenderAdapterLimit* limit, const ServiceAnswers* found)
+    : subnet_(subnet),
+      broadcast_(broadcast),
+      sender_(sender),
+      limit_(limit),
+      searched_(found != nullptr),
+      found_(found != nullptr ? *found : ServiceAnswers{}) {
     static const std::string name("NcfDiscoveryResponseVisitor");  // made once, not per datagram
     setName(name);
     setData(datagram);
@@ -57,7 +70,7 @@ void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link
     lines.appendOwn("SUBNETADDRESS", addressToText(subnet_));
     lines.appendOwn("BROADCASTADDRESS", addressToText(broadcast_));
     keys_.reserve(kUsualRecords);
-    KeyedRecords sink(texts(), keys_);
+    KeyedRecords sink(texts(), keys_, sender_, limit_);
     buildAdapterRecords(lines, ncf->recordBuilder(), sink);
     visit1(component, link0);
 }

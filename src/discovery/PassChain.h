@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ChainReturn.h"
+
 class Component;
 class ComponentFactoryRegistry;
 class Visitor;
@@ -8,7 +10,10 @@ class Visitor;
 // ends, also when an exception leaves the pass half way.
 class PassChain {
 public:
+    // A chain that the registry's create built (not null).
     PassChain(ComponentFactoryRegistry& registry, Component* top);
+    // A chain of a factory's build (not empty).
+    explicit PassChain(OwnedChain chain);
     ~PassChain();
     PassChain(const PassChain&) = delete;
     PassChain& operator=(const PassChain&) = delete;
@@ -19,7 +24,6 @@ public:
     void send(Visitor& visitor, Component& sender);
 
 private:
-    ComponentFactoryRegistry& registry_;
-    Component* top_;
+    OwnedChain chain_;
     bool open_;
 };

@@ -13,7 +13,7 @@ std::string makeSubnetText(std::uint32_t target, std::uint32_t mask, std::uint16
 }
 
 void SubnetTable::addSubnet(std::uint32_t target, std::uint32_t mask, std::uint16_t port) {
-    subnets_[target] = makeSubnetText(target, mask, port);
+    subnets_[target] = Entry{mask, makeSubnetText(target, mask, port)};
 }
 
 void SubnetTable::addAll(const SubnetTable& other) {
@@ -29,5 +29,14 @@ std::vector<std::uint32_t> SubnetTable::targets() const {
 
 std::string SubnetTable::textOf(std::uint32_t target) const {
     const auto found = subnets_.find(target);
-    return found == subnets_.end() ? std::string() : found->second;
+    return found == subnets_.end() ? std::string() : found->second.text;
+}
+
+bool SubnetTable::entryFrom(std::uint64_t from, std::uint32_t& target, std::uint32_t& mask) const {
+    if (from > 0xFFFFFFFFu) return false;
+    const auto found = subnets_.lower_bound(static_cast<std::uint32_t>(from));
+    if (found == subnets_.end()) return false;
+    target = found->first;
+    mask = found->second.mask;
+    return true;
 }

@@ -21,7 +21,14 @@ public:
     std::vector<std::uint32_t> targets() const;
     // The subnet text of a target, or empty text when the target is not in the table.
     std::string textOf(std::uint32_t target) const;
+    // The entry with the lowest target at or above `from` (0 to 2^32, the last past every
+    // target) and its mask. False when there is none; `target` and `mask` are then unchanged.
+    bool entryFrom(std::uint64_t from, std::uint32_t& target, std::uint32_t& mask) const;
 
 private:
-    std::map<std::uint32_t, std::string> subnets_;
+    struct Entry {
+        std::uint32_t mask;
+        std::string text;
+    };
+    std::map<std::uint32_t, Entry> subnets_;
 };

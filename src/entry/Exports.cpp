@@ -11,6 +11,7 @@
 #include "configure/ConfigureEngine.h"
 #include "configure/HostNames.h"
 #include "discovery/DiscoveryEngine.h"
+#include "discovery/SweepRanges.h"
 #include "entry/ExportGuard.h"
 #include "entry/Singletons.h"
 #include "os/CriticalSectionLock.h"
@@ -42,8 +43,7 @@ std::uint32_t CVNT_API Discover(const char* parameters) {
     return runGuarded([&] {
         CriticalSectionLock guard(apiLock());
         if (parameters == nullptr) return std::uint32_t{ERROR_INVALID_PARAMETER};
-        discoveryEngine()->discover(parameters);
-        return std::uint32_t{0};
+        return discoveryEngine()->discover(parameters);
     });
 }
 
@@ -99,6 +99,10 @@ std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters) {
         if (!getTagValue(text, "RemoteSubnets", remoteSubnets) || remoteSubnets.empty()) {
             return std::uint32_t{ERROR_INVALID_PARAMETER};
         }
+        // The service runs the stored search on its own schedule, holding the plug-in's lock
+        // for all of it: its ranges may hold a /16, not the /8 of a Discover.
+        SweepRanges ranges;
+        if (!readSweep(text, kMostStoredSweepHosts, ranges)) return std::uint32_t{ERROR_INVALID_PARAMETER};
         CriticalSectionLock guard(apiLock());
         // Stored in the form of a Discover text, so that the service's next discovery over the
         // network transport searches the local subnets and the caller's remote ones.

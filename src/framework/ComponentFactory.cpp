@@ -7,6 +7,10 @@ ComponentFactory::ComponentFactory() : name_("default") {}
 
 ComponentFactory::~ComponentFactory() = default;
 
+OwnedChain ComponentFactory::build(Component* caller, const std::string& name, const std::string& parameters) {
+    return OwnedChain(create(caller, name, parameters), ChainReturn(*this));
+}
+
 Component* ComponentFactory::create(Component*, const std::string&, const std::string&) {
     return &NullComponent::instance();
 }
@@ -19,13 +23,17 @@ std::string ComponentFactory::getName() const { return name_; }
 
 void ComponentFactory::setName(const std::string& name) { name_ = name; }
 
-void ComponentFactory::linkChain(const std::string& name, Component& caller, Component& top, Component& bottom) {
-    top.setName(name);
-    top.setLink(0, &caller);
-    top.setLink(1, &bottom);
-    bottom.setLink(0, &top);
-    bottom.setLink(1, &bottom);
-    caller.setLink(0, &top);
+Component* ComponentFactory::linkChain(const std::string& name, Component& caller, std::unique_ptr<Component> top,
+                                       std::unique_ptr<Component> bottom) {
+    top->setName(name);
+    top->setLink(0, &caller);
+    top->setLink(1, bottom.get());
+    bottom->setLink(0, top.get());
+    bottom->setLink(1, bottom.get());
+    caller.setLink(0, top.get());
+    // The bottom hangs at the top's link 1, where destroyChain finds it.
+    bottom.release();
+    return top.release();
 }
 
 void ComponentFactory::destroyChain(Component* top) {

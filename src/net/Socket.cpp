@@ -26,7 +26,7 @@ void Socket::closeHandle() {
 }
 
 void Socket::check(int result) {
-    if (result == SOCKET_ERROR) throwLastError();
+    if (result == SOCKET_ERROR) throwLastErrorUnlessClosed();
 }
 
 void Socket::connect(const SocketAddress& address) {
@@ -36,16 +36,24 @@ void Socket::connect(const SocketAddress& address) {
 void Socket::send(ByteBuffer& buffer) {
     const int result = IpLibrary::getInstance()->send(getHandle(), reinterpret_cast<const char*>(buffer.data()),
                                                       static_cast<int>(buffer.remaining()), 0);
-    check(result);
-    buffer.setAuxCode(static_cast<std::uint32_t>(result));
-    buffer.setErrorCode(0);
+    recordSent(result, buffer);
 }
 
 void Socket::sendTo(const SocketAddress& address, ByteBuffer& buffer) {
     const int result =
         IpLibrary::getInstance()->sendto(getHandle(), reinterpret_cast<const char*>(buffer.data()),
                                          static_cast<int>(buffer.remaining()), 0, address.bytes(), address.length());
-    check(result);
+    recordSent(result, buffer);
+}
+
+// A send that failed on a closed socket sent nothing, and says so with the call's code.
+void Socket::recordSent(int result, ByteBuffer& buffer) {
+    if (result == SOCKET_ERROR) {
+        const std::uint32_t code = throwLastErrorUnlessClosed();
+        buffer.setAuxCode(0);
+        buffer.setErrorCode(code);
+        return;
+    }
     buffer.setAuxCode(static_cast<std::uint32_t>(result));
     buffer.setErrorCode(0);
 }
@@ -78,10 +86,10 @@ std::unique_ptr<ByteBuffer> Socket::receive() { return nullptr; }
 
 std::unique_ptr<ByteBuffer> Socket::receiveFrom(SocketAddress&) { return nullptr; }
 
-void Socket::throwLastError() {
-    if (closed_.load()) return;
+std::uint32_t Socket::throwLastErrorUnlessClosed() {
     const int code = IpLibrary::getInstance()->WSAGetLastError();
-    throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
+    if (!closed_.load()) throwSocketError(code);
+    return static_cast<std::uint32_t>(code);
 }
 
 SOCKET Socket::getHandle() const { return handle_.load(); }

@@ -35,6 +35,13 @@ void SocketSet::leaveOut(std::size_t position) {
     --waiting_;
 }
 
+void SocketSet::clear() {
+    handles_.clear();
+    leftOut_.clear();
+    positions_.clear();
+    waiting_ = 0;
+}
+
 bool SocketSet::waitReadable(std::uint32_t milliseconds, std::vector<std::size_t>& ready) {
     ready.clear();
     // Windows' select refuses a wait without any socket; nothing is left to wait on anyway.
@@ -50,10 +57,7 @@ bool SocketSet::waitReadable(std::uint32_t milliseconds, std::vector<std::size_t
     limit.tv_usec = static_cast<long>(milliseconds % 1000) * 1000;
     const int result =
         IpLibrary::getInstance()->select(0, reinterpret_cast<fd_set*>(set), nullptr, nullptr, &limit);
-    if (result == SOCKET_ERROR) {
-        const int code = IpLibrary::getInstance()->WSAGetLastError();
-        throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
-    }
+    if (result == SOCKET_ERROR) throwSocketError(IpLibrary::getInstance()->WSAGetLastError());
     // On return the set holds the readable handles only.
     for (u_int at = 0; at < set->count && at < count; ++at) {
         const auto found = positions_.find(set->handles[at]);

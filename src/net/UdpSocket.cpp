@@ -36,11 +36,6 @@ void turnOffIcmpReports(const IpLibrary& ip, SOCKET handle) {
     }
 }
 
-// As throwLastError() raises, with the code already taken.
-[[noreturn]] void raise(int code) {
-    throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
-}
-
 // Sockets are inheritable by default on Windows: a child process that the host starts with
 // inheritance while a pass runs would keep the socket, and with it the port, after the pass.
 // WSA_FLAG_NO_HANDLE_INHERIT makes the socket uninheritable from its creation on (Windows 7 SP1
@@ -54,9 +49,9 @@ SOCKET createUninheritable(const IpLibrary& ip) {
                                   WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (handle != INVALID_SOCKET) return handle;
     const int refused = ip.WSAGetLastError();
-    if (refused != WSAEINVAL) raise(refused);
+    if (refused != WSAEINVAL) throwSocketError(refused);
     handle = ip.socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (handle == INVALID_SOCKET) raise(ip.WSAGetLastError());
+    if (handle == INVALID_SOCKET) throwSocketError(ip.WSAGetLastError());
     ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
     return handle;
 }
@@ -76,7 +71,7 @@ std::unique_ptr<ByteBuffer> UdpSocket::receive() {
     char bytes[kReceiveSize];
     const int result = IpLibrary::getInstance()->recv(getHandle(), bytes, kReceiveSize, 0);
     if (result == SOCKET_ERROR) {
-        throwLastError();
+        throwLastErrorUnlessClosed();
         return nullptr;
     }
     return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
@@ -89,7 +84,7 @@ std::unique_ptr<ByteBuffer> UdpSocket::receiveFrom(SocketAddress& sender) {
         IpLibrary::getInstance()->recvfrom(getHandle(), bytes, kReceiveFromSize, 0, sender.bytes(), &senderLength);
     if (result == SOCKET_ERROR) {
         // Closed by another thread: the wait ends without a buffer and without an error.
-        throwLastError();
+        throwLastErrorUnlessClosed();
         return nullptr;
     }
     return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
@@ -103,7 +98,7 @@ std::unique_ptr<ByteBuffer> UdpSocket::receiveAvailable(SocketAddress& sender) {
     if (result == SOCKET_ERROR) {
         const int code = ip->WSAGetLastError();
         if (code == WSAEWOULDBLOCK || isClosed()) return nullptr;
-        throw WinSockException("Socket", static_cast<std::uint32_t>(code), std::string(), 0);
+        throwSocketError(code);
     }
     return std::make_unique<ByteBuffer>(bytes, static_cast<std::uint32_t>(result));
 }
@@ -130,7 +125,9 @@ bool UdpSocket::waitReadable(std::uint32_t milliseconds) {
 SocketAddress UdpSocket::localAddress() {
     SocketAddress local;
     int length = local.length();
-    if (IpLibrary::getInstance()->getsockname(getHandle(), local.bytes(), &length) == SOCKET_ERROR) throwLastError();
+    if (IpLibrary::getInstance()->getsockname(getHandle(), local.bytes(), &length) == SOCKET_ERROR) {
+        throwLastErrorUnlessClosed();
+    }
     return local;
 }
 

@@ -1,6 +1,7 @@
 #include "protocol/ConfigurationFactory.h"
 
 #include <memory>
+#include <utility>
 
 #include "discovery/ConfigurationAgent.h"
 #include "framework/ComponentFactoryRegistry.h"
@@ -30,10 +31,7 @@ Component* ConfigurationFactory::create(Component* caller, const std::string&, c
         auto top = std::make_unique<NcfComponent>(record);
         std::unique_ptr<Component> bottom(createAgent(record));
         if (!bottom) return nullptr;
-        linkChain(getName(), *caller, *top, *bottom);
-        // From here the chain belongs to the caller until it hands the top back to destroy.
-        bottom.release();
-        return top.release();
+        return linkChain(getName(), *caller, std::move(top), std::move(bottom));
     } catch (const Exception&) {
         return nullptr;
     }

@@ -76,17 +76,33 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
          "<MODEL>X</MODEL>", ""},
         {{"discover", "--rate", "500", "--queries", "3"}, "discover", T,
          "<LocalSubnets>1</LocalSubnets><QUERIES>3</QUERIES><RATE>500</RATE><PARALLEL>64</PARALLEL>", "", ""},
-        // --sweep: every host address of the range by unicast, paced and in one wide group.
+        // --sweep: the range handed over as its block in SWEEP, paced and in one wide group.
         {{"discover", "--sweep", "10.1.2.0/30"}, "discover", T,
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.1:255.255.255.252;10.1.2.2:255.255.255.252;"
-         "</RemoteSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/30;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+         "<PARALLEL>1024</PARALLEL>",
+         "", ""},
+        {{"discover", "--sweep", "10.1.2.77/24"}, "discover", T,  // the block that holds the address
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/24;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+         "<PARALLEL>1024</PARALLEL>",
+         "", ""},
+        {{"discover", "--sweep", "010.001.002.000:255.255.255.0", "--sweep=10.1.2.0/24"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/24;10.1.2.0/24;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+         "<PARALLEL>1024</PARALLEL>",
          "", ""},
         {{"list", "--sweep", "10.1.2.6:255.255.255.254", "--sweep", "10.1.3.9/32", "--rate", "100", "--parallel", "8",
           "--queries", "1", "--local", "off", "--unicast", "--remote", "10.1.4.4/24"},
          "list", T,
-         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.4.4:255.255.255.0;10.1.2.6:255.255.255.254;"
-         "10.1.2.7:255.255.255.254;10.1.3.9:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST><RATE>100</RATE>"
-         "<PARALLEL>8</PARALLEL>",
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.4.4:255.255.255.0;</RemoteSubnets>"
+         "<SWEEP>10.1.2.6/31;10.1.3.9/32;</SWEEP><UNICAST>1</UNICAST><RATE>100</RATE><PARALLEL>8</PARALLEL>",
+         "", ""},
+        // However many hosts, the text is as long as the command line.
+        {{"discover", "--sweep", "10.0.0.0/8", "--allow-large", "--timeout", "1000"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.0.0.0/8;</SWEEP><TIMEOUT>1000</TIMEOUT><QUERIES>2</QUERIES>"
+         "<RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
+         "", ""},
+        {{"discover", "--sweep", "10.0.0.0/8", "--sweep", "11.0.0.0/30", "--allow-large"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.0.0.0/8;11.0.0.0/30;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+         "<PARALLEL>1024</PARALLEL>",
          "", ""},
         // --params is passed as it is, even when empty or when it looks like an option, as long
         // as it searches something: LocalSubnets 1, a RemoteSubnets entry, or the empty text.
@@ -174,6 +190,13 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--sweep", "10.1.2.0/24", "--local", "on"}, "leave out --local on", "discover"},
         {{"discover", "--sweep", "10.1.2.0/24", "--remote", "10.1.3.0/24"}, "needs --unicast", "discover"},
         {{"discover", "--sweep", "10.0.0.0/15"}, "more than 65534 (a /16); give --allow-large", "discover"},
+        // More than a /8 is refused, --allow-large or not.
+        {{"discover", "--sweep", "0.0.0.0/1", "--allow-large"},
+         "the sweeps search 2147483646 hosts, more than 16777216 (a /8), the most that one search takes", "discover"},
+        {{"discover", "--sweep", "0.0.0.0/1"}, "more than 16777216 (a /8)", "discover"},
+        {{"watch", "--allow-large", "--sweep", "10.0.0.0/7"}, "the sweeps search 33554430 hosts", "watch"},
+        {{"list", "--sweep", "10.0.0.0/8", "--sweep", "11.0.0.0/29", "--allow-large"}, "the sweeps search 16777220 hosts",
+         "list"},
         {{"discover", "--sweep", "10.0.0.0/17", "--sweep", "10.1.0.0/17", "--sweep", "10.2.0.0/29"},
          "the sweeps search 65538 hosts", "discover"},
         {{"discover", "--params", "x", "--sweep", "10.1.2.0/24"}, "--params cannot be combined", "discover"},
@@ -209,8 +232,8 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--params", "a", "--params", "b"}, "--params is given twice", "discover"},
         {{"--dll", "a.dll", "discover", "--dll", "b.dll"}, "--dll is given twice", "discover"},
         {{"discover", "--json", "--json"}, "--json is given twice", "discover"},
-        {{"discover", "--json", "--raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
-        {{"list", "--csv", "--json"}, "--json, --raw, --csv and --csv-raw exclude each other", "list"},
+        {{"discover", "--json", "--raw"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "discover"},
+        {{"list", "--csv", "--json"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "list"},
         {{"discover", "--csv", "--csv"}, "--csv is given twice", "discover"},
         {{"discover", "--csv=1"}, "--csv takes no value", "discover"},
         {{"discover", "--params", "x", "--timeout", "5"}, "--params cannot be combined", "discover"},
@@ -296,12 +319,11 @@ TEST(CliCommandLine, RefusesASearchOfNothing) {
 
 TEST(CliCommandLine, ASweepLargerThanASixteenNeedsAllowLarge) {
     const Invocation sixteen = commandLine::parse({"discover", "--sweep", "10.7.0.0/16"});
-    EXPECT_EQ(std::count(sixteen.parameters.begin(), sixteen.parameters.end(), ';'), 65534);
-    EXPECT_NE(sixteen.parameters.find("<RemoteSubnets>10.7.0.1:255.255.0.0;10.7.0.2:255.255.0.0;"), std::string::npos);
-    EXPECT_NE(sixteen.parameters.find("10.7.255.254:255.255.0.0;</RemoteSubnets>"), std::string::npos);
+    EXPECT_NE(sixteen.parameters.find("<SWEEP>10.7.0.0/16;</SWEEP>"), std::string::npos);
+    EXPECT_EQ(sixteen.parameters.find("RemoteSubnets"), std::string::npos);
     // The option may come after the range.
     const Invocation fifteen = commandLine::parse({"watch", "--sweep", "10.6.0.0/15", "--allow-large"});
-    EXPECT_EQ(std::count(fifteen.parameters.begin(), fifteen.parameters.end(), ';'), 131070);
+    EXPECT_NE(fifteen.parameters.find("<SWEEP>10.6.0.0/15;</SWEEP>"), std::string::npos);
 }
 
 TEST(CliCommandLine, ReadsTargetsFiles) {
@@ -311,6 +333,7 @@ TEST(CliCommandLine, ReadsTargetsFiles) {
         {"bom.txt", "\xEF\xBB\xBF" "10.9.0.0/16\n"},
         {"crlf.txt", "10.1.2.3\r\n10.1.2.4\r\n"},
         {"sweep.txt", "10.1.2.3\nsweep 10.1.5.0/30  # behind the router\n"},
+        {"sweeps.txt", "sweep 10.1.5.3/30\n\tsweep\t10.0.0.0:255.128.0.0\n"},
     };
     std::vector<std::string> read;
     const commandLine::FileReader readFile = [&](const std::string& path) {
@@ -342,11 +365,15 @@ TEST(CliCommandLine, ReadsTargetsFiles) {
          off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets><UNICAST>1</UNICAST>"
                "<QUERIES>2</QUERIES>",
          {"crlf.txt"}},
-        // A sweep line: every host of its range, after the file's other entries.
+        // A sweep line: its range into SWEEP, the file's other entries into RemoteSubnets.
         {{"discover", "--targets", "sweep.txt", "--unicast"},
-         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.5.1:255.255.255.252;10.1.5.2:255.255.255.252;"
-               "</RemoteSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
+         off + "<RemoteSubnets>10.1.2.3:255.255.255.255;</RemoteSubnets><SWEEP>10.1.5.0/30;</SWEEP>"
+               "<UNICAST>1</UNICAST><QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>",
          {"sweep.txt"}},
+        {{"discover", "--targets", "sweeps.txt", "--sweep", "10.1.6.0/31", "--allow-large"},
+         off + "<SWEEP>10.1.5.0/30;10.0.0.0/9;10.1.6.0/31;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+               "<PARALLEL>1024</PARALLEL>",
+         {"sweeps.txt"}},
         {{"configure", "--local", "off", "--targets", "crlf.txt", "--mac", "0004001a2b3c", "--dhcp"},
          off + "<RemoteSubnets>10.1.2.3:255.255.255.255;10.1.2.4:255.255.255.255;</RemoteSubnets>" + "<PARALLEL>64</PARALLEL>",
          {"crlf.txt"}},
@@ -429,6 +456,7 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
     };
     const OutputFormat T = OutputFormat::Table;
     const OutputFormat C = OutputFormat::Csv;
+    const OutputFormat X = OutputFormat::Xlsx;
     const ColumnsCase cases[] = {
         {{"discover"}, T, false, {}},
         {{"discover", "--csv"}, C, false, {}},
@@ -438,6 +466,8 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         {{"discover", "--columns=IPADDRESS,MACUAA", "--csv"}, C, false, {"IPADDRESS", "MACUAA"}},
         {{"list", "--csv-raw", "--columns", "B\xc3\xbcRO,macuaa", "A=1"}, C, true, {"B\xc3\xbcRO", "macuaa"}},
         {{"list", "--columns", "=A, B"}, T, false, {"=A", " B"}},  // names as they are, blanks included
+        {{"discover", "--xlsx", "a.xlsx"}, X, false, {}},
+        {{"list", "--columns", "SERIAL,MACUAA", "--xlsx=C:\\B\xc3\xbcro\\a b.xlsx", "A=1"}, X, false, {"SERIAL", "MACUAA"}},
     };
     for (const ColumnsCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -446,6 +476,18 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         EXPECT_EQ(invocation->format, c.format);
         EXPECT_EQ(invocation->csvRaw, c.csvRaw);
         EXPECT_EQ(invocation->columns, c.columns);
+        if (c.format != X) {
+            EXPECT_EQ(invocation->workbookPath, "");
+        }
+    }
+    // The workbook's file name as given, UTF-8 and blanks included.
+    for (const auto& named : {std::pair<Args, std::string>{{"discover", "--xlsx", "a.xlsx"}, "a.xlsx"},
+                              {{"list", "--xlsx=C:\\B\xc3\xbcro\\a b.xlsx"}, "C:\\B\xc3\xbcro\\a b.xlsx"}}) {
+        SCOPED_TRACE(joined(named.first));
+        const std::optional<Invocation> invocation = parseAccepted(named.first);
+        if (invocation) {
+            EXPECT_EQ(invocation->workbookPath, named.second);
+        }
     }
     const ErrorCase errors[] = {
         {{"discover", "--columns"}, "--columns needs a value", "discover"},
@@ -457,11 +499,20 @@ TEST(CliCommandLine, ReadsColumnsAndRawCsv) {
         {{"discover", "--columns", "A", "--columns", "B"}, "--columns is given twice", "discover"},
         {{"discover", "--columns", "A", "--json"}, "--columns chooses the columns of the table and of --csv", "discover"},
         {{"list", "--raw", "--columns", "A"}, "--columns chooses the columns of the table and of --csv", "list"},
-        {{"discover", "--csv", "--csv-raw"}, "--json, --raw, --csv and --csv-raw exclude each other", "discover"},
+        {{"discover", "--csv", "--csv-raw"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other", "discover"},
         {{"discover", "--csv-raw", "--csv-raw"}, "--csv-raw is given twice", "discover"},
         {{"discover", "--csv-raw=1"}, "--csv-raw takes no value", "discover"},
         {{"watch", "--columns", "A"}, "watch does not take --columns", "watch"},
         {{"watch", "--csv-raw"}, "watch does not take --csv-raw", "watch"},
+        {{"discover", "--xlsx"}, "--xlsx needs a value", "discover"},
+        {{"discover", "--xlsx", ""}, "--xlsx needs a file name", "discover"},
+        {{"discover", "--xlsx", "a.xlsx", "--csv"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other",
+         "discover"},
+        {{"discover", "--json", "--xlsx", "a.xlsx"}, "--json, --raw, --csv, --csv-raw and --xlsx exclude each other",
+         "discover"},
+        {{"discover", "--xlsx", "a.xlsx", "--xlsx", "b.xlsx"}, "--xlsx is given twice", "discover"},
+        {{"watch", "--xlsx", "a.xlsx"}, "watch does not take --xlsx", "watch"},
+        {{"resolve", "--xlsx", "a.xlsx", "host"}, "resolve does not take --xlsx", "resolve"},
         {{"configure", "--mac", "000400a112c3", "--dhcp", "--columns", "A"}, "configure does not take --columns",
          "configure"},
     };

@@ -23,7 +23,10 @@ TEST(CliCsvWriter, QuotesOnlyWhereRfc4180NeedsIt) {
         {"two\nlines", "\"two\nlines\""},
         {"cr\rhere", "\"cr\rhere\""},
         {"end\r\n", "\"end\r\n\""},
-        {"tab\tand\x01", "tab\tand\x01"},  // other control bytes need no quotes
+        // A semicolon and a tab separate cells for some readers.
+        {"a;b", "\"a;b\""},
+        {"tab\there", "\"tab\there\""},
+        {"ctl\x01\x1b", "ctl\x01\x1b"},  // other control bytes need no quotes
         // UTF-8 text is written as it is.
         {"B\xc3\xbcro 3, S\xc3\xbc" "d", "\"B\xc3\xbcro 3, S\xc3\xbc" "d\""},
         {"\xe2\x82\xac \xf0\x9f\x96\xa8", "\xe2\x82\xac \xf0\x9f\x96\xa8"},
@@ -55,12 +58,12 @@ TEST(CliCsvWriter, GuardsCellsThatASpreadsheetRuns) {
         {"+1+2", "'+1+2", "+1+2"},
         {"-2+3", "'-2+3", "-2+3"},
         {"@SUM(1+1)", "'@SUM(1+1)", "@SUM(1+1)"},
-        {"\t=1", "'\t=1", "\t=1"},
+        {"\t=1", "\"'\t'=1\"", "\"\t=1\""},  // a tab leads, and a cell starts after it
         {"\r=1", "\"'\r=1\"", "\"\r=1\""},  // quoted for the CR, the apostrophe inside the quotes
         {"=A1,B1", "\"'=A1,B1\"", "\"=A1,B1\""},
         {"=\xe9", "'=\xc3\xa9", "=\xc3\xa9"},
         {"=", "'=", "="},
-        // Only the first character counts.
+        // Elsewhere only a character right after a ";" or a tab counts (see below).
         {"a=1", "a=1", "a=1"},
         {" =1", " =1", " =1"},
         {"\n=1", "\"\n=1\"", "\"\n=1\""},
@@ -73,6 +76,80 @@ TEST(CliCsvWriter, GuardsCellsThatASpreadsheetRuns) {
         EXPECT_EQ(csv::field(c.bytes, csv::Cells::Guarded), c.guarded);
         EXPECT_EQ(csv::field(c.bytes, csv::Cells::Raw), c.raw);
     }
+}
+
+// A reader that splits a line on ";" or on tabs, without regard to quotes, starts a cell after
+// each of them: the character there is guarded as a cell's first one is.
+TEST(CliCsvWriter, GuardsCellsThatStartAfterASemicolonOrATab) {
+    struct SeparatorCase {
+        std::string bytes;
+        std::string guarded;
+        std::string raw;
+    };
+    const SeparatorCase cases[] = {
+        {"Room 7;=1+1;", "\"Room 7;'=1+1;\"", "\"Room 7;=1+1;\""},
+        {"a;=CHAR(72)&CHAR(73);", "\"a;'=CHAR(72)&CHAR(73);\"", "\"a;=CHAR(72)&CHAR(73);\""},
+        {"x\t=2+2\ty", "\"x\t'=2+2\ty\"", "\"x\t=2+2\ty\""},
+        {"a;+1", "\"a;'+1\"", "\"a;+1\""},
+        {"a;-1", "\"a;'-1\"", "\"a;-1\""},
+        {"a;@SUM(1)", "\"a;'@SUM(1)\"", "\"a;@SUM(1)\""},
+        {"=1;=2", "\"'=1;'=2\"", "\"=1;=2\""},
+        {";=1", "\";'=1\"", "\";=1\""},
+        {"a;;=1", "\"a;;'=1\"", "\"a;;=1\""},
+        // A tab or a CR after a ";" can stand before a formula, as at a cell's start.
+        {"a;\t=1", "\"a;'\t'=1\"", "\"a;\t=1\""},
+        {"a;\r=1", "\"a;'\r=1\"", "\"a;\r=1\""},
+        {"B\xc3\xbcro;=1", "\"B\xc3\xbcro;'=1\"", "\"B\xc3\xbcro;=1\""},
+        // Not after a blank, a comma (quoted, and read by the quotes) or a line break.
+        {"a; =1", "\"a; =1\"", "\"a; =1\""},
+        {"a,=1", "\"a,=1\"", "\"a,=1\""},
+        {"a\n=1", "\"a\n=1\"", "\"a\n=1\""},
+        {"a;b=1", "\"a;b=1\"", "\"a;b=1\""},
+    };
+    for (const SeparatorCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(csv::field(c.bytes, csv::Cells::Guarded), c.guarded);
+        EXPECT_EQ(csv::field(c.bytes, csv::Cells::Raw), c.raw);
+        // Split as such a reader splits, no piece of the guarded field begins a formula.
+        for (const char separator : {';', '\t'}) {
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t end = c.guarded.find(separator, start);
+                const std::string piece = c.guarded.substr(start, end == std::string::npos ? end : end - start);
+                EXPECT_TRUE(piece.empty() || std::string("=+-@\t\r").find(piece[0]) == std::string::npos)
+                    << "'" << piece << "' after splitting on " << (separator == ';' ? "';'" : "a tab");
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
+    }
+}
+
+// --csv's file begins with the byte order mark that makes a spreadsheet read it as UTF-8;
+// --csv-raw's does not, nor one for a console.
+TEST(CliCsvWriter, ByteOrderMarkBeginsTheGuardedFileOnly) {
+    struct MarkCase {
+        csv::Cells cells;
+        bool byteOrderMark;
+        bool marked;
+    };
+    const MarkCase cases[] = {
+        {csv::Cells::Guarded, true, true},
+        {csv::Cells::Raw, true, false},
+        {csv::Cells::Guarded, false, false},
+        {csv::Cells::Raw, false, false},
+    };
+    const std::vector<std::string> records = {"<MACUAA>000400a112c3</MACUAA><LOCATION>B\xc3\xbcro</LOCATION>"};
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(std::string(c.cells == csv::Cells::Raw ? "raw" : "guarded") + (c.byteOrderMark ? "" : ", no mark"));
+        output::RenderOptions options;
+        options.cells = c.cells;
+        options.byteOrderMark = c.byteOrderMark;
+        options.columns = {"MACUAA", "LOCATION"};
+        const std::string rows = "MACUAA,LOCATION\r\n000400a112c3,B\xc3\xbcro\r\n";
+        EXPECT_EQ(output::render(OutputFormat::Csv, records, options).text, (c.marked ? "\xef\xbb\xbf" : "") + rows);
+    }
+    EXPECT_EQ(std::string(csv::kByteOrderMark), "\xef\xbb\xbf");
 }
 
 const std::vector<RecordFields> kRecords = {

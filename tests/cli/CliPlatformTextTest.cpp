@@ -3,6 +3,7 @@
 // note on answers that the firewall may have dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,17 +135,22 @@ TEST(CliConsoleText, DiscoverEscapesOnAConsoleOnly) {
         const char* format;
         bool console;
         std::string out;
+        bool binary;  // standard output was switched to bytes as they are
     };
     const OutputCase cases[] = {
-        {"--raw", false, kHostile + "\n"},  // redirected: byte for byte
+        {"--raw", false, kHostile + "\n", true},  // redirected: byte for byte
         {"--raw", true,
-         "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>x\\x1b]0;pwned\\x07\\x0d\\x0aEVIL\\xc2\\x9b</NAME>\n"},
-        // The value is UTF-8 text, which --csv writes as it is.
-        {"--csv", false, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                         "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n"},
-        // On a console the CSV's line ends stay; everything else that acts on a terminal is escaped.
+         "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>x\\x1b]0;pwned\\x07\\x0d\\x0aEVIL\\xc2\\x9b</NAME>\n",
+         false},
+        // The value is UTF-8 text, which --csv writes as it is, after the byte order mark.
+        {"--csv", false, "\xef\xbb\xbfMACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
+                         "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n", true},
+        {"--csv-raw", false, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
+                             "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n", true},
+        // On a console the CSV's line ends stay; everything else that acts on a terminal is
+        // escaped, and there is no byte order mark, which a console would only show.
         {"--csv", true, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                        "000400a112c3,1,,,,,\"x\\x1b]0;pwned\\x07\r\nEVIL\\xc2\\x9b\"\r\n"},
+                        "000400a112c3,1,,,,,\"x\\x1b]0;pwned\\x07\r\nEVIL\\xc2\\x9b\"\r\n", true},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(std::string(c.format) + (c.console ? " on a console" : " redirected"));
@@ -154,6 +160,8 @@ TEST(CliConsoleText, DiscoverEscapesOnAConsoleOnly) {
         const ProgramRun result = runProgram(platform, {"discover", "--remote", "10.1.2.0/24", c.format});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.out);
+        const auto& log = platform.script.log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "binary output"), c.binary ? 1 : 0);
     }
     // The table and JSON escape control characters by themselves: JSON is ASCII, and the table
     // shows the bytes of C0 controls, DEL and C1 controls as \xNN.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "ScriptedPlatform.h"
 #include "CommandLine.h"
 #include "CommandLineCases.h"
+#include "ZipReader.h"
 
 namespace {
 
@@ -162,7 +166,9 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
                 options.push_back("--params");
             }
             if (command->accepts & kOutputOptions) {
-                options.insert(options.end(), {"--json", "--raw", "--csv", "--csv-raw", "--columns", "CSV injection"});
+                options.insert(options.end(), {"--json", "--raw", "--csv", "--csv-raw", "--xlsx FILE", "--columns",
+                                                "CSV injection", "byte order mark", "apostrophe more",
+                                                "byte for byte", "text cell"});
             }
             if (command->accepts & kFilterPairs) options.push_back("TAG=VALUE");
             if (command->accepts & kWatchOptions) {
@@ -222,11 +228,47 @@ TEST(CliProgram, CsvSwitchesTheOutputToBytesBeforeWritingIt) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
-              "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
+              "\xef\xbb\xbfMACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
               "000400a112c3,1,10.1.2.3,,,10.1.2.0,Front desk\r\n"
               "000400a112c3,2,10.1.2.3,,,10.1.2.0,\"Back \"\"office\"\"\\\xc3\xa9\"\r\n");
     ASSERT_FALSE(platform.script.log.empty());
     EXPECT_EQ(platform.script.log.back(), "binary output");
+}
+
+// Redirected, --raw writes the records byte for byte: standard output is switched to bytes as
+// they are first, so that no LF inside a value or at a record's end becomes CR LF.
+TEST(CliProgram, RawIsByteForByteWhenRedirected) {
+    struct RawCase {
+        const char* name;
+        std::string value;
+        std::string shown;  // on a console
+    };
+    const RawCase cases[] = {
+        {"a line feed", "a\nb", "a\\x0ab"},
+        {"a carriage return", "c\rd", "c\\x0dd"},
+        {"CR LF", "e\r\nf", "e\\x0d\\x0af"},
+        {"at the end", "g\r\n\n\r", "g\\x0d\\x0a\\x0a\\x0d"},
+        {"none", "plain", "plain"},
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string record = "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NOTE>" + c.value + "</NOTE>";
+        const std::string shownRecord =
+            "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NOTE>" + c.shown + "</NOTE>";
+        for (const bool console : {false, true}) {
+            SCOPED_TRACE(console ? "console" : "redirected");
+            ScriptedPlatform platform;
+            platform.consoleOutput = console;
+            platform.script.records = {record, kRecords[0]};
+            const ProgramRun result =
+                runProgram(platform, {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--raw"});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            const auto& log = platform.script.log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), "binary output"), console ? 0 : 1);
+            EXPECT_EQ(result.out, (console ? shownRecord : record) + "\n" + kRecords[0] + "\n");
+        }
+    }
 }
 
 TEST(CliProgram, PrintsATableOrSaysNothingWasFound) {
@@ -306,9 +348,10 @@ TEST(CliProgram, CtrlCDuringTheSearchEndsAtOnceWithStatus130) {
             ADD_FAILURE() << "the program did not end the process";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.status, 130);
+            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
         }
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
         const Log expected = {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
                               "Ctrl-C", "end 130"};
         ASSERT_GE(platform.script.log.size(), expected.size());
@@ -401,7 +444,7 @@ TEST(CliProgram, ColumnsAndRawCsvCells) {
     };
     const OutputCase cases[] = {
         {{"--csv", "--columns", "NAME,NOSUCHTAG,MACUAA"},
-         "NAME,NOSUCHTAG,MACUAA\r\n'=1+2,,000400a112c3\r\n'@x,,0004001a2b3c\r\n"},
+         "\xef\xbb\xbfNAME,NOSUCHTAG,MACUAA\r\n'=1+2,,000400a112c3\r\n'@x,,0004001a2b3c\r\n"},
         {{"--csv-raw", "--columns=NAME,LOCATION"}, "NAME,LOCATION\r\n=1+2,B\xc3\xbcro\r\n@x,\r\n"},
         {{"--csv-raw"},
          "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME,LOCATION\r\n"
@@ -425,6 +468,76 @@ TEST(CliProgram, ColumnsAndRawCsvCells) {
     }
 }
 
+// --xlsx writes the workbook through the platform, after the search, and says so on standard
+// error; standard output stays empty and is not switched to bytes.
+TEST(CliProgram, XlsxWritesTheWorkbookToItsFile) {
+    struct WorkbookCase {
+        const char* name;
+        std::vector<std::string> records;
+        Args options;
+        const char* err;
+        std::vector<std::string> strings;  // the shared strings, in order
+    };
+    const char* const kPath = "C:\\out\\B\xc3\xbcro.xlsx";
+    const WorkbookCase cases[] = {
+        {"every column",
+         kRecords,
+         {},
+         "cvnt: wrote 2 adapter ports to C:\\out\\B\xc3\xbcro.xlsx\n",
+         {"MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS", "NAME", "000400a112c3", "1",
+          "10.1.2.3", "10.1.2.0", "Front desk", "2", "Back \"office\"\\\xc3\xa9"}},
+        {"the columns asked for",
+         {kRecords[0]},
+         {"--columns", "NAME,MACUAA"},
+         "cvnt: wrote 1 adapter port to C:\\out\\B\xc3\xbcro.xlsx\n",
+         {"NAME", "MACUAA", "Front desk", "000400a112c3"}},
+        {"nothing found: the header row alone",
+         {},
+         {},
+         "cvnt: wrote 0 adapter ports to C:\\out\\B\xc3\xbcro.xlsx\n",
+         {"MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS"}},
+    };
+    for (const WorkbookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.script.records = c.records;
+        Args args = {"discover", "--local", "off", "--remote", "10.1.2.0/24", "--xlsx", kPath};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        const Log& log = platform.script.log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "binary output"), 0);
+        ASSERT_EQ(log.back(), std::string("write ") + kPath);
+        EXPECT_EQ(log[log.size() - 2], "Uninitialize");  // the file is written after the session
+        ASSERT_EQ(platform.written.count(kPath), 1u);
+        std::vector<ZipReader::Entry> entries;
+        std::string error;
+        ASSERT_TRUE(ZipReader::read(platform.written[kPath], entries, error)) << error;
+        const ZipReader::Entry* strings = ZipReader::find(entries, "xl/sharedStrings.xml");
+        ASSERT_NE(strings, nullptr);
+        std::string expected;
+        for (const std::string& text : c.strings) {
+            std::string escaped;
+            for (const char ch : text) escaped += ch == '&' ? std::string("&amp;") : std::string(1, ch);
+            expected += "<si><t xml:space=\"preserve\">" + escaped + "</t></si>";
+        }
+        EXPECT_NE(strings->content.find("\">" + expected + "</sst>"), std::string::npos) << strings->content;
+    }
+
+    // A file that cannot be written: the system's reason, exit status 1.
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    platform.writeCode = 5;
+    platform.systemTexts[5] = "Access is denied.\r\n";
+    const ProgramRun denied = runProgram(platform, {"discover", "--xlsx", "C:\\adapters.xlsx"});
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_EQ(denied.out, "");
+    EXPECT_EQ(denied.err, "cvnt: cannot write the workbook C:\\adapters.xlsx (error 5: Access is denied.)\n");
+    EXPECT_EQ(platform.written.size(), 0u);
+}
+
 // A filter value reaches Enumerate as the bytes given, UTF-8 included.
 TEST(CliProgram, FilterValuesAreTheirBytes) {
     ScriptedPlatform platform;
@@ -432,6 +545,73 @@ TEST(CliProgram, FilterValuesAreTheirBytes) {
     EXPECT_EQ(result.status, 0);
     ASSERT_GE(platform.script.log.size(), 6u);
     EXPECT_EQ(platform.script.log[5], "Enumerate 0 <LOCATION>B\xc3\xbcro 3, S\xc3\xbc" "d</LOCATION>");
+}
+
+}  // namespace
+
+namespace {
+
+// No input ends the program through an exception: whatever a step throws becomes one line on
+// standard error and status 1, with nothing on standard output.
+TEST(CliProgram, AnExceptionFromAnyStepIsOneLineAndStatusOne) {
+    struct ThrowCase {
+        const char* what;
+        const char* readThrows;      // "": reading the targets file succeeds
+        const char* discoverThrows;  // "": Discover returns
+        const char* message;
+        bool loaded;
+    };
+    const ThrowCase cases[] = {
+        {"out of memory reading the command line", "bad_alloc", "", "cvnt: out of memory\n", false},
+        {"another failure reading the command line", "length_error", "", "cvnt: text too long\n", false},
+        {"out of memory in the search", "", "bad_alloc", "cvnt: out of memory\n", true},
+        {"another failure in the search", "", "length_error", "cvnt: text too long\n", true},
+    };
+    auto raise = [](const std::string& kind) {
+        if (kind == "bad_alloc") throw std::bad_alloc();
+        if (kind == "length_error") throw std::length_error("text too long");
+    };
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlatform platform;
+        platform.files["t.txt"] = "10.1.2.0/24\n";
+        platform.duringRead = [&](const std::string&) { raise(c.readThrows); };
+        platform.script.during = [&](const std::string& call) {
+            if (call == "Discover") raise(c.discoverThrows);
+        };
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--targets", "t.txt"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.message);
+        const bool loaded = std::find(platform.script.log.begin(), platform.script.log.end(),
+                                      "load C:\\cvnt\\cvntncf.dll") != platform.script.log.end();
+        EXPECT_EQ(loaded, c.loaded);
+    }
+}
+
+// main's own wall, around what runs before and after runProgram too: every exit status is 0,
+// 1, 2 or the interrupt's.
+TEST(CliProgram, TheWallOfMainTurnsEveryExceptionIntoStatusOne) {
+    struct WallCase {
+        const char* what;
+        std::function<int()> body;
+        int status;
+        const char* message;
+    };
+    const WallCase cases[] = {
+        {"done", [] { return 0; }, 0, ""},
+        {"bad usage", [] { return 2; }, 2, ""},
+        {"interrupted", [] { return commands::kInterruptedStatus; }, 130, ""},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, 1, "cvnt: out of memory\n"},
+        {"a standard exception", []() -> int { throw std::runtime_error("no console"); }, 1, "cvnt: no console\n"},
+        {"anything else", []() -> int { throw 42; }, 1, "cvnt: internal error\n"},
+    };
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream err;
+        EXPECT_EQ(commands::runWalled(c.body, err), c.status);
+        EXPECT_EQ(err.str(), c.message);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // to load with a code the test sets), answers system texts from a table, and logs the live
 // line's start and end and the stop notice into the plug-in's log, so that the log shows the
 // order of everything. Its clock stands still but for one second per Discover made, so that
-// rounds have times of their own. Files and registry values come from tables; a Ctrl-C is
+// rounds have times of their own. Files and registry values come from tables (files written go
+// into one); a Ctrl-C is
 // pressCtrlC(), and the end of the process is the exception ProcessEnded, which the program's
 // own handlers do not catch.
 
@@ -19,8 +20,10 @@
 #include "ScriptedPlugin.h"
 
 // endProcess of the scripted platform: no std::exception, so it passes the program's handlers.
+// It carries the last line, which the program hands to the platform instead of its streams.
 struct ProcessEnded {
     int status;
+    std::string lastLine;
 };
 
 class ScriptedPlatform : public Platform {
@@ -37,6 +40,8 @@ public:
     // 2026-12-24T07:12:03.120Z, in a time zone one hour ahead of UTC.
     WallTime clock{1798096323120, 60};
     std::map<std::string, std::string> files;  // path to content; another path gives error 2
+    std::map<std::string, std::string> written;  // what writeFile wrote, by path
+    std::uint32_t writeCode = 0;                 // not 0: writeFile fails with it
     // Registry values under HKEY_LOCAL_MACHINE by key and name; registryCode, when not 0, is
     // the answer of every registry call instead.
     std::map<std::pair<std::string, std::string>, std::string> machineValues;
@@ -77,20 +82,32 @@ public:
         onPress_ = std::move(onPress);
         return std::make_unique<ScriptedInterrupts>(*this);
     }
-    [[noreturn]] void endProcess(int status) override {
+    [[noreturn]] void endProcess(int status, const char* lastLine) override {
         script.log.push_back("end " + std::to_string(status));
         onPress_ = nullptr;
-        throw ProcessEnded{status};
+        throw ProcessEnded{status, lastLine};
     }
     std::uint64_t monotonicMilliseconds() override { return script.clockMs; }
+    // Runs at every readFile before it answers, such as an allocation that fails.
+    std::function<void(const std::string& path)> duringRead;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override {
         script.log.push_back("read " + path);
+        if (duringRead) duringRead(path);
         const auto found = files.find(path);
         if (found == files.end()) {
             code = 2;
             return false;
         }
         content = found->second;
+        return true;
+    }
+    bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code) override {
+        script.log.push_back("write " + path);
+        if (writeCode != 0) {
+            code = writeCode;
+            return false;
+        }
+        written[path] = content;
         return true;
     }
     std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override {

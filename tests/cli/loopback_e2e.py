@@ -4,7 +4,8 @@
 The stand-in answers every discovery query with one reply that describes an adapter with two
 ports, its values holding nearly every byte value. cvnt then searches only that host
 (--local off --remote 127.0.0.1), so nothing leaves loopback. Checked: the query's size, that
---json is valid JSON holding exactly the records of --raw, the table's rows, and a filter.
+--json is valid JSON holding exactly the records of --raw, the table's rows, --csv (guarded,
+after the byte order mark) and --csv-raw (exact), and a filter.
 
     loopback_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
@@ -138,15 +139,33 @@ def check(command):
     columns = ["MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS"]
     for record in records:
         columns += [n for n, _ in record if n not in columns and n != "BROADCASTADDRESS"]
+    # It begins with the UTF-8 byte order mark, for spreadsheets; --csv-raw has none.
     data = run_bytes(command, "discover", *SEARCH, "--csv")
+    assert data.startswith(b"\xef\xbb\xbfMACUAA,"), data[:20]
     assert data.count(b"\n") == data.count(b"\r\n") == 3, "not CR LF line ends: %r" % data
-    rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+    exact = run_bytes(command, "discover", *SEARCH, "--csv-raw")
+    assert exact.startswith(b"MACUAA,"), exact[:20]
+    exact_rows = list(csv.reader(io.StringIO(exact.decode("utf-8"), newline="")))
+    assert exact_rows[1:] == [[dict(r).get(c, "") for c in columns] for r in records], exact_rows[1:]
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
     assert rows[0] == columns, rows[0]
-    assert rows[1:] == [[dict(r).get(c, "") for c in columns] for r in records], rows[1:]
+    assert rows[1:] == [[guarded(dict(r).get(c, "")) for c in columns] for r in records], rows[1:]
 
     port2 = json.loads(run(command, "list", *SEARCH, "--json", "ADAPTERPORT=2", "MACUAA=000400a112c3"))
     assert [dict(o)["ADAPTERPORT"] for o in port2] == ["2"], port2
     assert json.loads(run(command, "list", *SEARCH, "--json", "MACUAA=ffffffffffff")) == []
+
+
+def guarded(value):
+    """A value as --csv writes it: an apostrophe before a formula character that begins it or
+    follows a ";" or a tab (the bytes of port 2 hold ";=")."""
+    out, start = "", True
+    for ch in value:
+        if start and ch in "=+-@\t\r":
+            out += "'"
+        start = ch in ";\t"
+        out += ch
+    return out
 
 
 def main():
@@ -158,8 +177,8 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    # Two queries a search (the copy at half the time-out), seven searches.
-    assert len(responder.queries) == 14 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
+    # Two queries a search (the copy within the first half of the time-out), eight searches.
+    assert len(responder.queries) == 16 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
 

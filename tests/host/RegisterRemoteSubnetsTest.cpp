@@ -105,6 +105,10 @@ TEST_F(RegisterRemoteSubnets, StoresTheWholeTextAfterLocalSubnetsAndAsksTheServi
         "<TIMEOUT>3000</TIMEOUT><RemoteSubnets>10.1.0.0:255.255.0.0;192.168.7.9;</RemoteSubnets><UNICAST>1</UNICAST>",
         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>x</RemoteSubnets>",  // kept as passed
         "<RemoteSubnets>short</RemoteSubnets>",  // replaces the longer text before it completely
+        // Ranges of up to a /16 are stored as they are.
+        "<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.2.0.0/16;!10.2.3.0/24</SWEEP>",
+        "<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.2.0.0-10.2.255.255</SWEEP>",
+        "<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets><SWEEP></SWEEP>",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -147,6 +151,12 @@ TEST_F(RegisterRemoteSubnets, BadTextsAreRefusedWithoutTouchingRegistryOrService
         "<RemoteSubnets></RemoteSubnets>",
         "<remotesubnets>10.0.0.0:255.0.0.0;</remotesubnets>",
         "<RemoteSubnets>10.0.0.0:255.0.0.0;",
+        // The service would run more than a /16 of hosts on its own schedule, under the lock.
+        "<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets><SWEEP>10.2.0.0/15</SWEEP>",
+        "<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets><SWEEP>10.2.0.0-10.3.0.0</SWEEP>",
+        "<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets><SWEEP>10.2.0.0/16;10.4.0.0/31;10.5.0.1</SWEEP>",
+        "<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets><SWEEP>10.2.0.0/15;!10.2.0.0/16</SWEEP>",
+        "<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets><SWEEP>10.2.0.0/16;x</SWEEP>",
     };
     struct StartCase {
         const char* what;

@@ -112,3 +112,32 @@ TEST(DiscoveryParameters, DecimalFollowsAtoi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscoveryParameters, SweepIsReadWithinASlashEight) {
+    const struct {
+        const char* text;
+        bool refused;
+        std::uint64_t hosts;
+    } cases[] = {
+        {"", false, 0},
+        {"<LocalSubnets>1</LocalSubnets>", false, 0},
+        {"<SWEEP></SWEEP>", false, 0},
+        {"<SWEEP>10.1.2.0/24;!10.1.2.7</SWEEP><RATE>100</RATE>", false, 253},
+        {"<SWEEP>10.0.0.0/8</SWEEP>", false, 16777214},
+        {"<SWEEP>10.0.0.0-10.255.255.255</SWEEP>", false, 16777216},
+        {"<SWEEP>10.0.0.0/7</SWEEP>", true, 0},
+        {"<SWEEP>0.0.0.0/1;!0.0.0.0/2</SWEEP>", true, 0},  // counted before the exclusions
+        {"<SWEEP>10.1.2.0/24;10.1.2.x</SWEEP>", true, 0},
+        {"<SWEEP>10.1.2.0/24</SWEEP><SWEEP>bogus</SWEEP>", false, 254},  // the first element counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DiscoveryParameters parameters = readDiscoveryParameters(c.text);
+        EXPECT_EQ(parameters.sweepRefused, c.refused);
+        EXPECT_EQ(parameters.sweep.searchedCount(), c.hosts);
+    }
+}
+
+}  // namespace

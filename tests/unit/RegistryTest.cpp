@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/ChainReturn.h"
 #include "framework/Component.h"
 #include "framework/ComponentFactory.h"
 #include "framework/ComponentFactoryRegistry.h"
@@ -42,9 +45,7 @@ public:
         lastParameters = parameters;
         auto top = std::make_unique<LoggedComponent>(name_ + " top", log_);
         auto bottom = std::make_unique<LoggedComponent>(name_ + " bottom", log_);
-        linkChain(name_, *caller, *top, *bottom);
-        bottom.release();
-        return top.release();
+        return linkChain(name_, *caller, std::move(top), std::move(bottom));
     }
     void destroy(Component* component) override {
         ++destroys;
@@ -160,6 +161,69 @@ TEST_F(FactoryRegistry, DestroyAsksTheFactoryNamedByTheComponentOnly) {
     registry.destroy(nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(discovery.destroys + configuration.destroys, 0);
+}
+
+TEST_F(FactoryRegistry, ABuiltChainGoesBackToTheFactoryThatBuiltItOnEveryWayOut) {
+    const struct {
+        const char* why;
+        const char* name;
+        void (*letGo)(OwnedChain& chain);
+    } cases[] = {
+        {"its holder's scope ends", "discovery", [](OwnedChain&) {}},
+        {"it is reset", "configuration", [](OwnedChain& chain) { chain.reset(); }},
+        {"it moves to another holder, whose scope ends", "discovery",
+         [](OwnedChain& chain) { const OwnedChain other = std::move(chain); }},
+        {"an exception leaves the holder's scope", "configuration",
+         [](OwnedChain&) {
+             try {
+                 throw std::runtime_error("half way");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        log.clear();
+        discovery.destroys = 0;
+        configuration.destroys = 0;
+        TestChainFactory& builder = std::string(c.name) == "discovery" ? discovery : configuration;
+        TestChainFactory& other = &builder == &discovery ? configuration : discovery;
+        {
+            OwnedChain chain = registry.build(&caller, c.name, "<A>1</A>");
+            ASSERT_TRUE(chain);
+            EXPECT_EQ(chain->getName(), c.name);
+            EXPECT_EQ(caller.getLink(0), chain.get());
+            EXPECT_EQ(chain.get_deleter().factory(), &registry);
+            c.letGo(chain);
+        }
+        EXPECT_EQ(builder.destroys, 1) << "handed back once";
+        EXPECT_EQ(other.destroys, 0);
+        const std::string bottom = std::string(c.name) + " bottom";
+        const std::string top = std::string(c.name) + " top";
+        EXPECT_EQ(log, (Log{bottom, top})) << "the factory deletes what it built, bottom first";
+    }
+}
+
+TEST_F(FactoryRegistry, BuildOfANameWithoutAFactoryIsEmptyAndHandsNothingBack) {
+    {
+        const OwnedChain chain = registry.build(&caller, "Discovery", "");
+        EXPECT_FALSE(chain);
+    }
+    EXPECT_EQ(discovery.destroys + configuration.destroys, 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(ComponentFactory, AFactorysOwnBuildHandsTheChainBackToItself) {
+    Log log;
+    TestChainFactory factory("discovery", log);
+    Component caller;
+    {
+        const OwnedChain chain = factory.build(&caller, "discovery", "");
+        ASSERT_TRUE(chain);
+        EXPECT_EQ(chain.get_deleter().factory(), &factory);
+    }
+    EXPECT_EQ(factory.destroys, 1);
+    EXPECT_EQ(log, (Log{"discovery bottom", "discovery top"}));
 }
 
 TEST_F(FactoryRegistry, AfterUnregisteringAFactoryItsNameBuildsAndDestroysNothing) {

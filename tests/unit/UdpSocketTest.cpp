@@ -241,6 +241,57 @@ TEST(UdpSocket, FailuresRaiseTheCallsCodeWhileOpenAndNothingOnceClosed) {
     EXPECT_EQ(raisedCode([&] { EXPECT_EQ(closed.getLocalPort(), 0); }), 0u);
 }
 
+TEST(UdpSocket, AFailedCallRaisesItsCodeWhileOpenAndReturnsItOnceClosed) {
+    const struct {
+        const char* why;
+        bool closed;
+        int lastError;
+        std::uint32_t raised;    // 0: nothing raised
+        std::uint32_t returned;  // when nothing is raised
+    } cases[] = {
+        {"open: the thread's last socket error is raised", false, 10054, 10054, 0},
+        {"open, another code", false, 10035, 10035, 0},
+        {"closed: the close's failure is returned, not raised", true, 10022, 0, 10022},
+        {"closed, the code of a closed handle", true, 10038, 0, 10038},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        UdpSocket socket;
+        if (c.closed) socket.close();
+        std::uint32_t returned = 0;
+        const std::uint32_t raised = raisedCode([&] {
+            setLastSocketError(c.lastError);
+            returned = socket.throwLastErrorUnlessClosed();
+        });
+        EXPECT_EQ(raised, c.raised);
+        if (c.raised == 0) {
+            EXPECT_EQ(returned, c.returned);
+        }
+    }
+}
+
+TEST(UdpSocket, ASendOnAClosedSocketRecordsThatNothingWasSent) {
+    constexpr std::uint32_t kNotASocket = 10038;  // WSAENOTSOCK: the handle is gone
+    BoundSocket receiver;
+    const struct {
+        const char* why;
+        std::function<void(UdpSocket&, ByteBuffer&)> send;
+    } cases[] = {
+        {"sendTo", [&](UdpSocket& s, ByteBuffer& b) { s.sendTo(receiver.address(), b); }},
+        {"send", [](UdpSocket& s, ByteBuffer& b) { s.send(b); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        UdpSocket closed;
+        closed.close();
+        ByteBuffer outgoing(std::string("x"));
+        outgoing.setAuxCode(77);
+        EXPECT_EQ(raisedCode([&] { c.send(closed, outgoing); }), 0u);
+        EXPECT_EQ(outgoing.getAuxCode(), 0u) << "no byte left";
+        EXPECT_EQ(outgoing.getErrorCode(), kNotASocket);
+    }
+}
+
 TEST(UdpSocket, OptionsReachTheSystem) {
     UdpSocket socket;
     struct Case {

@@ -3,6 +3,7 @@
 set(CVNT_CLI_PORTABLE_SOURCES
   CommandLine.cpp
   Commands.cpp
+  ConsoleLines.cpp
   ConsoleText.cpp
   Errors.cpp
   Options.cpp
@@ -12,6 +13,8 @@ set(CVNT_CLI_PORTABLE_SOURCES
   TableWriter.cpp
   ValueText.cpp
   WallTime.cpp
+  XlsxWorkbook.cpp
+  ZipArchive.cpp
 )
 list(TRANSFORM CVNT_CLI_PORTABLE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests/cli/*.cpp)

@@ -118,7 +118,7 @@ constexpr bool kRepeatable = true;
 
 // The format options exclude each other; --json is also watch's one output option.
 void chooseFormat(ParseState& state, OutputFormat format, bool csvRaw) {
-    if (state.formatGiven) throw UsageError("--json, --raw, --csv and --csv-raw exclude each other");
+    if (state.formatGiven) throw UsageError("--json, --raw, --csv, --csv-raw and --xlsx exclude each other");
     state.formatGiven = true;
     state.invocation.format = format;
     state.invocation.csvRaw = csvRaw;
@@ -224,13 +224,13 @@ const OptionRow kOptions[] = {
      "search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
      "network and broadcast addresses) by unicast, where routers stop directed\n"
      "broadcasts; implies --local off and refuses --remote without --unicast;\n"
-     "repeatable; more than a /16 needs --allow-large"},
+     "repeatable; more than a /16 needs --allow-large, more than a /8 is refused"},
     {"--rate", "N", kDiscoveryOptions, kOnce, [](ParseState& s, const std::string& v) { s.discovery.setRate(v); },
      "send at most N queries a second over the whole search (default 2000 for\n"
      "a sweep, otherwise unpaced)"},
     {"--allow-large", nullptr, kDiscoveryOptions, kOnce,
      [](ParseState& s, const std::string&) { s.discovery.allowLargeSweeps(); },
-     "let the sweeps search more than 65534 hosts"},
+     "let the sweeps search more than 65534 hosts, up to 16777216 (a /8)"},
     {"--params", "TEXT", kDiscoveryParameters, kOnce,
      [](ParseState& s, const std::string& v) { s.discovery.setParameters(v); },
      "pass TEXT to Discover as it is, instead of the options above (the empty\n"
@@ -256,24 +256,43 @@ const OptionRow kOptions[] = {
      "bytes 0x80 to 0xff as \\u0080 to \\u00ff"},
     {"--raw", nullptr, kOutputOptions, kOnce,
      [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Raw, false); },
-     "the plug-in's record texts as they are, one per line (on a console,\n"
-     "control characters and \\ are shown as \\xNN, as in the table)"},
+     "the plug-in's record texts as they are, one per line; redirected to a\n"
+     "file or a pipe byte for byte (a line feed, CR or CR LF inside a value\n"
+     "stays as it is, each record ends in LF); on a console control characters\n"
+     "and \\ are shown as \\xNN, as in the table"},
     {"--csv", nullptr, kOutputOptions, kOnce,
      [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Csv, false); },
      "comma-separated values (RFC 4180) for spreadsheets: a header row of the\n"
      "columns by tag name (MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK, IPGATEWAY,\n"
      "SUBNETADDRESS, then every other tag), one row per adapter port, CR LF\n"
-     "line ends, UTF-8 with the characters of --json. A cell that begins with\n"
-     "=, +, -, @, a tab or a carriage return is written with a leading ' so\n"
-     "that a spreadsheet does not run it as a formula (CSV injection)"},
+     "line ends, UTF-8 with the characters of --json after a byte order mark\n"
+     "(none on a console), so that a spreadsheet opens it as UTF-8. A cell\n"
+     "holding , ; a tab, a quote or a line break is quoted. A cell that begins\n"
+     "with =, +, -, @, a tab or a carriage return is written with a leading '\n"
+     "so that a spreadsheet does not run it as a formula (CSV injection), and\n"
+     "so is each of them right after a ; or a tab inside a cell, for readers\n"
+     "that split on those: such a value then holds an apostrophe more\n"
+     "(Room 7;=1+1 is written \"Room 7;'=1+1\")"},
     {"--csv-raw", nullptr, kOutputOptions, kOnce,
      [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Csv, true); },
-     "as --csv, without the leading ', for programs that read the file"},
+     "as --csv with every value exact: no apostrophe and no byte order mark,\n"
+     "for programs that read the file"},
+    {"--xlsx", "FILE", kOutputOptions, kOnce,
+     [](ParseState& s, const std::string& v) {
+         if (v.empty()) throw UsageError("--xlsx needs a file name");
+         chooseFormat(s, OutputFormat::Xlsx, false);
+         s.invocation.workbookPath = v;
+     },
+     "write the records to FILE as a spreadsheet workbook (.xlsx, replacing\n"
+     "the file), the columns of --csv: every value a text cell as it is (no\n"
+     "formula runs, no leading zero is lost: 000400112233, 00123), a bold\n"
+     "header row that stays in view, columns as wide as their text; a line on\n"
+     "standard error says how many adapter ports it holds"},
     {"--columns", "TAG,...", kOutputOptions, kOnce,
      [](ParseState& s, const std::string& v) { s.invocation.columns = columnList(v); },
      "these columns, in this order, by tag name (a tag no record carries gives\n"
      "an empty column)",
-     "and for the table, --csv and --csv-raw:"},
+     "and for the table, --csv, --csv-raw and --xlsx:"},
 
     // every subcommand
     {"--dll", "PATH", kEverywhere, kOnce,
@@ -318,7 +337,9 @@ const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
     "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
-    "interrupted by Ctrl-C\n";
+    "interrupted by Ctrl-C. 130 and not Windows' own -1073741510 for Ctrl-C, for which a batch\n"
+    "file's \"if errorlevel 1\" is false: an interrupted search must not read as a success. In a\n"
+    "batch file test \"if %ERRORLEVEL% NEQ 0\" or \"if errorlevel 1\".\n";
 
 // The groups of options that have a part of a subcommand's help, in the order of the help.
 struct HelpSection {
@@ -369,7 +390,9 @@ std::string synopsis(const Subcommand& command) {
     std::string text = std::string("usage: cvnt ") + command.name;
     if (*command.required != '\0') text += std::string(" ") + command.required;
     if (command.accepts & kDiscoveryOptions) text += " [discovery options]";
-    if (command.accepts & kOutputOptions) text += " [--json | --raw | --csv | --csv-raw] [--columns TAG,...]";
+    if (command.accepts & kOutputOptions) {
+        text += " [--json | --raw | --csv | --csv-raw | --xlsx FILE] [--columns TAG,...]";
+    }
     if (command.accepts & kWatchOptions) text += " [--gone N] [--interval MS] [--rounds N] [--json]";
     text += " [--dll PATH]";
     if (*command.operands != '\0') text += std::string(" ") + command.operands;
@@ -549,7 +572,8 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
     }
     if (!invocation.columns.empty() &&
         (invocation.format == OutputFormat::Json || invocation.format == OutputFormat::Raw)) {
-        throw UsageError("--columns chooses the columns of the table and of --csv; --json and --raw keep every tag",
+        throw UsageError("--columns chooses the columns of the table and of --csv or --xlsx; --json and --raw keep "
+                         "every tag",
                          command);
     }
     if (accepts & kHostOperand) {

@@ -20,6 +20,7 @@ struct Invocation {
     std::string dllPath;                  // empty: cvntncf.dll beside the program
     OutputFormat format = OutputFormat::Table;
     bool csvRaw = false;                  // --csv-raw: CSV cells without the apostrophe that guards formulas
+    std::string workbookPath;             // --xlsx: the file the workbook goes to (UTF-8)
     std::vector<std::string> columns;     // --columns: the table's and CSV's columns; empty: the default
     std::string parameters;               // Discover's parameter text
     std::string filter;                   // Enumerate's filter text; empty selects every record

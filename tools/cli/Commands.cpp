@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "CommandLine.h"
@@ -114,10 +115,10 @@ std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, c
 
 // Says on standard error that the user interrupted the program and ends it at once: the plug-in's
 // Discover cannot be interrupted and may run for minutes, and a search cut short must not look
-// like an empty result.
+// like an empty result. The line goes past the program's streams, which the main thread may be
+// holding in a blocked write.
 void endInterrupted(CommandContext& context) {
-    context.err << commands::kInterruptedLine << std::flush;
-    context.platform.endProcess(commands::kInterruptedStatus);
+    context.platform.endProcess(commands::kInterruptedStatus, commands::kInterruptedLine);
 }
 
 // Ctrl-C from now on, for commands whose calls change nothing: the program ends at once.
@@ -154,6 +155,12 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
     } catch (const UsageError& error) {
         err << "cvnt: " << error.what() << "\n" << subcommands::usage(error.command());
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
+        return 1;
+    } catch (const std::exception& error) {
+        err << "cvnt: " << error.what() << "\n";
+        return 1;
     }
     if (invocation.help) {
         out << subcommands::help(invocation.command);
@@ -168,8 +175,23 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
                                    failure.subject())
             << "\n";
         if (!failure.explanation().empty()) err << "cvnt: " << failure.explanation() << "\n";
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
     } catch (const std::exception& error) {
         err << "cvnt: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+int runWalled(const std::function<int()>& body, std::ostream& err) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        err << "cvnt: out of memory\n";
+    } catch (const std::exception& error) {
+        err << "cvnt: " << error.what() << "\n";
+    } catch (...) {
+        err << "cvnt: internal error\n";
     }
     return 1;
 }
@@ -196,15 +218,33 @@ int discover(const Invocation& invocation, CommandContext& context) {
             context.err << "No adapter port matched the filter; " << answered
                         << (answered == 1 ? " adapter port answered" : " adapter ports answered") << " the search.\n";
         }
+    } else if (invocation.format == OutputFormat::Xlsx) {
+        output::RenderOptions options;
+        options.columns = invocation.columns;
+        const output::Rendered rendered = output::render(invocation.format, records, options);
+        std::uint32_t code = 0;
+        if (!context.platform.writeFile(invocation.workbookPath, rendered.text, code)) {
+            throw std::runtime_error("cannot write the workbook " + invocation.workbookPath + " (" +
+                                     reason(context.platform, code) + ")");
+        }
+        context.err << "cvnt: wrote " << records.size() << (records.size() == 1 ? " adapter port" : " adapter ports")
+                    << " to " << invocation.workbookPath << "\n"
+                    << rendered.note;
     } else {
-        if (invocation.format == OutputFormat::Csv) context.platform.useBinaryOutput();
+        const bool console = context.platform.outputIsConsole();
+        // Bytes as they are, no LF turned into CR LF: CSV has its own line ends, and --raw
+        // promises the records byte for byte (a console shows them escaped instead).
+        if (invocation.format == OutputFormat::Csv || (invocation.format == OutputFormat::Raw && !console)) {
+            context.platform.useBinaryOutput();
+        }
         output::RenderOptions options;
         options.columns = invocation.columns;
         const std::size_t width = context.platform.consoleWidth();
         if (width != 0) options.width = width;
         if (invocation.csvRaw) options.cells = csv::Cells::Raw;
+        options.byteOrderMark = !console;
         const output::Rendered rendered = output::render(invocation.format, records, options);
-        if (!context.platform.outputIsConsole()) {
+        if (!console) {
             context.out << rendered.text;
         } else if (invocation.format == OutputFormat::Raw) {
             context.out << consoleText::rawRecords(records);

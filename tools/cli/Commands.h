@@ -23,7 +23,9 @@ struct CommandContext {
 namespace commands {
 
 // The exit status and the line on standard error of a program ended by Ctrl-C (128 plus
-// SIGINT's 2, as shells report an interrupted command).
+// SIGINT's 2, as shells report an interrupted command). Positive on purpose: Windows' own end on
+// Ctrl-C, STATUS_CONTROL_C_EXIT, is -1073741510 as %ERRORLEVEL%, for which a batch file's
+// "if errorlevel 1" is false, so that an interrupted search would pass for a success.
 constexpr int kInterruptedStatus = 130;
 constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
 
@@ -33,6 +35,11 @@ constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
 int runProgram(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
                std::ostream& err);
 
+// The wall of main: runs `body` and returns its status; anything it throws becomes one line on
+// `err` ("cvnt: out of memory", the text of a standard exception, or "cvnt: internal error")
+// and status 1, so that no input ends the program through an uncaught exception.
+int runWalled(const std::function<int()>& body, std::ostream& err);
+
 // Each process of the program has a plug-in state of its own, so every subcommand runs a whole
 // session: load the plug-in (the file of --dll, or cvntncf.dll beside the program), Initialize,
 // its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
@@ -40,7 +47,11 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
 // Enumerate with the filter (empty for discover), and print the records (the table as wide
 // as the console allows, and its note on the tags it leaves out on standard error); on a
-// console with control characters escaped (consoleText). The table's "No adapter found." goes
+// console with control characters escaped (consoleText). Standard output takes bytes as they
+// are (Platform::useBinaryOutput) for --csv and --csv-raw, and for --raw when it is not a
+// console; --csv begins with the byte order mark when it is not a console. --xlsx writes the
+// workbook to its file instead (Platform::writeFile; a failure is exit status 1) and says on
+// standard error how many adapter ports it holds. The table's "No adapter found." goes
 // to standard error; when a filter matched nothing, it says how many ports answered (a second
 // Enumerate, without the filter). An empty result of a search whose time-out is longer than
 // the firewall lets answers in adds errors::lateAnswersNote on standard error. Ctrl-C ends the

@@ -231,28 +231,32 @@ void DiscoveryOptions::setRate(const std::string& perSecond) {
 
 namespace {
 
-// A sweep's range as its subnet: false when it is not ADDR/MASK or ADDR:MASK.
-bool parseRange(const std::string& range, std::uint32_t& first, std::uint32_t& last, std::uint32_t& mask) {
-    std::uint32_t address = 0;
+// A sweep's range as its block: false when it is not ADDR/MASK or ADDR:MASK.
+bool parseRange(const std::string& range, std::uint32_t& address, std::uint32_t& mask) {
     const std::size_t separator = range.find_first_of("/:");
-    if (separator == std::string::npos || !ipv4::parseAddress(range.substr(0, separator), address) ||
-        !ipv4::parseMask(range.substr(separator + 1), mask)) {
-        return false;
-    }
-    hostRange(address, mask, first, last);
-    return true;
+    return separator != std::string::npos && ipv4::parseAddress(range.substr(0, separator), address) &&
+           ipv4::parseMask(range.substr(separator + 1), mask);
+}
+
+unsigned prefixLength(std::uint32_t mask) {
+    unsigned bits = 0;
+    for (; mask != 0; mask <<= 1) ++bits;
+    return bits;
 }
 
 }  // namespace
 
 void DiscoveryOptions::checkRange(const std::string& range, const std::string& where) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
+    std::uint32_t address = 0;
     std::uint32_t mask = 0;
-    if (!parseRange(range, first, last, mask)) {
+    if (!parseRange(range, address, mask)) {
         throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not '" + range + "'");
     }
-    sweeps_.push_back(range);
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    hostRange(address, mask, first, last);
+    // The block as the plug-in's SWEEP reads it: its network address and prefix length.
+    sweeps_ += ipv4::format(address & mask) + "/" + std::to_string(prefixLength(mask)) + ";";
     sweepHosts_ += static_cast<std::uint64_t>(last - first) + 1;
 }
 
@@ -295,6 +299,10 @@ void DiscoveryOptions::check() const {
             throw UsageError("--sweep searches by unicast: a --remote or --targets subnet beside it needs --unicast "
                              "(it is then searched as its one host)");
         }
+        if (sweepHosts_ > kMostSweepHosts) {
+            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+                             std::to_string(kMostSweepHosts) + " (a /8), the most that one search takes");
+        }
         if (sweepHosts_ > kLargestSweep && !allowLarge_) {
             throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
                              std::to_string(kLargestSweep) + " (a /16); give --allow-large to search them all");
@@ -310,25 +318,12 @@ std::string DiscoveryOptions::parameterText() const {
     if (raw_) return rawText_;
     const bool sweeping = !sweeps_.empty();
     std::string text = element("LocalSubnets", local_ && !sweeping ? "1" : "0");
-    if (!remote_.empty() || sweeping) {
-        // Every host address of every range, each as HOST:MASK: written only now, once the
-        // size of the sweeps has been checked.
-        std::string entries = remote_;
-        entries.reserve(remote_.size() + static_cast<std::size_t>(sweepHosts_) * 28);
-        for (const std::string& range : sweeps_) {
-            std::uint32_t first = 0;
-            std::uint32_t last = 0;
-            std::uint32_t mask = 0;
-            parseRange(range, first, last, mask);
-            const std::string maskText = ":" + ipv4::format(mask) + ";";
-            for (std::uint64_t host = first; host <= last; ++host) {
-                entries += ipv4::format(static_cast<std::uint32_t>(host)) + maskText;
-            }
-        }
-        text += element("RemoteSubnets", entries);
-    }
+    if (!remote_.empty()) text += element("RemoteSubnets", remote_);
+    // The ranges themselves: the plug-in makes their hosts as it searches them, so the text
+    // stays as short as the command line whatever the ranges hold.
+    if (sweeping) text += element("SWEEP", sweeps_);
     if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
-    if (unicast_ || sweeping) text += element("UNICAST", "1");
+    if (unicast_) text += element("UNICAST", "1");
     if (queries_ > 1) text += element("QUERIES", std::to_string(queries_));
     const unsigned rate = rate_ != 0 ? rate_ : sweeping ? kSweepRate : 0;
     if (rate != 0) text += element("RATE", std::to_string(rate));

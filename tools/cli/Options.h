@@ -46,12 +46,14 @@ extern const char* const kForms;
 // as --remote does, one target a line, and "sweep RANGE" lines as --sweep does.
 //
 // A sweep (--sweep RANGE) searches every host address of RANGE (all but its network and
-// broadcast addresses) by a unicast query, each as the entry HOST:MASK, so that every record's
-// SUBNETADDRESS is the range's network and its BROADCASTADDRESS the host itself: the one way
-// through routers that stop directed broadcasts. UNICAST is one switch for the whole Discover,
-// so a sweep implies --local off, and broadcast targets beside it (--local on, --remote
-// without --unicast) are refused. Its queries are paced at --rate a second (2,000 unless
-// given), and a range of more than 65,534 hosts (larger than a /16) needs --allow-large.
+// broadcast addresses) by a unicast query: the ranges go into a SWEEP element as NETWORK/PREFIX
+// entries, whose hosts the plug-in makes as it searches them, so that the text does not grow
+// with the ranges. Every record's SUBNETADDRESS is the range's network and its
+// BROADCASTADDRESS the host itself: the one way through routers that stop directed broadcasts.
+// A sweep implies --local off, and broadcast targets beside it (--local on, --remote without
+// --unicast) are refused. Its queries are paced at --rate a second (2,000 unless given);
+// ranges of more than 65,534 hosts together (larger than a /16) need --allow-large, and more
+// than 16,777,216 (a /8) are refused, as the plug-in refuses them.
 //
 // A search of nothing is refused (check): --local off without any remote entry, or a --params
 // text that is not empty, whose LocalSubnets value is not 1 and whose RemoteSubnets value holds
@@ -65,6 +67,8 @@ public:
     static constexpr unsigned kMaxQueries = 8;
     static constexpr unsigned kSweepRate = 2000;  // queries a second
     static constexpr std::uint32_t kLargestSweep = 65534;  // the hosts of a /16
+    // The most hosts that the plug-in searches in one Discover (a /8), --allow-large or not.
+    static constexpr std::uint64_t kMostSweepHosts = 16777216;
 
     // The queries a pass sends unless --queries says otherwise: 2 for the program's own
     // searches, so that one lost datagram does not hide an adapter; 1 is the service's way.
@@ -111,7 +115,7 @@ private:
     bool parallelGiven_ = false;
     unsigned queries_;
     unsigned rate_ = 0;
-    std::vector<std::string> sweeps_;  // the ranges; their entries are written by parameterText
+    std::string sweeps_;  // the SWEEP value: each range as its block, NETWORK/PREFIX followed by ";"
     std::uint64_t sweepHosts_ = 0;
     bool allowLarge_ = false;
 };

@@ -4,8 +4,10 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "ValueText.h"
+#include "XlsxWorkbook.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ std::string quote(const std::string& bytes) {
 
 namespace csv {
 
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
+
 namespace {
 
 const char* const kFirstColumns[] = {"MACUAA", "ADAPTERPORT", "IPADDRESS", "IPNETMASK", "IPGATEWAY", "SUBNETADDRESS"};
@@ -85,7 +89,12 @@ void addRow(std::string& text, const std::vector<const std::string*>& cells, Cel
 }
 
 // Starts a spreadsheet formula, or can stand before one that a spreadsheet still runs.
-bool formulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+bool formulaStart(char32_t c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// Where a reader that splits on ";" or on tabs starts a cell inside a field.
+bool cellBreak(char32_t c) { return c == ';' || c == '\t'; }
+
+bool needsQuotes(char32_t c) { return c == '"' || c == ',' || c == ';' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -123,10 +132,12 @@ std::string write(const std::vector<RecordFields>& records, const std::vector<st
 
 std::string field(const std::string& bytes, Cells guard) {
     std::string text;
-    if (guard == Cells::Guarded && !bytes.empty() && formulaStart(bytes[0])) text += '\'';
     bool quoted = false;
+    bool cellStart = true;  // at the start of the field, or right after a ";" or a tab
     for (char32_t c : valueText::codePoints(bytes)) {
-        if (c == '"' || c == ',' || c == '\r' || c == '\n') quoted = true;
+        if (guard == Cells::Guarded && cellStart && formulaStart(c)) text += '\'';
+        cellStart = cellBreak(c);
+        if (needsQuotes(c)) quoted = true;
         if (c == '"') text += '"';
         valueText::appendUtf8(text, c);
     }
@@ -134,6 +145,51 @@ std::string field(const std::string& bytes, Cells guard) {
 }
 
 }  // namespace csv
+
+// --- the workbook ---
+
+namespace xlsx {
+
+namespace {
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+Workbook write(const std::vector<RecordFields>& records, const std::vector<std::string>& columns) {
+    std::map<std::string, std::size_t> positions;  // column -> index (the command line refuses a name twice)
+    for (const std::string& column : columns) positions.emplace(column, positions.size());
+    XlsxWorkbook workbook(columns);
+    std::vector<const std::string*> cells;
+    for (const RecordFields& record : records) {
+        cells.assign(columns.size(), nullptr);
+        for (const RecordFields::Field& field : record.fields()) {
+            const auto found = positions.find(field.name);
+            if (found != positions.end()) cells[found->second] = &field.value;
+        }
+        workbook.addRow(cells);
+    }
+    std::string note;
+    if (workbook.leftOutColumns() != 0) {
+        note += "cvnt: the workbook leaves out " + count(workbook.leftOutColumns(), "tag", "tags") + " beyond the " +
+                std::to_string(XlsxWorkbook::kMaxColumns) +
+                " columns a sheet holds; --columns TAG,... chooses the columns, --json shows every tag\n";
+    }
+    if (workbook.leftOutRows() != 0) {
+        note += "cvnt: the workbook leaves out " + count(workbook.leftOutRows(), "record", "records") +
+                " beyond the rows a sheet holds; --json shows every record\n";
+    }
+    if (workbook.cutCells() != 0) {
+        note += "cvnt: the workbook cuts " + count(workbook.cutCells(), "value", "values") + " at " +
+                std::to_string(XlsxWorkbook::kMaxCellUnits) +
+                " characters, as much as a cell holds; --json and --raw keep them whole\n";
+    }
+    return {workbook.bytes(), note};
+}
+
+}  // namespace xlsx
 
 namespace output {
 
@@ -169,9 +225,17 @@ Rendered render(OutputFormat format, const std::vector<std::string>& records, co
     parsed.reserve(records.size());
     for (const std::string& record : records) parsed.push_back(RecordFields::parse(record));
     if (format == OutputFormat::Json) return {json::write(parsed), std::string()};
+    const std::vector<std::string>& columns =
+        options.columns.empty() && (format == OutputFormat::Csv || format == OutputFormat::Xlsx)
+            ? csv::everyColumn(parsed)
+            : options.columns;
     if (format == OutputFormat::Csv) {
-        return {csv::write(parsed, options.columns.empty() ? csv::everyColumn(parsed) : options.columns, options.cells),
-                std::string()};
+        const bool mark = options.cells == csv::Cells::Guarded && options.byteOrderMark;
+        return {(mark ? csv::kByteOrderMark : "") + csv::write(parsed, columns, options.cells), std::string()};
+    }
+    if (format == OutputFormat::Xlsx) {
+        xlsx::Workbook workbook = xlsx::write(parsed, columns);
+        return {std::move(workbook.bytes), std::move(workbook.note)};
     }
     if (!options.columns.empty()) return {RecordTable(parsed, options.columns).render(), std::string()};
     const RecordTable table(parsed, options.width);

@@ -9,9 +9,10 @@
 #include "TableWriter.h"
 
 // What the program prints about the records of the plug-in: the record text read into fields,
-// the table for people, JSON, comma-separated values, the raw texts and the lines of watch.
+// the table for people, JSON, comma-separated values, the workbook, the raw texts and the
+// lines of watch.
 
-enum class OutputFormat { Table, Json, Raw, Csv };
+enum class OutputFormat { Table, Json, Raw, Csv, Xlsx };
 
 // One change that watch reports about an adapter port between two rounds.
 struct WatchEvent {
@@ -51,32 +52,59 @@ std::string quote(const std::string& bytes);
 }  // namespace json
 
 // Records as comma-separated values after RFC 4180: a header row of the columns (tag names),
-// then one row per record, every line ended by CR LF. A field holding a comma, a double quote,
-// CR or LF is enclosed in double quotes, a double quote in it doubled. Fields are the text of
-// valueText in UTF-8 (a value in UTF-8 as it is, any other byte b as U+00bb), so that a
-// spreadsheet reads the same text that --json gives.
+// then one row per record, every line ended by CR LF. A field holding a comma, a semicolon, a
+// tab, a double quote, CR or LF is enclosed in double quotes, a double quote in it doubled:
+// the semicolon and the tab too, since spreadsheets in locales with a decimal comma read such a
+// file with ";" as the separator, and some with a tab. Fields are the text of valueText in
+// UTF-8 (a value in UTF-8 as it is, any other byte b as U+00bb), so that a spreadsheet reads
+// the same text that --json gives.
 //
 // A spreadsheet runs a cell that begins with "=", "+", "-" or "@" as a formula, and some take
 // a tab or a carriage return before one (CSV injection): a guarded cell that begins with one
 // of these six characters is written with a leading apostrophe, as OWASP advises, which
-// spreadsheets read as "text" and do not show. Raw cells are written without it, for programs
-// that read the file.
+// spreadsheets read as "text" and do not show. A reader that splits the lines on ";" or on
+// tabs without regard to the quotes starts a cell after each of them, inside a field, where
+// the quotes no longer stand at its start: so in a guarded field each of the six right after a
+// ";" or a tab gets an apostrophe too ("Room 7;=1+1;" is written "Room 7;'=1+1;", quoted),
+// which such a reader shows as text and one that reads the quotes keeps in the value. Raw
+// cells are written without any apostrophe, for programs that read the file.
 namespace csv {
 
 enum class Cells { Guarded, Raw };
+
+// The UTF-8 byte order mark, U+FEFF: a spreadsheet opens a file that begins with it as UTF-8,
+// where without it Excel takes the ANSI code page (and Python reads it with "utf-8-sig").
+// The files of --csv begin with it; those of --csv-raw, for programs, do not.
+extern const char* const kByteOrderMark;
 
 // Every column that --csv writes without --columns: MACUAA, ADAPTERPORT, IPADDRESS, IPNETMASK,
 // IPGATEWAY and SUBNETADDRESS, then every other tag in the order in which it first appears,
 // BROADCASTADDRESS left out.
 std::vector<std::string> everyColumn(const std::vector<RecordFields>& records);
-// The file, in time linear in its size: each record's cells are found through one pass over
-// its fields.
+// The rows, in time linear in their size: each record's cells are found through one pass over
+// its fields. No byte order mark: render adds it.
 std::string write(const std::vector<RecordFields>& records, const std::vector<std::string>& columns,
                   Cells cells = Cells::Guarded);
 // One field, quoted where needed.
 std::string field(const std::string& bytes, Cells cells = Cells::Guarded);
 
 }  // namespace csv
+
+// Records as a spreadsheet workbook (XlsxWorkbook): the header row of the columns, then one
+// row per record, every cell a text cell holding the value as it is (no apostrophe: a text
+// cell runs no formula).
+namespace xlsx {
+
+struct Workbook {
+    std::string bytes;  // the .xlsx file
+    // What the sheet could not hold (columns beyond 16,384, values beyond 32,767 characters),
+    // one line each for standard error; empty when it holds everything.
+    std::string note;
+};
+
+Workbook write(const std::vector<RecordFields>& records, const std::vector<std::string>& columns);
+
+}  // namespace xlsx
 
 namespace output {
 
@@ -88,24 +116,27 @@ namespace output {
 std::string displayText(const std::string& value);
 
 // How the records are shown beyond their format: the columns asked for (--columns; empty: the
-// default choice of the table and every column of --csv), the width the table may take, and
-// whether CSV cells are guarded.
+// default choice of the table and every column of --csv and the workbook), the width the
+// table may take, whether CSV cells are guarded, and whether guarded CSV begins with the byte
+// order mark (not on a console, which shows text and opens no file).
 struct RenderOptions {
     std::vector<std::string> columns;
     std::size_t width = RecordTable::kDefaultWidth;
     csv::Cells cells = csv::Cells::Guarded;
+    bool byteOrderMark = true;
 };
 
-// The output for standard output, and a note for standard error (the tags that the table
-// leaves out), or an empty one.
+// The output for standard output (for Xlsx the bytes of the file), and a note for standard
+// error (the tags that the table leaves out, what the workbook could not hold), or an empty one.
 struct Rendered {
     std::string text;
     std::string note;
 };
 
 // The records of an Enumerate in the chosen output format: the table (RecordTable), the JSON
-// array, comma-separated values, or the record texts as the plug-in wrote them, each followed
-// by a line break (--raw; a line break inside a value is written as it is).
+// array, comma-separated values (guarded ones after the byte order mark), the workbook, or the
+// record texts as the plug-in wrote them, each followed by a line break (--raw; a line break
+// inside a value is written as it is).
 Rendered render(OutputFormat format, const std::vector<std::string>& records, const RenderOptions& options = {});
 
 // The lines watch prints for its events, each ended by a line break.

@@ -1,6 +1,8 @@
 #include "WindowsPlatform.h"
 
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
+#include "ConsoleWriter.h"
+#include "ImmediateExit.h"
 
 #include <windows.h>
 
@@ -16,12 +18,14 @@
 #include <cstdio>
 #include <cwchar>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "Commands.h"
 #include "Errors.h"
+#include "export/common/LibraryLoader.h"
 #include "os/OwnedHandle.h"
 #include "os/OwnedKey.h"
 #include "os/OwnedModule.h"
@@ -68,16 +72,20 @@ bool isConsole(DWORD standardHandle) {
 
 // --- the plug-in DLL ---
 
+std::atomic<WindowsPlatform::LoadFunction> theLoadFunction(&::LoadLibraryExW);
+
 // `path` is a full path. Its dependencies are searched in its own folder and in the system
 // folder only, never in the current folder or along PATH. Systems without the
 // LOAD_LIBRARY_SEARCH flags (before KB2533623) refuse them with 87: then the search of a
-// full-path load, which looks in the library's folder first.
+// full-path load, which looks in the library's folder first. The plug-in's own loader gives the
+// path the prefix that Windows needs at MAX_PATH and beyond.
 HMODULE loadLibrary(const std::string& path) {
     const std::wstring wide = wideOf(path);
+    const WindowsPlatform::LoadFunction load = theLoadFunction.load();
     HMODULE module =
-        ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+        LibraryLoader::loadByPath(load, wide, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-        module = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        module = LibraryLoader::loadByPath(load, wide, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     if (module == nullptr) {
         const DWORD code = ::GetLastError();
@@ -168,24 +176,9 @@ private:
     TextFn registerRemoteSubnets_;
 };
 
-// --- standard error, shared by three threads ---
+// --- standard error, where it is no console ---
 
-// The main thread writes messages, the live line's thread redraws its line and the console
-// control handler's thread writes the stop notice. The lock keeps the two last whole and lets
-// the notice blank the live line before it (liveWidth: the widest live text drawn since the
-// line was last blanked), so that the next redraw starts on a line of its own.
-struct SharedErrorStream {
-    std::mutex mutex;
-    std::size_t liveWidth = 0;
-};
-
-SharedErrorStream& errorStream() {
-    static SharedErrorStream stream;
-    return stream;
-}
-
-// One write, past the runtime's unbuffered stream (which hands a console one byte at a time).
-// The caller holds errorStream().mutex.
+// One write, past the runtime's unbuffered stream (which hands a device one byte at a time).
 void writeError(const std::string& text) {
     std::fflush(stderr);
     _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
@@ -193,97 +186,54 @@ void writeError(const std::string& text) {
 
 // --- the live line ---
 
-class ConsoleElapsedLine;
-
-// The live line being drawn, so that a Ctrl-C message does not land in its middle.
-std::mutex liveLineMutex;
-ConsoleElapsedLine* liveLine = nullptr;
-
-// The live line on a console's standard error: a thread rewrites "\rcvnt: LABEL 1.3 s" about
-// every 100 ms; the destructor stops it and blanks the line. Only made when standard error is
-// a console.
+// The live line on a console's standard error: a thread draws "cvnt: LABEL 1.3 s" about every
+// 100 ms through the console's writer, which blanks it before any other line and so keeps it
+// below them; the destructor stops the thread and blanks the line. Only made when standard
+// error is a console.
 class ConsoleElapsedLine : public ElapsedLine {
 public:
-    explicit ConsoleElapsedLine(const std::string& label)
-        : label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {
-        std::lock_guard<std::mutex> lock(liveLineMutex);
-        liveLine = this;
-    }
+    ConsoleElapsedLine(ConsoleWriter& console, const std::string& label)
+        : console_(console), label_(label), start_(std::chrono::steady_clock::now()), thread_([this] { update(); }) {}
     ~ConsoleElapsedLine() override {
-        {
-            std::lock_guard<std::mutex> lock(liveLineMutex);
-            if (liveLine == this) liveLine = nullptr;
-        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_one();
         thread_.join();
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
-        stream.liveWidth = 0;
+        console_.clearLive();
     }
     ConsoleElapsedLine(const ConsoleElapsedLine&) = delete;
     ConsoleElapsedLine& operator=(const ConsoleElapsedLine&) = delete;
 
-    // Paused, the line is blank and not drawn; resumed, it is drawn again from the next update.
-    void pause(bool paused) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paused_ = paused;
-        if (!paused) return;
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> streamLock(stream.mutex);
-        writeError("\r" + std::string(stream.liveWidth, ' ') + "\r");
-        stream.liveWidth = 0;
-    }
-
 private:
+    // The line is drawn outside the lock, so that a console that holds the write up does not
+    // hold up the destructor's stop as well.
     void update() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
+            lock.unlock();
             draw();
+            lock.lock();
             wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
         }
     }
 
     void draw() {
-        if (paused_) return;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
         const long long tenths = elapsed.count() / 100;
-        const std::string text =
-            "cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        writeError("\r" + text);
-        if (text.size() > stream.liveWidth) stream.liveWidth = text.size();
+        console_.drawLive("cvnt: " + label_ + " " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+                          " s");
     }
 
+    ConsoleWriter& console_;
     const std::string label_;
     const std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    bool paused_ = false;
     std::thread thread_;
-};
-
-// The live line, if any, paused for the object's life.
-class LiveLinePause {
-public:
-    LiveLinePause() : lock_(liveLineMutex) {
-        if (liveLine != nullptr) liveLine->pause(true);
-    }
-    ~LiveLinePause() {
-        if (liveLine != nullptr) liveLine->pause(false);
-    }
-    LiveLinePause(const LiveLinePause&) = delete;
-    LiveLinePause& operator=(const LiveLinePause&) = delete;
-
-private:
-    std::lock_guard<std::mutex> lock_;
 };
 
 // --- Ctrl-C ---
@@ -297,8 +247,8 @@ std::string activeNotice;  // under noticeMutex
 // Ctrl-C and Ctrl-Break of the console as a stop request: a console control handler sets a
 // manual-reset event instead of letting the process end. The next one after that ends the
 // process at once with the interrupted status, so that a user who does not want to wait for
-// the running search can still leave. One object at a time; the destructor removes
-// the handler.
+// the running search can still leave, also when the notice of the first is held up by a
+// blocked write. One object at a time; the destructor removes the handler.
 class ConsoleStopRequest : public StopRequest {
 public:
     ConsoleStopRequest() : event_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
@@ -307,14 +257,14 @@ public:
             throw CallFailure("CreateEventA", code);
         }
         activeEvent = event_.get();
-        if (!::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, TRUE)) {
+        if (!::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, TRUE)) {
             const DWORD code = ::GetLastError();
             activeEvent = nullptr;
             throw CallFailure("SetConsoleCtrlHandler", code);
         }
     }
     ~ConsoleStopRequest() override {
-        ::SetConsoleCtrlHandler(&ConsoleStopRequest::onControl, FALSE);
+        ::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, FALSE);
         activeEvent = nullptr;
     }
     ConsoleStopRequest(const ConsoleStopRequest&) = delete;
@@ -329,25 +279,23 @@ public:
         activeNotice = line;
     }
 
-private:
-    static BOOL WINAPI onControl(DWORD type) {
-        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    // A press while the object is active; false when it is not.
+    static bool onControl() {
         const HANDLE event = activeEvent.load();
-        if (event == nullptr) return FALSE;
+        if (event == nullptr) return false;
         if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
             // The second: the running search is not waited for.
-            const LiveLinePause pause;
-            std::cerr << commands::kInterruptedLine << std::flush;
-            ConsoleCodePage::restore();
-            ::TerminateProcess(::GetCurrentProcess(), commands::kInterruptedStatus);
+            ImmediateExit::now(commands::kInterruptedStatus, commands::kInterruptedLine);
         }
         ::SetEvent(event);
         announce();
-        return TRUE;
+        return true;
     }
 
+private:
     // The notice on a line of its own, at once: the main thread may be inside a search that
-    // runs for seconds yet. The live line is blanked first and drawn again below it.
+    // runs for seconds yet. On a console the writer blanks the live line first, which is then
+    // drawn again below it.
     static void announce() {
         std::string notice;
         {
@@ -355,23 +303,30 @@ private:
             notice = activeNotice;
         }
         if (notice.empty()) return;
-        SharedErrorStream& stream = errorStream();
-        const std::lock_guard<std::mutex> lock(stream.mutex);
-        if (notice.size() < stream.liveWidth) notice.append(stream.liveWidth - notice.size(), ' ');
-        writeError((stream.liveWidth != 0 ? "\r" : "") + notice + "\n");
-        stream.liveWidth = 0;
+        notice += '\n';
+        if (ConsoleWriter* console = ConsoleStreams::errorConsole()) {
+            console->sputn(notice.data(), static_cast<std::streamsize>(notice.size()));
+        } else {
+            writeError(notice);
+        }
     }
 
     OwnedHandle event_;  // CreateEvent answers null on failure
 };
 
-// Serialises the presses and the handler's replacement: held while onPress runs.
+// The handler's function and the presses running it. The lock is held only to take the
+// function or to count, never while it runs: a press that ends the process must not wait
+// behind one whose function is blocked in a write.
 std::mutex interruptMutex;
-std::function<void()>* activeInterrupt = nullptr;
+std::condition_variable pressEnded;
+std::function<void()>* activeInterrupt = nullptr;  // under interruptMutex
+unsigned runningPresses = 0;                       // under interruptMutex
 
 // Ctrl-C and Ctrl-Break handed to a function of the program: a console control handler runs it
 // on the thread that the system starts for the event, and tells the system that the event was
-// handled, so that the default handling (ExitProcess) does not run. One object at a time.
+// handled, so that the default handling (ExitProcess) does not run. One object at a time; the
+// destructor waits for the presses that run its function, unless one of them is ending the
+// process (it never returns).
 class ConsoleInterruptHandler : public InterruptHandler {
 public:
     explicit ConsoleInterruptHandler(std::function<void()> onPress) : onPress_(std::move(onPress)) {
@@ -379,7 +334,7 @@ public:
             std::lock_guard<std::mutex> lock(interruptMutex);
             activeInterrupt = &onPress_;
         }
-        if (!::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, TRUE)) {
+        if (!::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, TRUE)) {
             const DWORD code = ::GetLastError();
             std::lock_guard<std::mutex> lock(interruptMutex);
             activeInterrupt = nullptr;
@@ -387,22 +342,42 @@ public:
         }
     }
     ~ConsoleInterruptHandler() override {
-        ::SetConsoleCtrlHandler(&ConsoleInterruptHandler::onControl, FALSE);
-        std::lock_guard<std::mutex> lock(interruptMutex);  // a press being handled ends first
+        ::SetConsoleCtrlHandler(&WindowsPlatform::onConsoleControl, FALSE);
+        std::unique_lock<std::mutex> lock(interruptMutex);
         activeInterrupt = nullptr;
+        pressEnded.wait(lock, [] { return runningPresses == 0 || ImmediateExit::ending(); });
     }
     ConsoleInterruptHandler(const ConsoleInterruptHandler&) = delete;
     ConsoleInterruptHandler& operator=(const ConsoleInterruptHandler&) = delete;
 
-private:
-    static BOOL WINAPI onControl(DWORD type) {
-        if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-        std::lock_guard<std::mutex> lock(interruptMutex);
-        if (activeInterrupt == nullptr) return FALSE;
-        const LiveLinePause pause;
-        (*activeInterrupt)();
-        return TRUE;
+    // A press while the object is active; false when it is not.
+    static bool onControl() {
+        std::function<void()>* onPress = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(interruptMutex);
+            if (activeInterrupt == nullptr) return false;
+            onPress = activeInterrupt;
+            ++runningPresses;
+        }
+        const RunningPress running;
+        (*onPress)();
+        return true;
     }
+
+private:
+    // Counts the press out when its function returns, or raises.
+    struct RunningPress {
+        RunningPress() = default;
+        RunningPress(const RunningPress&) = delete;
+        RunningPress& operator=(const RunningPress&) = delete;
+        ~RunningPress() {
+            {
+                std::lock_guard<std::mutex> lock(interruptMutex);
+                --runningPresses;
+            }
+            pressEnded.notify_all();
+        }
+    };
 
     std::function<void()> onPress_;
 };
@@ -424,6 +399,10 @@ std::vector<std::string> WindowsPlatform::commandLineArguments() {
     std::vector<std::string> arguments;
     for (int index = 1; index < count; ++index) arguments.push_back(utf8Of(words[index], std::wcslen(words[index])));
     return arguments;
+}
+
+WindowsPlatform::LoadFunction WindowsPlatform::replaceLoadFunction(LoadFunction function) {
+    return theLoadFunction.exchange(function);
 }
 
 std::string WindowsPlatform::defaultPluginPath() {
@@ -474,8 +453,9 @@ std::string WindowsPlatform::systemText(std::uint32_t code) {
 }
 
 std::unique_ptr<ElapsedLine> WindowsPlatform::startElapsedLine(const std::string& label) {
-    if (!isConsole(STD_ERROR_HANDLE)) return nullptr;
-    return std::make_unique<ConsoleElapsedLine>(label);
+    ConsoleWriter* const console = ConsoleStreams::errorConsole();
+    if (console == nullptr) return nullptr;
+    return std::make_unique<ConsoleElapsedLine>(*console, label);
 }
 
 std::unique_ptr<StopRequest> WindowsPlatform::watchForStop() { return std::make_unique<ConsoleStopRequest>(); }
@@ -484,14 +464,12 @@ std::unique_ptr<InterruptHandler> WindowsPlatform::handleInterrupts(std::functio
     return std::make_unique<ConsoleInterruptHandler>(std::move(onPress));
 }
 
-void WindowsPlatform::endProcess(int status) {
-    // No destructor runs after this: the console gets its own code page back first.
-    ConsoleCodePage::restore();
-    // TerminateProcess of the own process does not return; the loop only satisfies the
-    // compiler should it ever do.
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
-    for (;;) ::Sleep(INFINITE);
+BOOL WINAPI WindowsPlatform::onConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    return ConsoleStopRequest::onControl() || ConsoleInterruptHandler::onControl() ? TRUE : FALSE;
 }
+
+void WindowsPlatform::endProcess(int status, const char* lastLine) { ImmediateExit::now(status, lastLine); }
 
 std::uint64_t WindowsPlatform::monotonicMilliseconds() { return ::GetTickCount64(); }
 
@@ -547,6 +525,38 @@ bool WindowsPlatform::readFile(const std::string& path, std::string& content, st
     }
     content.resize(done);
     return true;
+}
+
+bool WindowsPlatform::writeFile(const std::string& path, const std::string& content, std::uint32_t& code) {
+    const std::wstring wide = widePath(path);
+    {
+        const OwnedHandle file(nullIfInvalid(
+            ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (!file) {
+            code = ::GetLastError();
+            return false;
+        }
+        // WriteFile takes at most 4 GiB a call; a few megabytes a call keeps a slow share answering.
+        constexpr std::size_t kChunk = 4u << 20;
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min(content.size() - done, kChunk));
+            DWORD written = 0;
+            if (!::WriteFile(file.get(), content.data() + done, chunk, &written, nullptr)) {
+                code = ::GetLastError();
+                break;
+            }
+            if (written == 0) {
+                code = ERROR_WRITE_FAULT;
+                break;
+            }
+            done += written;
+        }
+        if (done == content.size()) return true;
+    }
+    // Closed, so that it can go: half a workbook is no workbook.
+    ::DeleteFileW(wide.c_str());
+    return false;
 }
 
 std::uint32_t WindowsPlatform::readMachineText(const std::string& key, const std::string& name, std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@ public:
     // outside the ANSI code page arrives as it was typed.
     static std::vector<std::string> commandLineArguments();
 
+    // LoadLibraryExW's signature: what loads the plug-in.
+    using LoadFunction = HMODULE(WINAPI*)(LPCWSTR file, HANDLE reserved, DWORD flags);
+    // Makes every later load of the plug-in go through `function`; returns the one used before.
+    static LoadFunction replaceLoadFunction(LoadFunction function);
+
+    // What the system calls, on a thread that it starts, for a Ctrl-C or Ctrl-Break while a
+    // handler of watchForStop or handleInterrupts is active. Public for the tests, which press
+    // the keys by calling it on threads of their own.
+    static BOOL WINAPI onConsoleControl(DWORD type);
+
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;
@@ -25,9 +37,10 @@ public:
     bool outputIsConsole() override;
     WallTime now() override;
     std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override;
-    [[noreturn]] void endProcess(int status) override;
+    [[noreturn]] void endProcess(int status, const char* lastLine) override;
     std::uint64_t monotonicMilliseconds() override;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
+    bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code) override;
     std::uint32_t readMachineText(const std::string& key, const std::string& name, std::string& text) override;
     std::uint32_t deleteMachineValue(const std::string& key, const std::string& name) override;
     std::size_t consoleWidth() override;

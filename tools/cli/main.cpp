@@ -6,21 +6,27 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
 #include "Errors.h"
 #include "WindowsPlatform.h"
 
 int main() {
-    const ConsoleCodePage utf8Output;
-    std::vector<std::string> arguments;
-    try {
-        arguments = WindowsPlatform::commandLineArguments();
-    } catch (const CallFailure& failure) {
-        std::cerr << errors::failureLine(failure.what(), failure.code(), std::string()) << "\n";
-        return 1;
-    }
-    WindowsPlatform platform;
-    const int status = commands::runProgram(arguments, platform, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
+    // Nothing escapes main: an exception would end the program through terminate, with a
+    // status that no script expects.
+    return commands::runWalled(
+        [] {
+            const ConsoleStreams consoleStreams;
+            std::vector<std::string> arguments;
+            try {
+                arguments = WindowsPlatform::commandLineArguments();
+            } catch (const CallFailure& failure) {
+                std::cerr << errors::failureLine(failure.what(), failure.code(), std::string()) << "\n";
+                return 1;
+            }
+            WindowsPlatform platform;
+            const int status = commands::runProgram(arguments, platform, std::cout, std::cerr);
+            std::cout.flush();
+            return status;
+        },
+        std::cerr);
 }
