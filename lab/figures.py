@@ -28,7 +28,10 @@ Prints, in one run:
   9. sweeps of absent hosts (SWEEP of a /22, /20 and /18 that no lab subnet holds, routed into the
      router and dropped there), paced and unpaced, at a time-out of 1000 ms: the wall time
      against n / RATE + T + 1 s (+ 2 s for the /18), the most threads and handles of the host
-     process during the search and its peak working set.
+     process during the search and its peak working set;
+ 10. the cost of a reply through the DLL: one pass answered by 1,000 adapters with replies of
+     the benchmark's typical shape (two ports, 15 lines), its time beyond the time-out divided
+     by the replies, next to the same pass answered by nobody.
 The first line gives the machine's load average and cores, which the times depend on.
 --only N (repeatable) prints only those parts.
 """
@@ -326,6 +329,56 @@ def absent_sweeps(lab, repeat):
     print()
 
 
+REPLY_COST_TIMEOUT = 1000
+REPLY_COST_ADAPTERS = 1000
+
+
+def typical_fleet(count, network):
+    """`count` adapters whose replies have the shape of the native benchmark's typical reply:
+    two ports, MACUAA, address, mask, gateway, model and firmware, four "_network-scan" strings."""
+    config = fleet.many(count, network, spread_ms=100, mac_prefix="0004c7")
+    for a in config["adapters"]:
+        a["gateway"] = "172.31.231.254"
+        a["ports"] = {"1": [["PORTNAME", "LPT1"], ["PORTSTATUS", '"Ready to print"'], ["NAME", "Front desk"]],
+                      "2": [["PORTNAME", "LPT2"], ["PORTSTATUS", '"Paper out"']]}
+        a["props"] = [["MODEL", '"Net Adapter 3"'], ["FIRMWARE", "5.12"]]
+        a["scan"] = [["SERIAL", "NA3-" + a["mac"][-4:]], ["URL", f"http://{a['ip']}/?page=status"],
+                     ["LOCATION", "Room 12"], ["CONTACT", "desk"]]
+    return config
+
+
+def reply_cost(lab, repeat):
+    t, n = REPLY_COST_TIMEOUT, REPLY_COST_ADAPTERS
+    print(f"10. One pass answered by {n} adapters within 100 ms (remote subnet, time-out {t} ms):"
+          " the cost of a reply")
+    print(f"   {'answered by':>12} {'recorded':>9} {'Discover':>9} {'beyond T':>9} {'per reply':>10}"
+          f" {'per reply, net of the silent pass':>34}")
+    emu = lab.emu("r")
+    text = f"<TIMEOUT>{t}</TIMEOUT><RemoteSubnets>{R_ENTRY}</RemoteSubnets>"
+    silent = None
+    for label, config in (("nobody", {"adapters": []}), (f"{n} adapters", typical_fleet(n, "172.31.228.0/22"))):
+        emu.load(config)
+        best = None
+        found = 0
+        for _ in range(repeat):
+            emu.clear()
+            run = discover(lab, text, "")
+            us = run.of("discover")[0].us
+            if best is None or us < best:
+                best, found = us, len(set(run.of("enumerate")[0].records))
+        replies = len(config["adapters"])
+        if replies == 0:
+            silent = best
+            print(f"   {label:>12} {found:>9} {best / 1000:>6.1f} ms {best / 1000 - t:>6.1f} ms")
+            continue
+        per = (best - 1000 * t) / replies
+        net = (best - silent) / replies
+        print(f"   {label:>12} {found:>4}/{2 * replies} {best / 1000:>6.1f} ms {best / 1000 - t:>6.1f} ms"
+              f" {per:>7.2f} us {net:>31.2f} us")
+    emu.load({"adapters": []})
+    print()
+
+
 def inside(args):
     lab = labkit.Lab()
     if not os.path.exists(lab.dll):
@@ -333,7 +386,7 @@ def inside(args):
     load = os.getloadavg()
     print(f"machine: load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {os.cpu_count()} cores")
     print(f"plug-in: {os.environ.get('CVNT_DLL')}\n")
-    parts = set(args.only or range(1, 10))
+    parts = set(args.only or range(1, 11))
     # The bursts first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
     if 1 in parts:
@@ -342,6 +395,8 @@ def inside(args):
         parallel_bursts(lab, args.repeat)
     if 4 in parts:
         hash_flood(lab, args.repeat)
+    if 10 in parts:
+        reply_cost(lab, args.repeat)
     config = fleet.standard()
     for name, emu in lab.emulators.items():
         emu.load(config[name])
@@ -358,7 +413,7 @@ def main():
     p.add_argument("--dll")
     p.add_argument("--host-exe")
     p.add_argument("--repeat", type=int, default=1, help="runs per row (timing: the fastest counts)")
-    p.add_argument("--only", type=int, action="append", choices=range(1, 10), help="print only this part")
+    p.add_argument("--only", type=int, action="append", choices=range(1, 11), help="print only this part")
     args = p.parse_args()
     if labkit.inside_lab():
         sys.exit(inside(args))

@@ -82,6 +82,7 @@ class OpResult:
         self.op = op
         self.code = None
         self.ms = None
+        self.us = None  # the same in microseconds
         self.records = []
         self.texts = []
         self.needed = None
@@ -115,8 +116,9 @@ class HostRun:
                 f = rest.split()
                 self.stats.append({f[i]: int(f[i + 1]) for i in range(0, len(f) - 1, 2)})
             elif word == "RESULT":
-                op, code, ms = rest.split()
+                op, code, ms, *more = rest.split()
                 pending.op, pending.code, pending.ms = op, int(code), int(ms)
+                pending.us = int(more[0]) if more else 1000 * int(ms)
                 self.results.append(pending)
                 pending = None
 

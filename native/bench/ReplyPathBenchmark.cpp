@@ -1,15 +1,17 @@
-// Cost of the reply path, natively: reading a discovery reply, building its records and storing
-// them, and enumerating the stored records. Each figure has a "Reference" twin that runs the
-// straightforward path of tests/support (the message reader with its copies, its
-// buildAdapterRecords, its matchesFilter reading the filter per record) on the same input, so
-// one run shows both. Heap allocations are counted by
-// replacing the global operator new. Run through scripts/bench.sh.
+// Cost of the reply path, natively: judging a datagram as it arrives, reading a discovery reply,
+// building its records and storing them, and enumerating the stored records. Most figures have a
+// "Reference" twin that runs the straightforward path of tests/support (the message reader with
+// its copies, its buildAdapterRecords, its matchesFilter reading the filter per record) on the
+// same input, so one run shows both. Heap allocations are counted by replacing the global
+// operator new. Run through scripts/bench.sh; scripts/bench-compare.sh runs the same rows
+// against the reply path of an earlier commit, interleaved, on one core.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <new>
 #include <string>
@@ -19,15 +21,12 @@
 #include "discovery/FoundAdapterTable.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/SubnetTable.h"
-#include "framework/ServiceMessage.h"
 #include "net/ByteBuffer.h"
-#include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
 #include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
-#include "text/TextLines.h"
 
 namespace {
 std::size_t theAllocations = 0;
@@ -118,10 +117,23 @@ Bytes typicalReply(std::uint32_t adapter) {
     return out;
 }
 
-// The worst reply of at most 8 KB: 254 one-character ports, then as many common keys as fit.
+// A reply of one "_host-config" TXT answer holding `strings`.
+Bytes hostConfigReply(const std::vector<std::string>& strings) {
+    Bytes out(12, 0);
+    putName(out, {"ps1", "_host-config", "_udp", "local"});
+    putRecord(out, 16, txtData(strings));
+    return out;
+}
+
+constexpr std::size_t kLargestReply = 8192;
+// What a reply of one "_host-config" answer spends besides its strings: header, owner, fields.
+constexpr std::size_t kOneAnswerFixed = 12 + 29 + 10;
+
+// Shape A, the worst reply of at most 8 KB for the common part's copies: 254 one-character
+// ports, then as many common keys as fit.
 Bytes worstReply() {
     std::vector<std::string> strings;
-    std::size_t size = 12 + 27 + 10 + 3;  // header, owner, record fields, slack
+    std::size_t size = kOneAnswerFixed + 1;
     for (int port = 1; port < 256; ++port) {
         if (port == ' ') continue;
         strings.push_back("P " + std::string(1, static_cast<char>(port)) + " v");
@@ -129,13 +141,84 @@ Bytes worstReply() {
     }
     for (int key = 0;; ++key) {
         std::string line = "K" + std::to_string(key) + " v";
-        if (size + line.size() + 1 > 8192) break;
+        if (size + line.size() + 1 > kLargestReply) break;
         size += line.size() + 1;
         strings.push_back(line);
     }
+    return hostConfigReply(strings);
+}
+
+// Shape B, the most settings of one name: one port's one key set again in every line that fits
+// (each also setting ADAPTERPORT again), so that all but the last two of them are dropped.
+Bytes repeatedKeyReply() {
+    std::vector<std::string> strings;
+    for (std::size_t size = kOneAnswerFixed + 1; size + 6 <= kLargestReply; size += 6) strings.push_back("K 1 v");
+    return hostConfigReply(strings);
+}
+
+// Shape C, the most port keys: as many keys as fit, spread over 254 one-character ports, so that
+// every port's record has several keys of its own (the first 64 ports are kept).
+Bytes portKeysReply() {
+    std::vector<std::string> strings;
+    std::vector<char> ports;
+    for (int port = 1; port < 256; ++port)
+        if (port != ' ') ports.push_back(static_cast<char>(port));
+    std::size_t size = kOneAnswerFixed + 1;
+    for (std::size_t line = 0;; ++line) {
+        const std::string port(1, ports[line % ports.size()]);
+        std::string text = "K" + std::to_string(line / ports.size()) + " " + port + " v";
+        if (size + text.size() + 1 > kLargestReply) break;
+        size += text.size() + 1;
+        strings.push_back(text);
+    }
+    return hostConfigReply(strings);
+}
+
+// The question walk's worst: a reply that repeats as many questions as 8 KB hold before its
+// answer, the first a name of 244 characters, every other one a pointer to it (each read to its
+// whole length), then an answer of one port: the first walk finds nothing, the second reads
+// every question and then the answer.
+Bytes repeatedQuestionsReply() {
     Bytes out(12, 0);
-    putName(out, {"ps1", "_host-config", "_udp", "local"});
-    putRecord(out, 16, txtData(strings));
+    putName(out, {std::string(63, 'a'), std::string(63, 'b'), std::string(63, 'c'), std::string(55, 'd')});
+    const Bytes questionEnd = {0x00, 0x21, 0x00, 0x01};
+    out.insert(out.end(), questionEnd.begin(), questionEnd.end());
+    std::size_t questions = 1;
+    Bytes answer;
+    putName(answer, {"ps1", "_host-config", "_udp", "local"});
+    putRecord(answer, 16, txtData({"MACUAA " + wireDigits(7), "P 1 v"}));
+    while (out.size() + 6 + answer.size() <= kLargestReply) {
+        out.push_back(0xC0);
+        out.push_back(12);
+        out.insert(out.end(), questionEnd.begin(), questionEnd.end());
+        ++questions;
+    }
+    out[4] = static_cast<std::uint8_t>(questions >> 8);
+    out[5] = static_cast<std::uint8_t>(questions);
+    out.insert(out.end(), answer.begin(), answer.end());
+    return out;
+}
+
+// The typical reply with the two questions of the query repeated before it (RFC 6762, 6.7).
+Bytes typicalReplyRepeatingTheQuestions(std::uint32_t adapter) {
+    const Bytes plain = typicalReply(adapter);
+    Bytes out(plain.begin(), plain.begin() + 12);
+    out[5] = 2;
+    const Bytes questionEnd = {0x00, 0x21, 0x00, 0x01};
+    putName(out, {"_host-config", "_udp", "local"});
+    out.insert(out.end(), questionEnd.begin(), questionEnd.end());
+    putName(out, {"_network-scan", "_tcp", "local"});
+    out.insert(out.end(), questionEnd.begin(), questionEnd.end());
+    // The plain reply's pointers (to offsets 12 and 34 of its records) move with the questions.
+    const std::size_t shift = out.size() - 12;
+    Bytes records(plain.begin() + 12, plain.end());
+    for (std::size_t at = 0; at + 1 < records.size(); ++at) {
+        if (records[at] == 0xC0 && (records[at + 1] == 12 || records[at + 1] == 34)) {
+            records[at + 1] = static_cast<std::uint8_t>(records[at + 1] + shift);
+            ++at;
+        }
+    }
+    out.insert(out.end(), records.begin(), records.end());
     return out;
 }
 
@@ -150,22 +233,11 @@ void referenceReply(const Bytes& datagram, FoundAdapterTable& table) {
     for (const std::string& record : records) table.store(record);
 }
 
-// The plug-in's path as the discovery response visitor and the engine run it: decodeReply (of
-// its portable parts), the pass's two lines, buildAdapterRecords.
-void linearReply(const ByteBuffer& received, FoundAdapterTable& table) {
-    TextLines lines;
-    readReplyLines(received, lines);
-    lines.append({"SUBNETADDRESS ", addressToText(kSubnet)});
-    lines.append({"BROADCASTADDRESS ", addressToText(kBroadcast)});
-    std::list<std::string> texts;
-    buildAdapterRecords(lines.views(), texts);
-    for (std::string& record : texts) table.store(std::move(record));
-}
-
 void fillTable(FoundAdapterTable& table, std::size_t records) {
+    PortableReplyPath path(kSubnet, kBroadcast);
     for (std::uint32_t adapter = 1; table.size() < records; ++adapter) {
         const Bytes datagram = typicalReply(adapter);
-        linearReply(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())), table);
+        path.read(ByteBuffer(datagram.data(), static_cast<std::uint32_t>(datagram.size())), table);
     }
 }
 
@@ -181,10 +253,12 @@ void typicalReplyIntoTable(benchmark::State& state) {
     const Bytes datagram = typicalReply(0);
     // The datagram as the agent queues it: one buffer per reply, read in place.
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    // One pass's path, its buffers kept from reply to reply.
+    PortableReplyPath path(kSubnet, kBroadcast);
     const std::size_t before = theAllocations;
     for (auto _ : state) {
         if (Linear) {
-            linearReply(received, table);
+            path.read(received, table);
         } else {
             referenceReply(datagram, table);
         }
@@ -208,6 +282,7 @@ void BM_NewAdaptersReply(benchmark::State& state) {
     received.reserve(datagrams.size());
     for (const Bytes& datagram : datagrams) received.emplace_back(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
     FoundAdapterTable table;
+    PortableReplyPath path(kSubnet, kBroadcast);
     std::size_t next = 0;
     std::size_t allocations = 0;
     for (auto _ : state) {
@@ -218,39 +293,114 @@ void BM_NewAdaptersReply(benchmark::State& state) {
             state.ResumeTiming();
         }
         const std::size_t before = theAllocations;
-        linearReply(received[next++], table);
+        path.read(received[next++], table);
         allocations += theAllocations - before;
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NewAdaptersReply);
 
-template <bool Linear>
-void worstReplyIntoTable(benchmark::State& state) {
-    const Bytes datagram = worstReply();
+// The judgement of a datagram as it arrives (holdsServiceAnswer): a typical reply, the same
+// repeating the query's questions, and the one-byte datagram of a flood.
+void BM_ArrivalJudgement(benchmark::State& state) {
+    Bytes datagram;
+    if (state.range(0) == 0) datagram = typicalReply(1);
+    if (state.range(0) == 1) datagram = typicalReplyRepeatingTheQuestions(1);
+    if (state.range(0) == 2) datagram = Bytes{0x00};
+    bool holds = false;
+    for (auto _ : state) {
+        holds = holdsServiceAnswer(datagram.data(), datagram.size());
+        benchmark::DoNotOptimize(holds);
+    }
+    state.counters["holds"] = holds ? 1 : 0;
+    state.counters["datagram_bytes"] = static_cast<double>(datagram.size());
+}
+BENCHMARK(BM_ArrivalJudgement)->Arg(0)->Arg(1)->Arg(2);
+
+// What the bytes of a typical reply cost to look at at all: a plain loop over every byte, and
+// memchr for a byte it does not hold. The reply path's figures are best read against these.
+void BM_PlainByteLoop(benchmark::State& state) {
+    const Bytes datagram = typicalReply(1);
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const std::uint8_t byte : datagram) {
+            sum += byte;
+            benchmark::DoNotOptimize(sum);
+        }
+    }
+}
+BENCHMARK(BM_PlainByteLoop);
+
+void BM_Memchr(benchmark::State& state) {
+    const Bytes datagram = typicalReply(1);
+    for (auto _ : state) {
+        const void* found = std::memchr(datagram.data(), 0xF7, datagram.size());
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_Memchr);
+
+enum class Shape { kPorts, kRepeatedKey, kPortKeys, kRepeatedQuestions, kTypicalRepeatingTheQuestions };
+
+Bytes replyOfShape(Shape shape) {
+    switch (shape) {
+        case Shape::kPorts: return worstReply();
+        case Shape::kRepeatedKey: return repeatedKeyReply();
+        case Shape::kPortKeys: return portKeysReply();
+        case Shape::kRepeatedQuestions: return repeatedQuestionsReply();
+        case Shape::kTypicalRepeatingTheQuestions: return typicalReplyRepeatingTheQuestions(1);
+    }
+    return {};
+}
+
+// One reply of the shape into an empty table per iteration, through a pass's path whose buffers
+// the earlier iterations left.
+template <Shape Kind, bool Linear>
+void shapeIntoTable(benchmark::State& state) {
+    const Bytes datagram = replyOfShape(Kind);
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    PortableReplyPath path(kSubnet, kBroadcast);
     std::size_t stored = 0;
+    std::size_t records = 0;
     for (auto _ : state) {
         FoundAdapterTable table;
         if (Linear) {
-            linearReply(received, table);
+            path.read(received, table);
         } else {
             referenceReply(datagram, table);
         }
-        std::list<std::string> records;
         state.PauseTiming();
-        table.enumerate(records, "");
+        std::list<std::string> all;
+        table.enumerate(all, "");
         stored = 0;
-        for (const std::string& record : records) stored += record.size();
+        for (const std::string& record : all) stored += record.size();
+        records = all.size();
         state.ResumeTiming();
     }
     state.counters["datagram_bytes"] = static_cast<double>(datagram.size());
     state.counters["stored_bytes"] = static_cast<double>(stored);
+    state.counters["records"] = static_cast<double>(records);
 }
-void BM_WorstReply(benchmark::State& state) { worstReplyIntoTable<true>(state); }
-void BM_WorstReply_Reference(benchmark::State& state) { worstReplyIntoTable<false>(state); }
+void BM_WorstReply(benchmark::State& state) { shapeIntoTable<Shape::kPorts, true>(state); }
+void BM_WorstReply_Reference(benchmark::State& state) { shapeIntoTable<Shape::kPorts, false>(state); }
+void BM_RepeatedKeyReply(benchmark::State& state) { shapeIntoTable<Shape::kRepeatedKey, true>(state); }
+void BM_PortKeysReply(benchmark::State& state) { shapeIntoTable<Shape::kPortKeys, true>(state); }
+void BM_PortKeysReply_Reference(benchmark::State& state) { shapeIntoTable<Shape::kPortKeys, false>(state); }
+void BM_RepeatedQuestionsReply(benchmark::State& state) { shapeIntoTable<Shape::kRepeatedQuestions, true>(state); }
+void BM_RepeatedQuestionsReply_Reference(benchmark::State& state) {
+    shapeIntoTable<Shape::kRepeatedQuestions, false>(state);
+}
+void BM_TypicalReplyRepeatingTheQuestions(benchmark::State& state) {
+    shapeIntoTable<Shape::kTypicalRepeatingTheQuestions, true>(state);
+}
 BENCHMARK(BM_WorstReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorstReply_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepeatedKeyReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortKeysReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortKeysReply_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepeatedQuestionsReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepeatedQuestionsReply_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypicalReplyRepeatingTheQuestions)->Unit(benchmark::kMicrosecond);
 
 // Keys aimed at a hash index of the record builder. The builder once indexed elements with an
 // unseeded 64-bit FNV-1a, folded, over a power-of-two table of at least 4 slots per line; keys
@@ -315,10 +465,11 @@ void keyReplyIntoTable(benchmark::State& state) {
     const Bytes datagram = keyReply(Kind);
     if (datagram.size() + 16 <= 8192) state.SkipWithError("too few keys for a reply of 8 KB");
     const ByteBuffer received(datagram.data(), static_cast<std::uint32_t>(datagram.size()));
+    PortableReplyPath path(kSubnet, kBroadcast);
     std::size_t stored = 0;
     for (auto _ : state) {
         FoundAdapterTable table;
-        linearReply(received, table);
+        path.read(received, table);
         stored = table.size();
     }
     state.counters["datagram_bytes"] = static_cast<double>(datagram.size());

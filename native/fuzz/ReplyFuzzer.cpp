@@ -26,11 +26,16 @@
 #include <string_view>
 #include <vector>
 
+#include "discovery/FoundAdapterTable.h"
 #include "framework/ServiceMessage.h"
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/DnsReply.h"
 #include "protocol/NcfPacket.h"
+#include "protocol/RecordSink.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/ReplyRecordBuilder.h"
+#include "settings/RecordKey.h"
 #include "support/PortableReplyPath.h"
 #include "support/StraightforwardReply.h"
 #include "text/TextLines.h"
@@ -71,6 +76,18 @@ void checkTags(const std::string& record, std::size_t ownTail) {
             if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) == 0x7F) std::abort();
     }
 }
+
+// Takes the records of a pass and checks that the key each comes with is the record's own
+// (makeRecordKey: its first MACUAA and first ADAPTERPORT values).
+class CheckedKeys : public RecordSink {
+public:
+    std::list<std::string> records;
+
+    void take(std::string&& record, std::string_view macuaa, std::string_view port) override {
+        if (recordKey(macuaa, port) != makeRecordKey(record)) std::abort();
+        records.push_back(std::move(record));
+    }
+};
 
 void readDiscoveryReply(const ByteBuffer& received) {
     ServiceMessage message(received);
@@ -127,6 +144,21 @@ void readDiscoveryReply(const ByteBuffer& received) {
     std::list<std::string> built;
     buildAdapterRecords(fast.views(), built);
     if (built != records) std::abort();
+
+    // And so must the path of a pass, with the search made on arrival and the buffers that one
+    // input after the other reuses; each record's key is the one read from the record itself.
+    if (holds) {
+        static ReplyLines passLines;
+        static ReplyRecordBuilder passBuilder;
+        readReplyLines(received, &answers, passLines);
+        passLines.appendOwn("SUBNETADDRESS", "10.1.2.0");
+        passLines.appendOwn("BROADCASTADDRESS", "10.1.2.255");
+        CheckedKeys sink;
+        buildAdapterRecords(passLines, passBuilder, sink);
+        if (sink.records != records) std::abort();
+    } else if (!records.empty()) {
+        std::abort();
+    }
 }
 
 // The input as text lines (split at line feeds), admitted ones only: buildAdapterRecords
@@ -159,6 +191,18 @@ void buildFromLines(const std::uint8_t* data, std::size_t size) {
     buildAdapterRecords(views, built);
     if (built != kept) std::abort();
     for (const std::string& record : built) checkTags(record, 0);
+
+    // The same lines scanned as a pass keeps them, through a builder that served the inputs
+    // before: the same records, each with the key read from it.
+    static ReplyLines passLines;
+    static ReplyRecordBuilder passBuilder;
+    passLines.clear();
+    for (const std::string_view line : views) passLines.text().append(line);
+    passLines.admit();
+    if (passLines.size() != views.size()) std::abort();
+    CheckedKeys sink;
+    buildAdapterRecords(passLines, passBuilder, sink);
+    if (sink.records != kept) std::abort();
 }
 
 }  // namespace

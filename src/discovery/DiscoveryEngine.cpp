@@ -11,6 +11,7 @@
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
 #include "discovery/LocalInterfaces.h"
+#include "discovery/NcfDiscoveryResponseVisitor.h"
 #include "discovery/RemoteSubnets.h"
 #include "discovery/ReplyBudget.h"
 #include "discovery/SearchTargets.h"
@@ -151,9 +152,21 @@ std::uint32_t DiscoveryEngine::enumerate(std::vector<const std::string*>& record
 void DiscoveryEngine::accept(Visitor& visitor) {
     PluginVisitor* response = dynamic_cast<PluginVisitor*>(&visitor);
     if (response == nullptr) return;
-    // The trip ends here: the records move into the table instead of being copied twice.
-    for (std::string& record : response->texts()) found_.store(std::move(record));
+    // The trip ends here: the records move into the table instead of being copied twice, under
+    // the keys that a discovery response brings with them.
+    NcfDiscoveryResponseVisitor* const reply = dynamic_cast<NcfDiscoveryResponseVisitor*>(response);
+    std::vector<std::string>* const keys = reply != nullptr ? &reply->keys() : nullptr;
+    std::size_t at = 0;
+    for (std::string& record : response->texts()) {
+        if (keys != nullptr && at < keys->size()) {
+            found_.store(std::move((*keys)[at]), std::move(record));
+        } else {
+            found_.store(std::move(record));
+        }
+        ++at;
+    }
     response->texts().clear();
+    if (keys != nullptr) keys->clear();
 }
 
 void DiscoveryEngine::receive(ByteBuffer&) {}

@@ -23,17 +23,20 @@ void FoundAdapterTable::clear() {
 
 void FoundAdapterTable::store(const std::string& record) { store(std::string(record)); }
 
-void FoundAdapterTable::store(std::string&& record) {
-    std::string key = makeRecordKey(record);
-    const auto found = records_.find(key);
-    const std::size_t freed = found == records_.end() ? 0 : found->second.size();
-    if (found == records_.end() && records_.size() >= maxRecords_) return;
+void FoundAdapterTable::store(std::string&& record) { store(makeRecordKey(record), std::move(record)); }
+
+void FoundAdapterTable::store(std::string&& key, std::string&& record) {
+    // One descent of the tree finds the key's place, to replace its record or to insert there.
+    const auto place = records_.lower_bound(key);
+    const bool held = place != records_.end() && place->first == key;
+    const std::size_t freed = held ? place->second.size() : 0;
+    if (!held && records_.size() >= maxRecords_) return;
     if (record.size() > maxBytes_ - (bytes_ - freed)) return;
     bytes_ = bytes_ - freed + record.size();
-    if (found == records_.end()) {
-        records_.emplace(std::move(key), std::move(record));
+    if (held) {
+        place->second = std::move(record);
     } else {
-        found->second = std::move(record);
+        records_.emplace_hint(place, std::move(key), std::move(record));
     }
 }
 

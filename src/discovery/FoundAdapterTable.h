@@ -26,6 +26,8 @@ public:
     // stored first.
     void store(const std::string& record);
     void store(std::string&& record);
+    // The same for a record whose key its maker knows: `key` must be makeRecordKey(record).
+    void store(std::string&& key, std::string&& record);
     void clear();
     std::size_t size() const { return records_.size(); }
     // The records that match the filter (matchesFilter), in ascending key order. The filter is

@@ -3,14 +3,38 @@
 #include <utility>
 
 ServiceMessage::ServiceMessage()
-    : header_{0, 0, 0, 0, 0, 0}, body_(std::uint32_t{0}, 0xFF), received_(nullptr), bodyMade_(true), recordsOffset_(0) {}
+    : header_{0, 0, 0, 0, 0, 0},
+      body_(std::uint32_t{0}, 0xFF),
+      results_(&ownResults_),
+      received_(nullptr),
+      bodyMade_(true),
+      recordsOffset_(0) {}
 
 ServiceMessage::ServiceMessage(const ByteBuffer& received)
-    : header_{0, 0, 0, 0, 0, 0}, body_(std::uint32_t{0}, 0xFF), received_(&received), bodyMade_(false), recordsOffset_(0) {
+    : header_{0, 0, 0, 0, 0, 0},
+      body_(std::uint32_t{0}, 0xFF),
+      results_(&ownResults_),
+      received_(&received),
+      bodyMade_(false),
+      recordsOffset_(0) {
+    readHeader();
+}
+
+ServiceMessage::ServiceMessage(const ByteBuffer& received, TextLines& results)
+    : header_{0, 0, 0, 0, 0, 0},
+      body_(std::uint32_t{0}, 0xFF),
+      results_(&results),
+      received_(&received),
+      bodyMade_(false),
+      recordsOffset_(0) {
+    readHeader();
+}
+
+void ServiceMessage::readHeader() {
     // The only received bytes read here: the fixed header, once its length is known to be
     // there. The records after it are read by the protocol's bounded cursor.
-    if (received.remaining() < kHeaderSize) return;
-    const std::uint8_t* const bytes = received.data();
+    if (received_->remaining() < kHeaderSize) return;
+    const std::uint8_t* const bytes = received_->data();
     for (int i = 0; i < kHeaderWords; ++i)
         header_[i] = static_cast<std::uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
     recordsOffset_ = kHeaderSize;
@@ -40,16 +64,17 @@ void ServiceMessage::serialize(ByteBuffer& out) {
     out = written;
 }
 
-void ServiceMessage::addResult(std::string_view text) { results_.append(text); }
+void ServiceMessage::addResult(std::string_view text) { results_->append(text); }
 
 void ServiceMessage::copyResults(std::list<std::string>& out) const {
     out.clear();
-    for (std::size_t at = 0; at < results_.size(); ++at) out.emplace_back(results_[at]);
+    for (std::size_t at = 0; at < results_->size(); ++at) out.emplace_back((*results_)[at]);
 }
 
 void ServiceMessage::takeResults(TextLines& out) {
-    out = std::move(results_);
-    results_.clear();
+    if (&out == results_) return;
+    out = std::move(*results_);
+    results_->clear();
 }
 
 void ServiceMessage::setAnswers(const Answer* answers, std::size_t count) {

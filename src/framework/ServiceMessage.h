@@ -27,6 +27,10 @@ public:
     // records start at the first byte.
     explicit ServiceMessage(const ByteBuffer& received);
     ServiceMessage(const ByteBuffer&& received) = delete;
+    // The same, with the results appended to `results` (which must outlive the message), so that
+    // a reader of reply after reply keeps one buffer for their lines.
+    ServiceMessage(const ByteBuffer& received, TextLines& results);
+    ServiceMessage(const ByteBuffer&& received, TextLines& results) = delete;
     virtual ~ServiceMessage();
     ServiceMessage(const ServiceMessage&) = delete;
     ServiceMessage& operator=(const ServiceMessage&) = delete;
@@ -43,7 +47,7 @@ public:
 
     void addResult(std::string_view text);
     // The results, for an entry to append its texts in place.
-    TextLines& results() { return results_; }
+    TextLines& results() { return *results_; }
     // Replaces the list's texts with the results, in order.
     void copyResults(std::list<std::string>& out) const;
     // Hands the results over to `out` (which loses its own lines); the message has none left.
@@ -77,10 +81,13 @@ public:
     std::uint32_t recordsOffset() const { return recordsOffset_; }
 
 private:
+    void readHeader();
+
     std::uint16_t header_[kHeaderWords];
     ByteBuffer body_;
     std::list<ByteBuffer> questions_;
-    TextLines results_;
+    TextLines ownResults_;
+    TextLines* results_;  // ownResults_, or the caller's
     const ByteBuffer* received_;  // not owned; null for a message being built
     bool bodyMade_;
     std::uint32_t recordsOffset_;

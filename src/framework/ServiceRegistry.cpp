@@ -1,5 +1,7 @@
 #include "framework/ServiceRegistry.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "os/LazySingleton.h"
@@ -14,14 +16,27 @@ ServiceRegistry::ServiceRegistry() = default;
 
 ServiceRegistry::~ServiceRegistry() = default;
 
-// Over a copy of the labels, so that an entry may change the map while it is asked.
+// Over a copy of the labels, so that an entry may change the map while it is asked. The few
+// labels of the discovery's services are copied to the stack, so that reading a reply allocates
+// nothing here.
 template <class Ask>
 void ServiceRegistry::askEveryEntry(Ask ask) {
-    std::vector<std::string> labels;
-    labels.reserve(entries_.size());
-    for (const auto& entry : entries_) labels.push_back(entry.first);
-    for (const std::string& label : labels) {
-        ServiceEntry* entry = findEntry(label);
+    constexpr std::size_t kFewEntries = 4;
+    const bool spill = entries_.size() > kFewEntries;
+    std::array<std::string, kFewEntries> few;
+    std::vector<std::string> many;
+    if (spill) many.reserve(entries_.size());
+    std::size_t count = 0;
+    for (const auto& entry : entries_) {
+        if (spill) {
+            many.push_back(entry.first);
+        } else {
+            few[count] = entry.first;
+        }
+        ++count;
+    }
+    for (std::size_t at = 0; at < count; ++at) {
+        ServiceEntry* entry = findEntry(spill ? many[at] : few[at]);
         if (entry != nullptr) ask(*entry);
     }
 }

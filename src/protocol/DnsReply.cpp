@@ -42,9 +42,35 @@ public:
     }
 
 private:
-    std::array<char, kNameLimit> bytes_{};
+    std::array<char, kNameLimit> bytes_;  // only the first size_ bytes are ever read
     std::size_t size_ = 0;
 };
+
+// Labels are mostly a few bytes long, for which a loop beats a call; longer ones are searched for
+// their end a word at a time.
+const std::size_t kShortLabel = 16;
+
+// Where the first zero byte of `count` bytes lies, or `count`. Eight bytes at a time: a word holds
+// a zero byte exactly when subtracting one from every byte borrows into the top bit of a byte
+// whose top bit was clear; the word that does is then looked at byte by byte.
+std::size_t firstZero(const std::uint8_t* bytes, std::size_t count) {
+    // Long runs are memchr's, whose wider words pay for its call.
+    constexpr std::size_t kLong = 32;
+    if (count > kLong) {
+        const void* const zero = std::memchr(bytes, 0, count);
+        return zero == nullptr ? count : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes);
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    std::size_t at = 0;
+    for (; count - at >= 8; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        if ((word - kOnes) & ~word & kTops) break;
+    }
+    while (at < count && bytes[at] != 0) ++at;
+    return at;
+}
 
 // Inside a pointer's run only the pointer form of RFC 1035, 4.1.4 (both top bits) counts as a
 // nested pointer, so that a run which starts amid a label copies its ASCII text as it is.
@@ -81,21 +107,41 @@ bool appendPointerRun(const ReplyCursor& reply, std::size_t target, NameText& na
         std::size_t position = target + 1;
         std::size_t next = 0;
         for (;;) {
-            std::uint8_t byte = 0;
-            if (!run.readU8(byte)) return false;
-            if (byte == 0) return true;
             if (position == boundary) {
+                std::uint8_t byte = 0;
+                if (!run.readU8(byte)) return false;
+                if (byte == 0) return true;
                 if (isNestedPointer(byte)) {
                     std::uint8_t low = 0;
                     if (!run.readU8(low)) return false;
                     next = pointerTarget(byte, low);
                     break;
                 }
-                boundary = position + 1 + byte;
+                if (name.full()) return false;
+                name.push(byte);
+                ++position;
+                boundary = position + byte;
+                continue;
             }
-            if (name.full()) return false;
-            name.push(byte);
-            ++position;
+            const std::size_t due = boundary - position;
+            if (due <= kShortLabel) {
+                std::uint8_t byte = 0;
+                if (!run.readU8(byte)) return false;
+                if (byte == 0) return true;
+                if (name.full()) return false;
+                name.push(byte);
+                ++position;
+                continue;
+            }
+            // A long label's characters, taken at once: they end at a zero byte among them, and a
+            // run that reaches the end of the bytes first is malformed.
+            const std::size_t count = due < run.remaining() ? due : run.remaining();
+            const std::uint8_t* bytes = nullptr;
+            run.readSpan(count, bytes);
+            const std::size_t zero = firstZero(bytes, count);
+            if (zero < count) return name.append(bytes, zero);
+            if (count < due || !name.append(bytes, count)) return false;
+            position += count;
         }
         if (next >= target || jumps == kMaxPointerJumps) return false;
         target = next;
@@ -124,10 +170,11 @@ bool readName(const ReplyCursor& reply, ReplyCursor& cursor, NameText& name) {
 // malformed record, an empty owner name, the end of the datagram). Only the name of a TXT
 // record is searched for the labels; every name is read whole, since a malformed one ends the
 // walk whatever its record's type.
-void walkRecords(const ReplyCursor& reply, std::size_t offset, ServiceAnswers& found, NameText& name) {
+void walkRecords(const ReplyCursor& reply, std::size_t offset, ServiceAnswers& found, NameText& name, bool anyWillDo) {
     std::size_t missing = 0;
     for (const TxtAnswer& answer : found.of)
         if (!answer.found) ++missing;
+    if (anyWillDo && missing < kServiceCount) return;
     ReplyCursor records = reply.at(offset);
     while (missing > 0 && records.remaining() > 0) {
         if (!readName(reply, records, name) || name.empty()) return;
@@ -142,13 +189,15 @@ void walkRecords(const ReplyCursor& reply, std::size_t offset, ServiceAnswers& f
             if (answer.found || !name.contains(kServiceLabels[service])) continue;
             answer = TxtAnswer{true, static_cast<std::uint32_t>(dataOffset), dataLength};
             --missing;
+            if (anyWillDo) return;
         }
     }
 }
 
 // Where the records after `count` questions begin (RFC 1035, 4.1.2); false when the questions
 // do not lie whole in the datagram.
-bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t count, NameText& name, std::size_t& end) {
+bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t count, NameText& name,
+                   std::size_t& end) {
     ReplyCursor questions = reply.at(offset);
     for (std::uint16_t question = 0; question < count; ++question)
         if (!readName(reply, questions, name) || !questions.skip(kQuestionFixedSize)) return false;
@@ -158,7 +207,10 @@ bool skipQuestions(const ReplyCursor& reply, std::size_t offset, std::uint16_t c
 
 }  // namespace
 
-bool findServiceAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswers& answers) {
+namespace {
+
+// Both walks; with `anyWillDo` they end at the first answer of either service.
+bool searchAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswers& answers, bool anyWillDo) {
     answers = ServiceAnswers{};
     const ReplyCursor reply(data, size);
     std::size_t recordsOffset = 0;
@@ -168,17 +220,23 @@ bool findServiceAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswe
         questions = static_cast<std::uint16_t>((data[kQuestionCountAt] << 8) | data[kQuestionCountAt + 1]);
     }
     NameText name;
-    walkRecords(reply, recordsOffset, answers, name);
+    walkRecords(reply, recordsOffset, answers, name, anyWillDo);
     if (answers.any() || questions == 0) return answers.any();
     std::size_t afterQuestions = 0;
     if (skipQuestions(reply, recordsOffset, questions, name, afterQuestions))
-        walkRecords(reply, afterQuestions, answers, name);
+        walkRecords(reply, afterQuestions, answers, name, anyWillDo);
     return answers.any();
+}
+
+}  // namespace
+
+bool findServiceAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswers& answers) {
+    return searchAnswers(data, size, answers, false);
 }
 
 bool holdsServiceAnswer(const std::uint8_t* data, std::size_t size) {
     ServiceAnswers answers;
-    return findServiceAnswers(data, size, answers);
+    return searchAnswers(data, size, answers, true);
 }
 
 bool readCharacterString(ReplyCursor& data, std::string_view& text) {
@@ -188,8 +246,6 @@ bool readCharacterString(ReplyCursor& data, std::string_view& text) {
     if (!next.readU8(length) || !next.readSpan(length, bytes)) return false;
     data = next;
     // A string ends at its first NUL: what follows it never becomes text of a record.
-    const void* const nul = std::memchr(bytes, 0, length);
-    const std::size_t size = nul == nullptr ? length : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes);
-    text = std::string_view(reinterpret_cast<const char*>(bytes), size);
+    text = std::string_view(reinterpret_cast<const char*>(bytes), firstZero(bytes, length));
     return true;
 }

@@ -62,7 +62,9 @@ struct ServiceAnswers {
 bool findServiceAnswers(const std::uint8_t* data, std::size_t size, ServiceAnswers& answers);
 
 // Whether the datagram holds a TXT answer for either service, by exactly the search that
-// decoding uses: a datagram for which it is false gives no line.
+// decoding uses (ended at the first answer it finds): a datagram for which it is false gives no
+// line. A receiver that keeps the datagram for decoding can keep findServiceAnswers' answers with
+// it instead and hand them to NcfComponent::decodeReply, so that the datagram is walked once.
 bool holdsServiceAnswer(const std::uint8_t* data, std::size_t size);
 
 // RFC 1035, 3.3.14: TXT data is a run of character strings, each a length byte and its bytes.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <utility>
 
 #include "framework/ComponentLifecycle.h"
 #include "framework/PluginVisitor.h"
@@ -11,6 +12,7 @@
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/NcfPacket.h"
+#include "protocol/TxtServiceEntry.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
 #include "text/TextLines.h"
@@ -77,16 +79,23 @@ std::uint32_t NcfComponent::sendQuery() {
 }
 
 void NcfComponent::decodeReply(const ByteBuffer& received, TextLines& lines) const {
-    // Read in place: every entry walks the datagram itself and appends its lines to the
-    // message's one block of text, which is then handed over whole.
-    ServiceMessage reply(received);
+    ReplyLines reply;
+    decodeReply(received, nullptr, reply);
+    lines = std::move(reply.text());
+}
+
+void NcfComponent::decodeReply(const ByteBuffer& received, const ServiceAnswers* found, ReplyLines& lines) const {
+    // Read in place: the entries read their answers from the datagram itself and append their
+    // lines to the one block of text of `lines`, reserved once for a pass's replies.
+    lines.clear();
+    ServiceMessage reply(received, lines.text());
+    if (found != nullptr) TxtServiceEntry::recordAnswers(*found, reply);
     // The lines never hold more than the datagram's bytes, and the pass adds two short ones.
-    reply.results().reserve(received.remaining() + kPassLineBytes, kReplyLines);
+    lines.text().reserve(received.remaining() + kPassLineBytes, kReplyLines);
     if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->readAnswers(reply);
-    reply.takeResults(lines);
     // A line that could make, end or hide an element of a record, or pass for the pass's own
     // SUBNETADDRESS or BROADCASTADDRESS, never reaches buildAdapterRecords.
-    lines.keepIf(admitsReplyLine);
+    lines.admit();
 }
 
 void NcfComponent::receive(ByteBuffer& buffer) {

@@ -6,8 +6,11 @@
 
 #include "framework/Component.h"
 #include "os/Event.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/ReplyRecordBuilder.h"
 
 class TextLines;
+struct ServiceAnswers;
 
 // The protocol layer of both chains, right below the engine (link 0) and above the agent that
 // owns the socket (link 1). In the configuration chain it knows one adapter, sends its
@@ -38,6 +41,15 @@ public:
     // entries (ServiceRegistry::readAnswers); `lines` loses its own lines first. Lines that
     // admitsReplyLine refuses are left out.
     void decodeReply(const ByteBuffer& received, TextLines& lines) const;
+    // The same into `lines` (emptied first, its buffers kept), each admitted line scanned once
+    // for the admission rules and for where it splits. `found` is the search for the services'
+    // answers already made of this datagram (on its arrival), or null to have it made here.
+    void decodeReply(const ByteBuffer& received, const ServiceAnswers* found, ReplyLines& lines) const;
+
+    // The buffers that the replies of this component's pass reuse, one reply after the other:
+    // its lines, and the builder of its records.
+    ReplyLines& replyLines() { return replyLines_; }
+    ReplyRecordBuilder& recordBuilder() { return recordBuilder_; }
 
     // The reply handler, on the agent's receiving thread: a datagram with the adapter's MAC
     // bytes settles the waiting command with its status; any other datagram, or one shorter
@@ -58,4 +70,7 @@ private:
     // Written once at construction, only read afterwards (also by the receiving thread).
     const std::string macText_;
     const std::string addressText_;
+    // Used on the thread that collects the pass's replies only.
+    ReplyLines replyLines_;
+    ReplyRecordBuilder recordBuilder_;
 };

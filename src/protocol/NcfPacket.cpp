@@ -15,7 +15,7 @@ const std::size_t kReplyStatusOffset = 26;
 // The pair at `offset` read as "%2x" reads it: white space skipped, then at most two
 // characters, a sign included, of which at least one must be a digit. (An "0x" prefix would
 // read as the value 0, which is also what the digit 0 followed by a non-digit gives.)
-std::uint8_t convertPair(const std::string& text, std::size_t offset) {
+std::uint8_t convertPair(std::string_view text, std::size_t offset) {
     const std::size_t end = offset + 2 < text.size() ? offset + 2 : text.size();
     std::size_t at = offset;
     while (at < end && isBlank(text[at])) ++at;
@@ -37,20 +37,58 @@ std::uint8_t convertPair(const std::string& text, std::size_t offset) {
 
 }  // namespace
 
-std::array<std::uint8_t, 6> macTextBytes(const std::string& macText) {
+namespace {
+
+// A hexadecimal digit's value, or 16.
+constexpr std::array<std::uint8_t, 256> digitValues() {
+    std::array<std::uint8_t, 256> values{};
+    for (unsigned c = 0; c < 256; ++c) values[c] = 16;
+    for (unsigned c = '0'; c <= '9'; ++c) values[c] = static_cast<std::uint8_t>(c - '0');
+    for (unsigned c = 'a'; c <= 'f'; ++c) values[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (unsigned c = 'A'; c <= 'F'; ++c) values[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> kDigitValues = digitValues();
+
+}  // namespace
+
+std::array<std::uint8_t, 6> macTextBytes(std::string_view macText) {
     std::array<std::uint8_t, 6> bytes{};
+    // Twelve hexadecimal digits, as every adapter sends them, are six plain pairs; any other
+    // text is read pair by pair as "%2x" reads it.
+    if (macText.size() >= 2 * kMacBytes) {
+        unsigned all = 0;
+        for (std::size_t i = 0; i < kMacBytes; ++i) {
+            const unsigned high = kDigitValues[static_cast<unsigned char>(macText[2 * i])];
+            const unsigned low = kDigitValues[static_cast<unsigned char>(macText[2 * i + 1])];
+            all |= high | low;
+            bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        if (all < 16) return bytes;
+    }
     for (std::size_t i = 0; i < kMacBytes; ++i) bytes[i] = convertPair(macText, 2 * i);
     return bytes;
 }
 
-std::uint8_t reverseBits(std::uint8_t byte) {
-    std::uint8_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (byte & (1u << bit)) reversed = static_cast<std::uint8_t>(reversed | (0x80u >> bit));
-    return reversed;
-}
+namespace {
 
-std::array<std::uint8_t, 6> macWireBytes(const std::string& macText) {
+constexpr std::array<std::uint8_t, 256> reversedBytes() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned reversed = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (byte & (1u << bit)) reversed |= 0x80u >> bit;
+        table[byte] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kReversed = reversedBytes();
+
+}  // namespace
+
+std::uint8_t reverseBits(std::uint8_t byte) { return kReversed[byte]; }
+
+std::array<std::uint8_t, 6> macWireBytes(std::string_view macText) {
     std::array<std::uint8_t, 6> bytes = macTextBytes(macText);
     for (std::uint8_t& byte : bytes) byte = reverseBits(byte);
     return bytes;

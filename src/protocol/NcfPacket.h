@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/ByteBuffer.h"
 
@@ -18,12 +19,12 @@
 // converted as the C library's "%2x" converts it (leading white space skipped, an optional
 // sign, hexadecimal digits; the low byte kept). A pair that does not convert, characters
 // beyond the end of the text included, gives 0.
-std::array<std::uint8_t, 6> macTextBytes(const std::string& macText);
+std::array<std::uint8_t, 6> macTextBytes(std::string_view macText);
 // Bit 0 exchanged with bit 7, 1 with 6, 2 with 5, 3 with 4.
 std::uint8_t reverseBits(std::uint8_t byte);
 // The MAC bytes as they travel: macTextBytes with every byte bit-reversed. The same turns the
 // twelve digits of a MACUAA line of a reply back into the MACUAA form.
-std::array<std::uint8_t, 6> macWireBytes(const std::string& macText);
+std::array<std::uint8_t, 6> macWireBytes(std::string_view macText);
 
 ByteBuffer buildConfigurationPacket(const std::string& macText, std::uint32_t hostOrderAddress,
                                     const std::string& payload);

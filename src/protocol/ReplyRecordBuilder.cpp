@@ -1,53 +1,178 @@
 #include "protocol/ReplyRecordBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "protocol/NcfPacket.h"
-#include "text/NumberText.h"
+#include "protocol/RecordSink.h"
 
 namespace {
 
 constexpr std::size_t kMacuaaDigits = 12;
+constexpr std::string_view kMacuaa = "MACUAA";
+constexpr std::string_view kAdapterPort = "ADAPTERPORT";
+
+// The first eight bytes of a name as one number (missing bytes 0): with the name's size it tells
+// names of up to eight bytes apart, and it orders names consistently (not by their text: the sort
+// only has to bring the settings of one name together).
+std::uint64_t headOf(std::string_view name) {
+    std::uint64_t head = 0;
+    if (name.size() >= 8) {
+        std::memcpy(&head, name.data(), 8);  // one load
+        return head;
+    }
+    for (std::size_t at = 0; at < name.size(); ++at)
+        head |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
+    return head;
+}
+
+// Whether two names of equal heads are equal: for eight bytes or fewer the head and the size
+// tell it.
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.size() <= 8 || std::memcmp(a.data() + 8, b.data() + 8, a.size() - 8) == 0);
+}
 
 // "<name>value</name>"
 std::size_t elementSize(std::string_view name, std::string_view value) { return 2 * name.size() + 5 + value.size(); }
 
+// Copies `text` to `out` and returns the position after it. Names and values are mostly a few
+// bytes long: up to 16 bytes are moved as two overlapping words (or halves, or bytes), which
+// stay within both ranges, instead of a call per piece.
+char* copyText(char* out, std::string_view text) {
+    const char* const in = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, in, 8);
+        std::memcpy(&last, in + size - 8, 8);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + size - 8, &last, 8);
+    } else if (size >= 4 && size < 8) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + size - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+    } else if (size < 4) {
+        for (std::size_t at = 0; at < size; ++at) out[at] = in[at];
+    } else {
+        std::memcpy(out, in, size);
+    }
+    return out + size;
+}
+
 // Writes "<name>value</name>" at `out` and returns the position after it.
 char* writeElement(char* out, std::string_view name, std::string_view value) {
     *out++ = '<';
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyText(out, name);
     *out++ = '>';
-    out = std::copy(value.begin(), value.end(), out);
+    out = copyText(out, value);
     *out++ = '<';
     *out++ = '/';
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyText(out, name);
     *out++ = '>';
     return out;
 }
 
 }  // namespace
 
-ReplyRecordBuilder::ReplyRecordBuilder(std::size_t lineCount, std::size_t textBound) {
+ReplyRecordBuilder::ReplyRecordBuilder() { start(0, 0); }
+
+void ReplyRecordBuilder::start(std::size_t lineCount, std::size_t textBound) {
+    for (const std::uint16_t slot : portSlots_) partOfPort_[slot] = 0;
+    portSlots_.clear();
+    elements_.clear();
     // Each line sets at most two elements (a port line also sets ADAPTERPORT).
     elements_.reserve(2 * lineCount);
-    changed_.reserve(textBound);
+    live_.clear();
+    parts_.clear();
+    parts_.push_back(Part{kNone, kNone, kNone, 0});
+    // The changed values are views of this text: it must not move while the reply is built.
+    changed_.clear();
+    if (changed_.capacity() < textBound) changed_.reserve(textBound);
+    lookThrough_ = lineCount <= kLookThroughLines;
 }
-
-void ReplyRecordBuilder::setPortValue(std::string_view port, std::string_view name, std::string_view value) {
-    set(partOf(port), name, value);
-}
-
-void ReplyRecordBuilder::setCommonValue(std::string_view name, std::string_view value) { set(0, name, value); }
 
 std::uint32_t ReplyRecordBuilder::partOf(std::string_view port) {
     const std::size_t slot = port.empty() ? 0 : 1 + static_cast<unsigned char>(port.front());
-    if (partOfPort_[slot] == 0) partOfPort_[slot] = parts_++;
+    if (partOfPort_[slot] == 0) {
+        partOfPort_[slot] = static_cast<std::uint32_t>(parts_.size());
+        Part& added = parts_.emplace_back();
+        added.first = kNone;
+        added.last = kNone;
+        added.adapterPort = kNone;
+        added.size = 0;
+        portSlots_.push_back(static_cast<std::uint16_t>(slot));
+    }
     return partOfPort_[slot];
 }
 
-void ReplyRecordBuilder::set(std::uint32_t part, std::string_view name, std::string_view value) {
+void ReplyRecordBuilder::drop(Part& part, std::uint32_t number) {
+    Element& element = elements_[number];
+    element.live = false;
+    part.size -= elementSize(element.name, element.value);
+    if (element.previous == kNone) {
+        part.first = element.next;
+    } else {
+        elements_[element.previous].next = element.next;
+    }
+    if (element.next == kNone) {
+        part.last = element.previous;
+    } else {
+        elements_[element.next].previous = element.previous;
+    }
+}
+
+void ReplyRecordBuilder::setValue(std::uint32_t part, std::string_view name, std::string_view value) {
     if (name.empty()) return;
-    elements_.push_back(Element{part, true, name, value});
+    static const std::uint64_t adapterPortHead = headOf(kAdapterPort);
+    Part& owner = parts_[part];
+    const std::uint64_t head = headOf(name);
+    const bool adapterPort = head == adapterPortHead && sameName(name, kAdapterPort);
+    if (lookThrough_) {
+        // At most one live element of a name per part, which is dropped from the part's list, so
+        // that the list holds its live elements only. ADAPTERPORT, set again by every port line,
+        // is known without a look.
+        if (adapterPort) {
+            if (owner.adapterPort != kNone) drop(owner, owner.adapterPort);
+        } else {
+            // The live names of every part side by side, in no order: one look through them
+            // follows no links.
+            for (std::size_t at = 0; at < live_.size(); ++at) {
+                const LiveName& entry = live_[at];
+                if (entry.head != head || entry.part != part || !sameName(elements_[entry.number].name, name)) continue;
+                drop(owner, entry.number);
+                live_[at] = live_.back();
+                live_.pop_back();
+                break;
+            }
+            LiveName& entry = live_.emplace_back();  // filled in place, as the element below
+            entry.head = head;
+            entry.part = part;
+            entry.number = static_cast<std::uint32_t>(elements_.size());
+        }
+        owner.size += elementSize(name, value);
+    }
+    const auto number = static_cast<std::uint32_t>(elements_.size());
+    // Filled in place: an element made on the stack and copied would be read back in one piece
+    // right after being written in small ones, which stalls the copy.
+    Element& element = elements_.emplace_back();
+    element.name = name;
+    element.value = value;
+    element.head = head;
+    element.part = part;
+    element.previous = owner.last;
+    element.next = kNone;
+    element.live = true;
+    if (owner.first == kNone) {
+        owner.first = number;
+    } else {
+        elements_[owner.last].next = number;
+    }
+    owner.last = number;
+    if (adapterPort) owner.adapterPort = number;
 }
 
 void ReplyRecordBuilder::keepLastSettings() {
@@ -55,106 +180,110 @@ void ReplyRecordBuilder::keepLastSettings() {
     // stand together, the last one at the end: every other one is dead. The sort costs
     // O(n log n) whatever names the adapter chooses, where a hash index of names whose hash the
     // sender knows is flooded by names that share one slot. Names are compared by their first
-    // eight bytes first (as one number, so in byte order), by their whole text only when those
-    // agree.
-    struct SortKey {
-        std::uint64_t head;
-        std::uint32_t part;
-        std::uint32_t number;
-    };
-    std::vector<SortKey> keys(elements_.size());
-    for (std::uint32_t number = 0; number < keys.size(); ++number) {
-        const std::string_view name = elements_[number].name;
-        std::uint64_t head = 0;
-        for (std::size_t at = 0; at < 8; ++at)
-            head = head << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
-        keys[number] = SortKey{head, elements_[number].part, number};
+    // eight bytes (as one number) and their size first, by the rest of their text only when
+    // those agree.
+    const std::size_t count = elements_.size();
+    sortKeys_.resize(count);
+    for (std::uint32_t number = 0; number < count; ++number) {
+        const Element& element = elements_[number];
+        const auto size = static_cast<std::uint32_t>(element.name.size());
+        sortKeys_[number] = SortKey{element.head, element.part, size, number};
     }
-    // A bottom-up merge sort: stable, so settings of one name keep their order, and its worst
-    // case is its usual one, also for the nearly sorted runs that replies are. Its buffer is
-    // allocated as everything else is (std::stable_sort would quietly do without one).
+    // A bottom-up merge sort: stable, so settings of one name keep their order of setting, and
+    // its worst case is its usual one. Its buffer is kept as everything else is
+    // (std::stable_sort would quietly do without one).
     const auto before = [this](const SortKey& a, const SortKey& b) {
         if (a.part != b.part) return a.part < b.part;
         if (a.head != b.head) return a.head < b.head;
-        return elements_[a.number].name < elements_[b.number].name;
+        if (a.size != b.size) return a.size < b.size;
+        return a.size > 8 &&
+               std::memcmp(elements_[a.number].name.data() + 8, elements_[b.number].name.data() + 8, a.size - 8) < 0;
     };
-    std::vector<SortKey> merged(keys.size());
-    const std::size_t count = keys.size();
+    merged_.resize(count);
     for (std::size_t width = 1; width < count; width *= 2) {
         for (std::size_t low = 0; low < count; low += 2 * width) {
             const std::size_t middle = std::min(low + width, count);
             const std::size_t high = std::min(low + 2 * width, count);
-            std::merge(keys.begin() + low, keys.begin() + middle, keys.begin() + middle, keys.begin() + high,
-                       merged.begin() + low, before);
+            std::merge(sortKeys_.begin() + low, sortKeys_.begin() + middle, sortKeys_.begin() + middle,
+                       sortKeys_.begin() + high, merged_.begin() + low, before);
         }
-        keys.swap(merged);
+        sortKeys_.swap(merged_);
     }
-    for (std::size_t at = 0; at + 1 < keys.size(); ++at) {
-        const SortKey& key = keys[at];
-        const SortKey& next = keys[at + 1];
-        Element& element = elements_[key.number];
-        if (key.part == next.part && key.head == next.head && element.name == elements_[next.number].name)
-            element.live = false;
+    for (std::size_t at = 0; at + 1 < count; ++at) {
+        const SortKey& key = sortKeys_[at];
+        const SortKey& next = sortKeys_[at + 1];
+        if (key.part == next.part && key.head == next.head &&
+            sameName(elements_[key.number].name, elements_[next.number].name))
+            elements_[key.number].live = false;
     }
+    for (const Element& element : elements_)
+        if (element.live) parts_[element.part].size += elementSize(element.name, element.value);
 }
 
 std::string_view ReplyRecordBuilder::withoutQuotes(std::string_view value) {
-    if (value.find('"') == std::string_view::npos) return value;
+    std::size_t quote = value.find('"');
+    if (quote == std::string_view::npos) return value;
     const std::size_t start = changed_.size();
-    for (const char c : value)
-        if (c != '"') changed_ += c;
+    std::size_t from = 0;
+    // The runs between the quotes, each copied at once.
+    for (; quote != std::string_view::npos; quote = value.find('"', from)) {
+        changed_.append(value.data() + from, quote - from);
+        from = quote + 1;
+    }
+    changed_.append(value.data() + from, value.size() - from);
     return std::string_view(changed_).substr(start);
 }
 
 std::string_view ReplyRecordBuilder::macuaaForm(std::string_view wireDigits) {
-    const std::array<std::uint8_t, 6> bytes = macWireBytes(std::string(wireDigits));
+    static const char kDigits[] = "0123456789abcdef";
+    const std::array<std::uint8_t, 6> bytes = macWireBytes(wireDigits);
     const std::size_t start = changed_.size();
-    changed_ += hexText(bytes.data(), static_cast<std::int32_t>(bytes.size()), 0);
+    for (const std::uint8_t byte : bytes) {
+        changed_ += kDigits[byte >> 4];
+        changed_ += kDigits[byte & 0x0F];
+    }
     return std::string_view(changed_).substr(start, kMacuaaDigits);
 }
 
-void ReplyRecordBuilder::appendRecords(std::list<std::string>& records, std::size_t maxRecords, std::size_t maxBytes) {
-    keepLastSettings();
-
-    // The live elements grouped by part, each group in the order of setting (a counting sort):
-    // starts[part] .. starts[part + 1] in `order`; sizes[part] the length of the part's text.
-    std::vector<std::size_t> counts(3 * static_cast<std::size_t>(parts_) + 1, 0);
-    std::size_t* const sizes = counts.data();
-    std::size_t* const starts = sizes + parts_;
-    std::size_t* const next = starts + parts_ + 1;
-    for (const Element& element : elements_) {
+char* ReplyRecordBuilder::writePart(const Part& part, char* out, KeyValues& key) const {
+    for (std::uint32_t at = part.first; at != kNone; at = elements_[at].next) {
+        const Element& element = elements_[at];
         if (!element.live) continue;
-        sizes[element.part] += elementSize(element.name, element.value);
-        ++starts[element.part + 1];
+        if (!key.macuaaSeen && element.name == kMacuaa) {
+            key.macuaa = element.value;
+            key.macuaaSeen = true;
+        } else if (!key.portSeen && element.name == kAdapterPort) {
+            key.port = element.value;
+            key.portSeen = true;
+        }
+        out = writeElement(out, element.name, element.value);
     }
-    for (std::uint32_t part = 0; part < parts_; ++part) {
-        starts[part + 1] += starts[part];
-        next[part] = starts[part];
-    }
-    std::vector<std::uint32_t> order(starts[parts_]);
-    for (std::uint32_t number = 0; number < elements_.size(); ++number)
-        if (elements_[number].live) order[next[elements_[number].part]++] = number;
+    return out;
+}
 
-    // Each record is written once, into a string of its final size.
-    const auto writePart = [this, &order, starts](std::size_t part, char* out) {
-        for (std::size_t at = starts[part]; at < starts[part + 1]; ++at)
-            out = writeElement(out, elements_[order[at]].name, elements_[order[at]].value);
-        return out;
-    };
-    std::string common(sizes[0], '\0');
-    writePart(0, &common[0]);
+void ReplyRecordBuilder::appendRecords(RecordSink& sink, std::size_t maxRecords, std::size_t maxBytes) {
+    if (!lookThrough_) keepLastSettings();
+    // Slots in ascending order are ports in ascending byte order, the empty port first.
+    std::sort(portSlots_.begin(), portSlots_.end());
+
+    KeyValues common;
+    common_.resize(parts_[0].size);
+    writePart(parts_[0], &common_[0], common);
 
     std::size_t count = 0;
     std::size_t bytes = 0;
-    for (const std::uint32_t part : partOfPort_) {
-        if (part == 0) continue;
-        const std::size_t size = sizes[part] + common.size();
+    for (const std::uint16_t slot : portSlots_) {
+        const Part& part = parts_[partOfPort_[slot]];
+        const std::size_t size = part.size + common_.size();
         if (count == maxRecords || size > maxBytes - bytes) break;
         ++count;
         bytes += size;
         std::string record(size, '\0');
-        char* const end = writePart(part, &record[0]);
-        std::copy(common.begin(), common.end(), end);
-        records.push_back(std::move(record));
+        KeyValues own;
+        char* const end = writePart(part, &record[0], own);
+        std::copy(common_.begin(), common_.end(), end);
+        // The port's elements come first: its own MACUAA or ADAPTERPORT is the record's first.
+        sink.take(std::move(record), own.macuaaSeen ? own.macuaa : common.macuaa,
+                  own.portSeen ? own.port : common.port);
     }
 }

@@ -42,7 +42,8 @@ void TxtServiceEntry::recordAnswers(const ServiceAnswers& found, ServiceMessage&
     std::size_t count = 0;
     for (std::size_t service = 0; service < kServiceCount; ++service) {
         const TxtAnswer& answer = found.of[service];
-        if (answer.found) answers[count++] = ServiceMessage::Answer{kServiceLabels[service], answer.offset, answer.size};
+        if (answer.found)
+            answers[count++] = ServiceMessage::Answer{kServiceLabels[service], answer.offset, answer.size};
     }
     message.setAnswers(answers, count);
 }

@@ -1,24 +1,38 @@
 #include "text/TextLines.h"
 
+TextLines::TextLines(TextLines&& other) noexcept
+    : text_(std::move(other.text_)),
+      used_(std::exchange(other.used_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      spans_(std::move(other.spans_)) {
+    other.spans_.clear();
+}
+
+TextLines& TextLines::operator=(TextLines&& other) noexcept {
+    if (this != &other) {
+        text_ = std::move(other.text_);
+        used_ = std::exchange(other.used_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        spans_ = std::move(other.spans_);
+        other.spans_.clear();
+    }
+    return *this;
+}
+
+// Only ever grows: a reader that keeps one object for reply after reply asks for each reply's
+// room.
 void TextLines::reserve(std::size_t bytes, std::size_t lines) {
-    text_.reserve(bytes);
+    if (capacity_ < bytes) grow(bytes - used_);  // used_ <= capacity_ < bytes
     spans_.reserve(lines);
 }
 
-void TextLines::append(std::string_view line) {
-    spans_.emplace_back(text_.size(), line.size());
-    text_.append(line);
-}
-
-void TextLines::append(std::initializer_list<std::string_view> parts) {
-    const std::size_t offset = text_.size();
-    for (const std::string_view part : parts) text_.append(part);
-    spans_.emplace_back(offset, text_.size() - offset);
-}
-
-void TextLines::clear() {
-    text_.clear();
-    spans_.clear();
+void TextLines::grow(std::size_t more) {
+    std::size_t capacity = capacity_ < 64 ? 64 : 2 * capacity_;
+    if (capacity < used_ + more) capacity = used_ + more;
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (used_ != 0) std::memcpy(text.get(), text_.get(), used_);
+    text_ = std::move(text);
+    capacity_ = capacity;
 }
 
 std::vector<std::string_view> TextLines::views() const {

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "discovery/FoundAdapterTable.h"
 #include "protocol/AdapterRecords.h"
+#include "protocol/RecordSink.h"
+#include "protocol/ReplyLines.h"
+#include "protocol/ReplyRecordBuilder.h"
+#include "settings/RecordKey.h"
 #include "support/StraightforwardReply.h"
 
 namespace {
@@ -151,6 +156,115 @@ TEST(AdapterRecords, SameBoundsAsTheStraightforwardBuilder) {
     straightforward::buildReplyRecords(replyLines, 0x0A010200u, 0x0A0102FFu, reference);
     EXPECT_EQ(built, reference);
     EXPECT_FALSE(built.empty());
+}
+
+// The records and the values of their keys, as a pass's builder hands them over.
+class KeyedSink : public RecordSink {
+public:
+    Texts records;
+    Texts keys;
+    void take(std::string&& record, std::string_view macuaa, std::string_view port) override {
+        records.push_back(std::move(record));
+        keys.push_back(recordKey(macuaa, port));
+    }
+};
+
+struct Built {
+    Texts records;
+    Texts keys;
+};
+
+// The lines through ReplyLines (each scanned once, refused ones left out) and the given builder.
+Built buildWith(ReplyRecordBuilder& builder, const Texts& lines) {
+    ReplyLines scanned;
+    for (const std::string& line : lines) scanned.text().append(line);
+    scanned.admit();
+    KeyedSink sink;
+    buildAdapterRecords(scanned, builder, sink);
+    return Built{sink.records, sink.keys};
+}
+
+Texts keysOf(const Texts& records) {
+    Texts keys;
+    for (const std::string& record : records) keys.push_back(makeRecordKey(record));
+    return keys;
+}
+
+// Replies of up to kLookThroughLines lines drop an earlier setting as the new one is made, longer
+// ones by a sort when the records are written: at either side of the boundary, and with keys
+// set again in a port and in the common part, the records are the straightforward builder's.
+TEST(AdapterRecords, BothWaysOfKeepingTheLastSettingGiveTheSameRecords) {
+    const std::size_t boundary = ReplyRecordBuilder::kLookThroughLines;
+    for (const std::size_t count : {boundary - 1, boundary, boundary + 1, 2 * boundary}) {
+        SCOPED_TRACE(count);
+        Texts lines;
+        for (std::size_t at = 0; lines.size() < count; ++at) {
+            const std::string key = "K" + std::to_string(at % 5);
+            const std::string port = std::string(1, static_cast<char>('1' + at % 3));
+            const std::string number = std::to_string(at);
+            lines.push_back(at % 2 == 0 ? key + " " + port + " v" + number : key + " c" + number);
+        }
+        lines.back() = "ADAPTERPORT 2 x";
+        Texts reference;
+        Texts consumed = lines;
+        straightforward::buildAdapterRecords(consumed, reference);
+        ReplyRecordBuilder builder;
+        EXPECT_EQ(buildWith(builder, lines).records, reference);
+        Texts built;
+        buildAdapterRecords(viewsOf(lines), built);
+        EXPECT_EQ(built, reference);
+    }
+}
+
+// One builder serves reply after reply: whatever came before, each reply's records are those a
+// new builder makes, and each comes with the key that the found-adapter table reads from it.
+TEST(AdapterRecords, OneBuilderForReplyAfterReply) {
+    std::vector<RecordCase> cases = recordCases();
+    RecordCase many{"many lines, the sorting way", {}, {}};
+    for (int key = 0; key < 100; ++key)
+        many.lines.push_back("K" + std::to_string(key % 40) + " " + std::to_string(key % 3) + " v");
+    cases.push_back(many);
+    ReplyRecordBuilder shared;
+    for (const bool backwards : {false, true}) {
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const RecordCase& c = cases[backwards ? cases.size() - 1 - n : n];
+            SCOPED_TRACE(c.what);
+            ReplyRecordBuilder fresh;
+            const Built expected = buildWith(fresh, c.lines);
+            const Built got = buildWith(shared, c.lines);
+            EXPECT_EQ(got.records, expected.records);
+            EXPECT_EQ(got.keys, keysOf(got.records));
+        }
+    }
+}
+
+// The key a record comes with is recordKey of its first MACUAA and first ADAPTERPORT values.
+TEST(AdapterRecords, EachRecordComesWithItsKey) {
+    struct KeyCase {
+        const char* what;
+        Texts lines;
+        Texts keys;
+    };
+    const KeyCase cases[] = {
+        {"the common MACUAA, in its MACUAA form, and each port", {"MACUAA 0020008548c3", "N 1 a", "N 2 b"},
+         {"000400a112c3__1", "000400a112c3__2"}},
+        {"a port's own MACUAA comes first in its record", {"MACUAA 0020008548c3", "MACUAA 1 own", "N 2 b"},
+         {"own__1", "000400a112c3__2"}},
+        {"no MACUAA: an empty part", {"N 1 a"}, {"__1"}},
+        {"a port line keyed ADAPTERPORT sets the port's ADAPTERPORT value", {"ADAPTERPORT 1 x", "N 2 b"},
+         {"__x", "__2"}},
+        {"a common ADAPTERPORT comes after the port's own", {"ADAPTERPORT common", "N 1 a"}, {"__1"}},
+        {"the empty port", {"MACUAA 0020008548c3", "N  a"}, {"000400a112c3__"}},
+        {"a MACUAA set twice keeps the last value", {"MACUAA 0020008548c3", "N 1 a", "MACUAA 0020008548c4"},
+         {"000400a11223__1"}},
+    };
+    ReplyRecordBuilder builder;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Built built = buildWith(builder, c.lines);
+        EXPECT_EQ(built.keys, c.keys);
+        EXPECT_EQ(keysOf(built.records), c.keys);
+    }
 }
 
 TEST(AdapterRecords, RecordsAlreadyInTheListStay) {

@@ -472,7 +472,8 @@ TEST(DnsReply, RepliesThatRepeatTheQuestions) {
         {"one question, then the answer",
          Datagram().questions(1).question(hostService).name(kHostName).rest(16, txt({"A 1"})), {"A 1"}, true},
         {"both questions, the second's domain a pointer into the first; the owners point into them",
-         bothQuestions().label("ps1").pointer(12).rest(16, txt({"A 1"})).label("ps1").pointer(41).rest(16, txt({"S=1"})),
+         bothQuestions().label("ps1").pointer(12).rest(16, txt({"A 1"})).label("ps1").pointer(41).rest(
+             16, txt({"S=1"})),
          {"A 1", "S 1"}, true},
         {"only the other service's answer after the questions",
          bothQuestions().name(kScanName).rest(16, txt({"S=1"})), {"S 1"}, true},

@@ -79,6 +79,9 @@ TEST(NcfPacket, MacTextPairs) {
         {"1g0x 5\t7-1", {0x01, 0x00, 0x05, 0x07, 0xff, 0}},         // digit then stop; 0x; blanks; sign
         {"+f- -f  ", {0x0f, 0x00, 0xf1, 0x00, 0, 0}},               // a sign and no digit; -f wraps
         {"00:04:00:a1", {0x00, 0x00, 0x04, 0x00, 0x00, 0x01}},      // separators shift the pairs
+        {"000400a1b2cz", {0x00, 0x04, 0x00, 0xa1, 0xb2, 0x0c}},     // twelve, not all digits
+        {"0004 0a1b2c3", {0x00, 0x04, 0x00, 0xa1, 0xb2, 0xc3}},     // a blank before a digit
+        {"000400a1b2c", {0x00, 0x04, 0x00, 0xa1, 0xb2, 0x0c}},      // eleven
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -357,6 +357,29 @@ TEST(ServiceRegistry, AnEntryRemovedDuringTheWalkIsNotAsked) {
     EXPECT_EQ(log, Log{"query c"});
 }
 
+// More entries than the registry copies the labels of on the stack: each still asked once, in
+// label order, one removed during the walk not at all.
+TEST(ServiceRegistry, AsksManyEntriesInLabelOrder) {
+    for (const std::size_t count : {std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{9}}) {
+        SCOPED_TRACE(count);
+        Log log;
+        ServiceRegistry registry;
+        std::list<RecordingEntry> entries;
+        UnregisteringEntry remover(registry, "label-1");
+        registry.registerEntry("label-0", &remover);
+        Log expected;
+        for (std::size_t at = count; at-- > 1;) {
+            const std::string label = "label-" + std::to_string(at);
+            entries.emplace_back(label, log);
+            registry.registerEntry(label, &entries.back());
+        }
+        for (std::size_t at = 2; at < count; ++at) expected.push_back("query label-" + std::to_string(at));
+        ServiceMessage message;
+        registry.addQuery(message);
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST(ServiceEntry, ThePlainEntryAsksNothingAndAnswersOneEmptyText) {
     ServiceEntry entry;
     ServiceMessage message;

@@ -19,7 +19,7 @@
 //   sample                    starts a thread that counts this process's threads and handles every 5 ms
 //                             (itself included) and keeps the highest counts
 //
-// Every operation ends with the line "RESULT <op> <code> <elapsed_ms>". A violation of the
+// Every operation ends with the line "RESULT <op> <code> <elapsed_ms> <elapsed_us>". A violation of the
 // buffer protocol by the plug-in is reported as "ERROR <op> <what>" before the RESULT line.
 // Exit code: 0 when every operation ran (whatever codes they returned), 2 on a usage error or
 // when the library or one of its exports cannot be loaded.
@@ -88,11 +88,17 @@ public:
         ::QueryPerformanceFrequency(&frequency_);
         ::QueryPerformanceCounter(&start_);
     }
-    long long elapsedMs() const {
+    long long elapsedMs() const { return elapsed(1000); }
+    long long elapsedMicros() const { return elapsed(1000000); }
+
+private:
+    long long elapsed(long long perSecond) const {
         LARGE_INTEGER now;
         ::QueryPerformanceCounter(&now);
-        return (now.QuadPart - start_.QuadPart) * 1000 / frequency_.QuadPart;
+        return (now.QuadPart - start_.QuadPart) * perSecond / frequency_.QuadPart;
     }
+
+public:
 
 private:
     LARGE_INTEGER frequency_{};
@@ -100,7 +106,8 @@ private:
 };
 
 void printResult(const char* op, DWORD code, const Stopwatch& watch) {
-    std::printf("RESULT %s %lu %lld\n", op, static_cast<unsigned long>(code), watch.elapsedMs());
+    const long long micros = watch.elapsedMicros();
+    std::printf("RESULT %s %lu %lld %lld\n", op, static_cast<unsigned long>(code), micros / 1000, micros);
     std::fflush(stdout);
 }
 
