@@ -49,13 +49,15 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
         auto keep = [this](std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
-            // Judged here, on the receiving thread, by the walk that decoding takes later, so
-            // that a flood of datagrams that can give no line takes no room from the replies.
-            if (!holdsServiceAnswer(datagram->data(), datagram->remaining())) {
+            // Judged here, on the receiving thread, by the search that decoding would take, so
+            // that a flood of datagrams that can give no line takes no room from the replies;
+            // what it found is kept with the datagram, which is then walked once.
+            ServiceAnswers answers;
+            if (!findServiceAnswers(datagram->data(), datagram->remaining(), answers)) {
                 ++junk_;
                 return;
             }
-            queue_.push(sender, std::move(datagram));
+            queue_.push(sender, answers, std::move(datagram));
         };
         if (groupReceiver_ != nullptr) {
             channel_.open(keep, *groupReceiver_);
@@ -85,7 +87,7 @@ void DiscoveryAgent::joinGroup(ChannelReceiver& receiver, ReplyBudget* budget) {
 void DiscoveryAgent::collectReplies() {
     for (ReplyQueue::Reply reply = queue_.pop(); reply.datagram; reply = queue_.pop()) {
         NcfDiscoveryResponseVisitor response(reply.datagram.get(), subnet_.address(), target_.address(), reply.sender,
-                                             &adapters_);
+                                             &adapters_, &reply.answers);
         response.setPrevious(this);
         if (Component* above = getLink(0)) above->accept(response);
     }

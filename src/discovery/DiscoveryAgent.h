@@ -27,8 +27,9 @@ class ReplyBudget;
 // response.
 //
 // A datagram is judged as it arrives: one that holds no TXT answer for either service could
-// give no record and takes no room (holdsServiceAnswer). What one pass keeps is bounded and
-// shared fairly among the senders (ReplyQueue): the datagrams beyond the bound are dropped
+// give no record and takes no room (findServiceAnswers; where the answers lie is kept with the
+// datagram, so that its reading walks it no more). What one pass keeps is bounded and shared
+// fairly among the senders (ReplyQueue): the datagrams beyond the bound are dropped
 // while receiving goes on. One sending address adds at most SenderAdapterLimit's number of
 // adapters to the pass; the records of the others are not stored. All of it is counted
 // (passCounts).

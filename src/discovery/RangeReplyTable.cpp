@@ -46,7 +46,8 @@ std::unique_ptr<ReplyQueue> RangeReplyTable::close(std::uint32_t host) noexcept 
     return replies;
 }
 
-void RangeReplyTable::deliver(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) noexcept {
+void RangeReplyTable::deliver(std::uint32_t sender, const ServiceAnswers& answers,
+                              std::unique_ptr<ByteBuffer> datagram) noexcept {
     const std::lock_guard<std::mutex> guard(lock_);
     Pass* pass = find(sender);
     if (pass == nullptr) {
@@ -58,7 +59,7 @@ void RangeReplyTable::deliver(std::uint32_t sender, std::unique_ptr<ByteBuffer> 
             pass->replies = std::make_unique<ReplyQueue>(limits_);
             pass->replies->shareBudget(budget_);
         }
-        if (!pass->replies->push(sender, std::move(datagram))) ++dropped_;
+        if (!pass->replies->push(sender, answers, std::move(datagram))) ++dropped_;
     } catch (...) {
         ++dropped_;  // std::bad_alloc: this datagram is lost, the socket goes on for the others
     }

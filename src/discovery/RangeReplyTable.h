@@ -39,7 +39,7 @@ public:
     // On the receiving thread: the datagram of `sender` (host order) is kept by the open pass
     // of that host, within its bounds, or dropped and counted. Never raises (a queue that cannot
     // be made drops the datagram).
-    void deliver(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) noexcept;
+    void deliver(std::uint32_t sender, const ServiceAnswers& answers, std::unique_ptr<ByteBuffer> datagram) noexcept;
 
     std::size_t openCount() const;
     // Datagrams from an address that no open pass asked.

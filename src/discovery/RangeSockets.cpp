@@ -35,11 +35,12 @@ bool RangeSockets::ready() {
                 [this](std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
                     // Judged on the receiving thread, as a chain's agent judges its own: a datagram
                     // that can give no line takes no room in any pass.
-                    if (!holdsServiceAnswer(datagram->data(), datagram->remaining())) {
+                    ServiceAnswers answers;
+                    if (!findServiceAnswers(datagram->data(), datagram->remaining(), answers)) {
                         ++junk_;
                         return;
                     }
-                    table_.deliver(sender, std::move(datagram));
+                    table_.deliver(sender, answers, std::move(datagram));
                 },
                 receiver_);
         } catch (const Exception&) {
@@ -71,7 +72,8 @@ void RangeSockets::finish(std::uint32_t host, std::uint32_t mask) {
     // A pass's own limit of adapters per sending address, as a chain's agent keeps one.
     SenderAdapterLimit adapters;
     for (ReplyQueue::Reply reply = replies->pop(); reply.datagram; reply = replies->pop()) {
-        NcfDiscoveryResponseVisitor response(reply.datagram.get(), host & mask, host, reply.sender, &adapters);
+        NcfDiscoveryResponseVisitor response(reply.datagram.get(), host & mask, host, reply.sender, &adapters,
+                                             &reply.answers);
         // Arriving from below, as from an agent: the component sends it on to the owner.
         response.setPrevious(&decoder_);
         decoder_.accept(response);

@@ -20,7 +20,7 @@ bool ReplyQueue::fits(std::size_t size, std::size_t charge) {
     return budget_ == nullptr || budget_->take(charged_, charge);
 }
 
-bool ReplyQueue::push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
+bool ReplyQueue::push(std::uint32_t sender, const ServiceAnswers& answers, std::unique_ptr<ByteBuffer> datagram) {
     if (!datagram) return false;
     const std::size_t size = datagram->remaining();
     const std::size_t charge = ReplyBudget::chargeOf(size);
@@ -51,7 +51,7 @@ bool ReplyQueue::push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram
 
     const std::uint64_t arrival = nextArrival_++;
     try {
-        kept_.emplace(arrival, Kept{sender, charge, std::move(datagram)});
+        kept_.emplace(arrival, Kept{sender, answers, charge, std::move(datagram)});
     } catch (...) {
         if (budget_ != nullptr) budget_->give(charged_, charge);  // it was taken by fits
         throw;
@@ -97,6 +97,7 @@ ReplyQueue::Reply ReplyQueue::pop() {
     Reply oldest;
     if (kept_.empty()) return oldest;
     oldest.sender = kept_.begin()->second.sender;
+    oldest.answers = kept_.begin()->second.answers;
     oldest.datagram = remove(kept_.begin());
     return oldest;
 }

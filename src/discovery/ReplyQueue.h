@@ -10,6 +10,8 @@
 
 #include "discovery/ReplyBudget.h"
 
+#include "protocol/DnsReply.h"
+
 class ByteBuffer;
 
 // The datagrams that one pass keeps, in order of arrival, within a bound of count and bytes,
@@ -51,9 +53,11 @@ public:
     // few MiB per pass when every datagram is the largest one that a receive takes.
     static constexpr Limits kPassLimits{8192, 4u << 20};
 
-    // A kept datagram and its sender's IPv4 address (host order).
+    // A kept datagram, its sender's IPv4 address (host order) and where its services' answers
+    // lie, as the search on arrival found them: the reading then walks the datagram no more.
     struct Reply {
         std::uint32_t sender = 0;
+        ServiceAnswers answers;
         std::unique_ptr<ByteBuffer> datagram;
     };
 
@@ -70,7 +74,7 @@ public:
     void shareBudget(ReplyBudget* budget) { budget_ = budget; }
     // Keeps the sender's datagram as described above, displacing the largest holder's newest
     // datagrams where the sender has not had its share; false when it was dropped.
-    bool push(std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram);
+    bool push(std::uint32_t sender, const ServiceAnswers& answers, std::unique_ptr<ByteBuffer> datagram);
     // The oldest kept datagram with its sender, taken out of the queue; a null datagram when the
     // queue is empty. Its charge goes back to the shared budget, for the passes still open.
     Reply pop();
@@ -88,6 +92,7 @@ public:
 private:
     struct Kept {
         std::uint32_t sender;
+        ServiceAnswers answers;
         std::size_t charge;
         std::unique_ptr<ByteBuffer> datagram;
     };

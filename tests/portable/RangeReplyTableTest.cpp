@@ -49,7 +49,7 @@ TEST(RangeReplyTable, EachDatagramGoesToTheOpenPassOfItsSender) {
         std::map<std::uint32_t, std::vector<std::uint32_t>> kept;
         for (const Step& step : c.steps) {
             if (step.what == 'o') table.open(step.host);
-            if (step.what == 'd') table.deliver(step.host, std::make_unique<ByteBuffer>(step.size, 1));
+            if (step.what == 'd') table.deliver(step.host, ServiceAnswers{}, std::make_unique<ByteBuffer>(step.size, 1));
             if (step.what == 'c') {
                 std::vector<std::uint32_t>& sizes = kept[step.host];
                 std::unique_ptr<ReplyQueue> replies = table.close(step.host);
@@ -82,7 +82,7 @@ TEST(RangeReplyTable, APassKeepsWithinItsBoundsAndTheWindowsBudget) {
         ReplyBudget budget(c.budgetBytes, 1);
         RangeReplyTable table(&budget, c.limits);
         table.open(7);
-        for (int datagram = 0; datagram < 10; ++datagram) table.deliver(7, std::make_unique<ByteBuffer>(100u, 1));
+        for (int datagram = 0; datagram < 10; ++datagram) table.deliver(7, ServiceAnswers{}, std::make_unique<ByteBuffer>(100u, 1));
         EXPECT_EQ(table.dropped(), 10 - c.kept);
         std::unique_ptr<ReplyQueue> replies = table.close(7);
         ASSERT_NE(replies, nullptr);
@@ -98,9 +98,9 @@ TEST(RangeReplyTable, SixtyFiveThousandOpenPassesFindTheirHosts) {
     constexpr std::uint32_t kPasses = 65536;
     for (std::uint32_t at = 0; at < kPasses; ++at) table.open(kFirst + at);
     EXPECT_EQ(table.openCount(), kPasses);
-    for (std::uint32_t at = 0; at < kPasses; at += 97) table.deliver(kFirst + at, std::make_unique<ByteBuffer>(4u, 1));
-    table.deliver(kFirst + kPasses, std::make_unique<ByteBuffer>(4u, 1));
-    table.deliver(kFirst - 1, std::make_unique<ByteBuffer>(4u, 1));
+    for (std::uint32_t at = 0; at < kPasses; at += 97) table.deliver(kFirst + at, ServiceAnswers{}, std::make_unique<ByteBuffer>(4u, 1));
+    table.deliver(kFirst + kPasses, ServiceAnswers{}, std::make_unique<ByteBuffer>(4u, 1));
+    table.deliver(kFirst - 1, ServiceAnswers{}, std::make_unique<ByteBuffer>(4u, 1));
     EXPECT_EQ(table.strays(), 2u);
     std::uint32_t answered = 0;
     for (std::uint32_t at = 0; at < kPasses; ++at) {

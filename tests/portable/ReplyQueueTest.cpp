@@ -38,7 +38,7 @@ TEST(ReplyQueue, KeepsWhatFitsInOrderAndCountsTheRest) {
         ReplyQueue queue(c.limits);
         std::size_t accepted = 0;
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
-            if (queue.push(kSender, datagramOf(c.sizes[i], static_cast<std::uint8_t>(i)))) ++accepted;
+            if (queue.push(kSender, ServiceAnswers{}, datagramOf(c.sizes[i], static_cast<std::uint8_t>(i)))) ++accepted;
         }
         EXPECT_EQ(accepted, c.kept.size());
         EXPECT_EQ(queue.size(), c.kept.size());
@@ -64,13 +64,13 @@ TEST(ReplyQueue, PassLimitsHoldThousandsOfRealReplies) {
     // the one that stops more.
     ReplyQueue queue;
     std::size_t kept = 0;
-    for (int i = 0; i < 8192; ++i) kept += queue.push(kSender, datagramOf(400, 1)) ? 1 : 0;
+    for (int i = 0; i < 8192; ++i) kept += queue.push(kSender, ServiceAnswers{}, datagramOf(400, 1)) ? 1 : 0;
     EXPECT_EQ(kept, 8192u);
-    EXPECT_FALSE(queue.push(kSender, datagramOf(400, 1)));
+    EXPECT_FALSE(queue.push(kSender, ServiceAnswers{}, datagramOf(400, 1)));
     // The largest datagram a receive takes: the bytes bound comes first.
     ReplyQueue large;
     std::size_t largeKept = 0;
-    for (int i = 0; i < 1000; ++i) largeKept += large.push(kSender, datagramOf(8192, 1)) ? 1 : 0;
+    for (int i = 0; i < 1000; ++i) largeKept += large.push(kSender, ServiceAnswers{}, datagramOf(8192, 1)) ? 1 : 0;
     EXPECT_EQ(largeKept, (4u << 20) / 8192);
 }
 
@@ -128,7 +128,7 @@ TEST(ReplyQueue, RoomThatRunsShortIsSharedAmongSenders) {
         SCOPED_TRACE(c.why);
         ReplyQueue queue(c.limits);
         for (std::size_t i = 0; i < c.pushes.size(); ++i) {
-            queue.push(c.pushes[i].sender, datagramOf(c.pushes[i].size, static_cast<std::uint8_t>(i)));
+            queue.push(c.pushes[i].sender, ServiceAnswers{}, datagramOf(c.pushes[i].size, static_cast<std::uint8_t>(i)));
         }
         EXPECT_EQ(queue.dropped(), c.dropped);
         EXPECT_EQ(queue.displaced(), c.displaced);
@@ -163,12 +163,12 @@ TEST(ReplyQueue, ANewcomerAlwaysGetsInBesideAFlood) {
         std::mt19937 random(7);
         std::uniform_int_distribution<std::uint32_t> size(c.smallest, c.largest);
         for (std::size_t i = 0; i < c.floodDatagrams; ++i) {
-            queue.push(kA + static_cast<std::uint32_t>(i % c.floodSenders), datagramOf(size(random), 0xF0));
+            queue.push(kA + static_cast<std::uint32_t>(i % c.floodSenders), ServiceAnswers{}, datagramOf(size(random), 0xF0));
         }
         EXPECT_GT(queue.dropped() + queue.displaced(), 0u);  // the flood did fill the room
         // Twenty adapters, each one reply of a few hundred bytes from its own address.
         for (std::uint32_t adapter = 0; adapter < 20; ++adapter) {
-            EXPECT_TRUE(queue.push(0xC0A80000 + adapter, datagramOf(400, 0x0A)));
+            EXPECT_TRUE(queue.push(0xC0A80000 + adapter, ServiceAnswers{}, datagramOf(400, 0x0A)));
         }
         EXPECT_LE(queue.size(), ReplyQueue::kPassLimits.datagrams);
         EXPECT_LE(queue.bytes(), ReplyQueue::kPassLimits.bytes);
@@ -188,13 +188,13 @@ TEST(ReplyQueue, ADisplacedDatagramGivesItsShareOfTheBudgetBack) {
     ReplyQueue queue;
     queue.shareBudget(&budget);
     std::size_t kept = 0;
-    for (int i = 0; i < 8; ++i) kept += queue.push(kA, datagramOf(72, 1)) ? 1 : 0;
+    for (int i = 0; i < 8; ++i) kept += queue.push(kA, ServiceAnswers{}, datagramOf(72, 1)) ? 1 : 0;
     // 2 within the share, 4.5 of the common half: the eighth does not fit.
     EXPECT_EQ(kept, 7u);
     EXPECT_EQ(budget.sharedInUse(), 900u);
     // A newcomer: one of A's beyond the share goes back to the common half, then the newcomer
     // takes it.
-    EXPECT_TRUE(queue.push(kB, datagramOf(72, 2)));
+    EXPECT_TRUE(queue.push(kB, ServiceAnswers{}, datagramOf(72, 2)));
     EXPECT_EQ(queue.displaced(), 1u);
     EXPECT_EQ(queue.size(), 7u);
     EXPECT_EQ(budget.sharedInUse(), 900u);
@@ -202,9 +202,36 @@ TEST(ReplyQueue, ADisplacedDatagramGivesItsShareOfTheBudgetBack) {
     ReplyQueue other;
     other.shareBudget(&budget);
     std::size_t otherKept = 0;
-    for (int i = 0; i < 8; ++i) otherKept += other.push(kC, datagramOf(72, 3)) ? 1 : 0;
+    for (int i = 0; i < 8; ++i) otherKept += other.push(kC, ServiceAnswers{}, datagramOf(72, 3)) ? 1 : 0;
     EXPECT_EQ(otherKept, 3u);  // 500 of its share, then 100 of the common half's last 100
     EXPECT_EQ(budget.sharedInUse(), 1000u);
+}
+
+TEST(ReplyQueue, EachDatagramLeavesWithTheAnswersFoundOnItsArrival) {
+    // The search made on arrival travels with its datagram, also past displacements, so that
+    // the reading never takes another datagram's answers. Each datagram is filled with its
+    // number, its answers lie at that offset.
+    auto answersAt = [](std::uint32_t offset) {
+        ServiceAnswers answers;
+        answers.of[0] = TxtAnswer{true, offset, 1};
+        answers.of[1] = TxtAnswer{offset % 2 == 0, offset + 1, 2};
+        return answers;
+    };
+    ReplyQueue queue(ReplyQueue::Limits{3, 1000});
+    for (std::uint8_t i = 1; i <= 3; ++i) ASSERT_TRUE(queue.push(kA, answersAt(i), datagramOf(10, i)));
+    ASSERT_TRUE(queue.push(kB, answersAt(4), datagramOf(10, 4)));  // displaces A's newest, number 3
+    ASSERT_EQ(queue.displaced(), 1u);
+    std::vector<std::uint32_t> numbers;
+    for (ReplyQueue::Reply reply = queue.pop(); reply.datagram; reply = queue.pop()) {
+        const std::uint32_t number = reply.datagram->data()[0];
+        numbers.push_back(number);
+        EXPECT_EQ(reply.sender, number == 4 ? kB : kA);
+        EXPECT_TRUE(reply.answers.of[0].found);
+        EXPECT_EQ(reply.answers.of[0].offset, number);
+        EXPECT_EQ(reply.answers.of[1].found, number % 2 == 0);
+        EXPECT_EQ(reply.answers.of[1].offset, number + 1);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 4}));
 }
 
 }  // namespace
