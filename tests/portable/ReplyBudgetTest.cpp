@@ -15,7 +15,7 @@ namespace {
 std::size_t flood(ReplyQueue& queue, std::size_t count, std::uint32_t size) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (queue.push(0x0A000001, std::make_unique<ByteBuffer>(size, 0x41))) ++kept;
+        if (queue.push(0x0A000001, ServiceAnswers{}, std::make_unique<ByteBuffer>(size, 0x41))) ++kept;
     }
     return kept;
 }
