@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/AgentTarget.h"
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
 #include "discovery/ChannelReceiver.h"
@@ -37,6 +38,13 @@ LazySingleton<DiscoveryEngine> theEngine;
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
 
+// A pass of the subnet table (a local or RemoteSubnets entry, or a pass of its own), as the
+// report names it: where its text sends, with its mask.
+GroupPass tablePass(std::string subnetText) {
+    const AgentTarget target = readAgentTarget(subnetText);
+    return GroupPass{std::move(subnetText), SearchTarget{target.address, target.netmask, false, 0}};
+}
+
 }  // namespace
 
 DiscoveryEngine::DiscoveryEngine() : unicast_(false) {}
@@ -57,10 +65,15 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     found_.clear();
     subnets_.clear();
     // A refused text changes nothing else, not even the time-out of later runs.
-    if (switches.sweepRefused) return ERROR_INVALID_PARAMETER;
+    if (switches.sweepRefused) {
+        report_.start(discoveryTimeout());
+        report_.refuse(ERROR_INVALID_PARAMETER);
+        return ERROR_INVALID_PARAMETER;
+    }
 
     unicast_ = switches.unicast;
     if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
+    report_.start(discoveryTimeout());
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
@@ -73,7 +86,7 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
         // groups of PARALLEL as without a sweep.
         const PassSending sweeping{switches.queries, switches.rate != 0 ? switches.rate : kSweepRate};
         SearchTargets stream(subnets_, switches.sweep);
-        std::vector<std::string> group;
+        std::vector<GroupPass> group;
         bool groupOfRange = false;
         SearchTarget target;
         for (bool more = stream.next(target);; more = stream.next(target)) {
@@ -84,66 +97,88 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
             }
             if (!more) return 0;
             groupOfRange = target.fromRange;
-            group.push_back(target.fromRange ? makeSubnetText(target.address, target.mask, kDiscoveryPort)
-                                             : subnets_.textOf(target.address));
+            group.push_back(GroupPass{target.fromRange ? makeSubnetText(target.address, target.mask, kDiscoveryPort)
+                                                       : subnets_.textOf(target.address),
+                                      target});
         }
     }
     const std::vector<std::uint32_t> targets = subnets_.targets();
     if (switches.parallel < 2) {
-        for (const std::uint32_t target : targets) runGroup({subnets_.textOf(target)}, sending, false, clock);
+        for (const std::uint32_t target : targets) runGroup({tablePass(subnets_.textOf(target))}, sending, false, clock);
         return 0;
     }
     for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
         const std::size_t end = std::min(targets.size(), first + switches.parallel);
-        std::vector<std::string> group;
-        for (std::size_t at = first; at < end; ++at) group.push_back(subnets_.textOf(targets[at]));
+        std::vector<GroupPass> group;
+        for (std::size_t at = first; at < end; ++at) group.push_back(tablePass(subnets_.textOf(targets[at])));
         runGroup(group, sending, true, clock);
     }
     return 0;
 }
 
-void DiscoveryEngine::runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending,
-                               bool sharedBudget, MonotonicClock& clock) {
+void DiscoveryEngine::runGroup(const std::vector<GroupPass>& passes, const PassSending& sending, bool sharedBudget,
+                               MonotonicClock& clock) {
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
-    if (registry == nullptr) return;
+    if (registry == nullptr) {
+        for (const GroupPass& pass : passes) report_.passNotOpened(pass.target);
+        return;
+    }
     // Declared before the chains, so that it outlives their sockets; every chain's close halts
     // it before its socket goes.
     ChannelReceiver receiver;
     std::unique_ptr<ReplyBudget> budget;
-    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, subnetTexts.size());
-    // In the order of the texts (ascending targets), and each destroyed with its pass.
+    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, passes.size());
+    // In the order of the texts (ascending targets), and each destroyed with its pass; `targets`
+    // holds the target of each.
     std::vector<std::unique_ptr<PassChain>> chains;
-    chains.reserve(subnetTexts.size());
-    for (const std::string& subnetText : subnetTexts) {
-        OwnedChain top = registry->build(this, "discovery", subnetText);
-        if (!top) continue;
+    std::vector<SearchTarget> targets;
+    chains.reserve(passes.size());
+    targets.reserve(passes.size());
+    for (const GroupPass& pass : passes) {
+        OwnedChain top = registry->build(this, "discovery", pass.subnetText);
+        if (!top) {
+            report_.passNotOpened(pass.target);
+            continue;
+        }
         auto chain = std::make_unique<PassChain>(std::move(top));
         GroupJoinVisitor join(receiver, budget.get());
         chain->send(join, *this);
         // A chain that cannot open (sockets used up) ends that subnet's pass alone; running out
         // of memory ends the run.
-        if (chain->open()) chains.push_back(std::move(chain));
+        if (!chain->open()) {
+            report_.passNotOpened(pass.target);
+            continue;
+        }
+        chains.push_back(std::move(chain));
+        targets.push_back(pass.target);
     }
     if (chains.empty()) return;
     try {
         receiver.start();
     } catch (const Exception&) {
-        return;  // no thread to receive with: the group's subnets stay unsearched
+        // No thread to receive with: the group's subnets stay unsearched.
+        for (const SearchTarget& target : targets) report_.passNotOpened(target);
+        return;
     }
 
-    sendQueries(chains, sending, clock);
+    sendQueries(chains, targets, sending, clock);
     receiver.halt();
     for (const auto& chain : chains) chain->close();  // datagrams arriving from here on are lost
 
     // Stored in the order of a sequential run, so that the same replies keep the same records.
-    for (auto& chain : chains) {
+    for (std::size_t at = 0; at < chains.size(); ++at) {
         ReplyCollectionVisitor collection;
-        chain->send(collection, *this);
-        chain.reset();
+        const std::size_t stored = found_.size();
+        chains[at]->send(collection, *this);
+        chains[at].reset();
+        PassTally tally = collection.tally();
+        tally.records = found_.size() - stored;
+        report_.passEnded(targets[at], tally);
     }
 }
 
-void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending,
+void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains,
+                                  const std::vector<SearchTarget>& targets, const PassSending& sending,
                                   MonotonicClock& clock) {
     const std::uint32_t timeout = discoveryTimeout();
     const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
@@ -160,6 +195,7 @@ void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>&
         if (firstsLeft == 0 && clock.nowMicros() >= lastFirst + std::uint64_t{timeout} * 1000) break;
         DiscoveryRequestVisitor request;
         chains[query.pass]->send(request, *this);
+        report_.querySent(targets[query.pass], request.getResult());
         if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.nowMicros();
     }
     // The last first query's whole time-out, so every one's.
@@ -168,11 +204,12 @@ void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>&
 
 void DiscoveryEngine::runPass(const std::string& subnetText) {
     SystemClock clock(TimerLibrary::clockCalls());
-    runGroup({subnetText}, PassSending{}, false, clock);
+    runGroup({tablePass(subnetText)}, PassSending{}, false, clock);
 }
 
 bool DiscoveryEngine::findAdapter(std::string& record) {
     found_.clear();
+    report_.start(discoveryTimeout());
     std::string broadcast;
     std::string netmask;
     std::string mac;

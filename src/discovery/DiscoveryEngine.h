@@ -9,11 +9,20 @@
 
 #include "discovery/FoundAdapterTable.h"
 #include "discovery/QueryPlan.h"
+#include "discovery/SearchReport.h"
+#include "discovery/SearchTargets.h"
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
 
 class MonotonicClock;
 class PassChain;
+
+// One pass of a group: the subnet text its chain is built from, and the target that the
+// search's report names it by.
+struct GroupPass {
+    std::string subnetText;
+    SearchTarget target;
+};
 
 // The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
 // another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a
@@ -29,7 +38,8 @@ public:
     // One run with the caller's parameter text; 0 whatever was found. 87 when its SWEEP is
     // malformed or holds more than a /8: the records are emptied and nothing is searched.
     std::uint32_t discover(const std::string& parameters);
-    // One pass over the target of the subnet text, with one query.
+    // One pass over the target of the subnet text, with one query; reported as a target of the
+    // subnet table.
     void runPass(const std::string& subnetText);
     // The passes of a group at once: every chain built, joined to the group's receiver and
     // opened, then the receiver started and the queries sent in the order of the texts (with
@@ -38,10 +48,12 @@ public:
     // chain that cannot be built or opened leaves its subnet unsearched and the others go on.
     // With a shared budget, what the group's passes keep together is bounded by one budget. The
     // queries leave by the clock, paced at the rate through a SendPacer.
-    void runGroup(const std::vector<std::string>& subnetTexts, const PassSending& sending, bool sharedBudget,
+    // Every pass, its queries and what it kept go into the search's report.
+    void runGroup(const std::vector<GroupPass>& passes, const PassSending& sending, bool sharedBudget,
                   MonotonicClock& clock);
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
+    // Like a discover, it empties the records and starts a new report.
     bool findAdapter(std::string& record);
     // The stored records that match the filter, in key order; always 0.
     std::uint32_t enumerate(std::list<std::string>& records, const std::string& filter) const;
@@ -64,6 +76,9 @@ public:
     static void setDiscoveryTimeout(std::uint32_t milliseconds);
 
     const SubnetTable& subnets() const { return subnets_; }
+    // The report of the last search (discover or findAdapter): of the search whose records
+    // enumerate hands out.
+    const SearchReport& report() const { return report_; }
 
     // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
     static DiscoveryEngine* getInstance();
@@ -74,10 +89,11 @@ protected:
     virtual void readLocalSubnets(SubnetTable& into);
 
 private:
-    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const PassSending& sending,
-                     MonotonicClock& clock);
+    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const std::vector<SearchTarget>& targets,
+                     const PassSending& sending, MonotonicClock& clock);
 
     FoundAdapterTable found_;
+    SearchReport report_;
     bool unicast_;
     SubnetTable subnets_;
 };

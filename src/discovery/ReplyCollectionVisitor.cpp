@@ -3,5 +3,9 @@
 #include "discovery/DiscoveryAgent.h"
 
 void ReplyCollectionVisitor::visitDiscoveryAgent(Component* component, Component*) {
-    static_cast<DiscoveryAgent*>(component)->collectReplies();
+    DiscoveryAgent* agent = static_cast<DiscoveryAgent*>(component);
+    tally_.replies = agent->queuedReplies();
+    agent->collectReplies();
+    // The pass's bounds: its queue's count and bytes, and the group's shared budget.
+    tally_.overBounds = agent->droppedReplies();
 }

@@ -182,7 +182,16 @@ std::vector<std::string> SearchReport::texts() const {
     append(search, "ENTRIES", number(entries_.size() + (hasRest_ ? 1 : 0)));
     texts.reserve(entries_.size() + 2);
     texts.push_back(std::move(search));
-    for (const Entry& entry : entries_) texts.push_back(textOf(entry));
+    // The passes of a group are seen out of order (one that cannot open before the queries of
+    // those before it): the entries go in ascending order of their first address, as a run
+    // searches them.
+    std::vector<const Entry*> ordered;
+    ordered.reserve(entries_.size());
+    for (const Entry& entry : entries_) ordered.push_back(&entry);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Entry* a, const Entry* b) {
+        return (a->kind == Kind::Range ? a->first : a->target) < (b->kind == Kind::Range ? b->first : b->target);
+    });
+    for (const Entry* entry : ordered) texts.push_back(textOf(*entry));
     if (hasRest_) texts.push_back(textOf(rest_));
     return texts;
 }

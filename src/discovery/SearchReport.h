@@ -27,7 +27,8 @@ struct PassTally {
 // follows neither the hosts of a sweep nor its queries: at most kMostEntries entries, after which
 // every further pass is summed into one last entry, and at most kMostCodes codes an entry.
 //
-// Written as tagged text, one text per entry after one for the whole search (texts()):
+// Written as tagged text, one text per entry after one for the whole search (texts()), the
+// entries in ascending order of their first address, the rest entry last:
 //   KIND          search (the first text), subnet (a query to a subnet's broadcast address), host
 //                 (to one address), range (the hosts of one SWEEP entry) or rest (every pass
 //                 after the first kMostEntries entries)

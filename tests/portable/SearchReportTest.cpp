@@ -162,6 +162,26 @@ TEST(SearchReport, SumsTheHostsOfARangeIntoOneEntry) {
                               {"REPLIES", "2"}, {"RECORDS", "4"}});
 }
 
+TEST(SearchReport, ListsTheEntriesInAscendingOrderOfTheirFirstAddress) {
+    // As a group goes: its chains are built in target order, and one that cannot open is told
+    // before the queries of the others are sent.
+    SearchReport report;
+    report.start(1000);
+    const SearchTarget first = tableTarget(address(10, 1, 0, 9), prefix(32));
+    const SearchTarget range = rangeHost(address(10, 1, 0, 20), prefix(24), 1);
+    const SearchTarget last = tableTarget(address(10, 1, 0, 30), prefix(32));
+    report.passNotOpened(last);
+    report.querySent(range, 0);
+    report.querySent(first, 0);
+    report.passEnded(range, PassTally());
+    report.passEnded(first, PassTally());
+    const std::vector<std::string> texts = report.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    expectElements(texts[1], {{"TARGET", "10.1.0.9"}});
+    expectElements(texts[2], {{"FIRST", "10.1.0.20"}});
+    expectElements(texts[3], {{"TARGET", "10.1.0.30"}, {"UNOPENED", "1"}});
+}
+
 TEST(SearchReport, SumsThePassesBeyondItsEntriesIntoALastOne) {
     SearchReport report;
     report.start(1000);
