@@ -5,10 +5,12 @@ set(CVNT_CLI_PORTABLE_SOURCES
   Commands.cpp
   ConsoleText.cpp
   Errors.cpp
+  FilterTags.cpp
   Options.cpp
   Output.cpp
   RecordFields.cpp
   RecordTable.cpp
+  SearchReportText.cpp
   TableWriter.cpp
   ValueText.cpp
   WallTime.cpp

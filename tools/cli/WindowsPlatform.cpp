@@ -103,7 +103,8 @@ std::string versionResourceOf(HMODULE module) {
 
 // The plug-in DLL loaded with LoadLibraryExW, its seven exports bound by name with
 // GetProcAddress. The constructor throws CallFailure naming the call that failed, so an
-// object that exists has every export.
+// object that exists has every export of the service; the report's export is bound where the
+// plug-in has it (an older one has not).
 class PluginLibrary : public PluginApi {
 public:
     explicit PluginLibrary(const std::string& path)
@@ -114,7 +115,8 @@ public:
           enumerate_(bind<EnumerateFn>("Enumerate")),
           configure_(bind<ConfigureFn>("Configure")),
           resolveHostName_(bind<ResolveFn>("ResolveHostName")),
-          registerRemoteSubnets_(bind<TextFn>("RegisterRemoteSubnets")) {}
+          registerRemoteSubnets_(bind<TextFn>("RegisterRemoteSubnets")),
+          reportLastSearch_(getProcAddressAs<ReportFn>(module_.get(), "ReportLastSearch")) {}
 
     std::uint32_t initialize() override { return initialize_(); }
     std::uint32_t uninitialize() override { return uninitialize_(); }
@@ -131,6 +133,10 @@ public:
         return resolveHostName_(hostName, buffer, bufferSize, neededSize);
     }
     std::uint32_t registerRemoteSubnets(const char* parameters) override { return registerRemoteSubnets_(parameters); }
+    std::uint32_t reportLastSearch(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize) override {
+        return reportLastSearch_ != nullptr ? reportLastSearch_(buffer, bufferSize, neededSize)
+                                            : std::uint32_t{ERROR_PROC_NOT_FOUND};
+    }
     std::string versionResource() override { return versionResourceOf(module_.get()); }
     // The plug-in's own rules on its own module: the brand of its file name selects the company
     // key, below which the shared area holds the key of the search. The paths end in a
@@ -147,6 +153,7 @@ private:
     using EnumerateFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*, const char*);
     using ConfigureFn = std::uint32_t(WINAPI*)(const char*, const char*);
     using ResolveFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
+    using ReportFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*);
 
     template <typename Fn>
     Fn bind(const char* name) const {
@@ -166,6 +173,7 @@ private:
     ConfigureFn configure_;
     ResolveFn resolveHostName_;
     TextFn registerRemoteSubnets_;
+    ReportFn reportLastSearch_;  // null when the plug-in has no report
 };
 
 // --- standard error, shared by three threads ---
