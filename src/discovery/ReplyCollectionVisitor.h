@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/SearchReport.h"
+#include "discovery/PassTally.h"
 #include "framework/PluginVisitor.h"
 
 // Travels down a closed pass chain to its agent and has it send every queued reply up; on the
