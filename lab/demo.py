@@ -30,15 +30,6 @@ MOVED_MAC = "0004001a2b3c"
 NEW_ADDRESS = "10.231.1.62"
 
 
-def demo_fleet():
-    """Six adapters of the standard fleet: two on subnet A (one with two ports), two on B,
-    two behind the router."""
-    config = fleet.standard()
-    config["a"]["adapters"] = config["a"]["adapters"][:2]
-    config["r"]["adapters"] = config["r"]["adapters"][:2]
-    return config
-
-
 def subnet(config):
     first = config["adapters"][0]
     return ipaddress.IPv4Network(f"{first['ip']}/{first['mask']}", strict=False)
@@ -46,7 +37,7 @@ def subnet(config):
 
 def intro():
     """What the lab is, in the figures of the fleet loaded into it."""
-    config = demo_fleet()
+    config = fleet.demo()
     adapters = [a for name in ("a", "b", "r") for a in config[name]["adapters"]]
     ports = sum(len(a["ports"]) for a in adapters)
     words = {2: "two", 3: "three", 4: "four"}
@@ -76,7 +67,7 @@ def cvnt(lab, cli, *args, timeout=120):
 def inside(cli):
     lab = labkit.Lab()
     for name, emulator in lab.emulators.items():
-        emulator.load(demo_fleet()[name])
+        emulator.load(fleet.demo()[name])
     step("1. Every adapter port of the two local subnets and of the routed one (named by --remote), "
          "one row each:")
     status = cvnt(lab, cli, "discover", "--timeout", "1500", "--remote", REMOTE)
@@ -89,7 +80,10 @@ def inside(cli):
     if status != 0:
         return status
     step(f"3. A new search finds it at {NEW_ADDRESS}:")
-    return cvnt(lab, cli, "list", "--timeout", "1500", "--remote", REMOTE, "MACUAA=" + MOVED_MAC)
+    status = cvnt(lab, cli, "list", "--timeout", "1500", "--remote", REMOTE, "MACUAA=" + MOVED_MAC)
+    if status == 0:
+        step("To try cvnt by hand in a lab of these adapters that stays up: lab/lab.sh up --fleet demo")
+    return status
 
 
 def main():

@@ -14,14 +14,22 @@ Prints, in one run:
   4. what one pass costs beyond its time-out when 100 adapters answer it with 8 KB replies of
      keys that shared one home slot of the record builder's former hash index, next to 100
      replies of ordinary keys of the same size;
-  5. one group of 256 and of 1,024 single hosts (PARALLEL n, time-out 500 ms): the wall time
+  5. a window of 256 and of 1,024 single hosts (PARALLEL n, time-out 500 ms): the wall time
      beyond the time-out, the most threads of the host process during the search and its
      handles, and the records found;
   6. the remote /22 behind a router that does not forward directed broadcasts: what its
      broadcast address finds, and what a sweep of its 1,022 host addresses (UNICAST, PARALLEL
      1024, RATE 2000) finds, with the wall time;
   7. 30 adapters behind a link that lets one query in three through: what one query finds,
-     and what QUERIES 3 finds, in one time-out.
+     and what QUERIES 3 finds, in one time-out;
+  8. 20 adapters of subnet A beside a host of A that floods each query with 12,000 datagrams
+     (without an answer, or well-formed replies of a MACUAA of their own each), at once or
+     spread over 3 s: the adapters found, the host's own records, the wall time;
+  9. sweeps of absent hosts (SWEEP of a /22, /20 and /18 that no lab subnet holds, routed into the
+     router and dropped there), paced and unpaced, at a time-out of 1000 ms: the wall time
+     against n / RATE + T + 1 s (+ 2 s for the /18), the most threads and handles of the host
+     process during the search and its peak working set.
+The first line gives the machine's load average and cores, which the times depend on.
 --only N (repeatable) prints only those parts.
 """
 
@@ -184,9 +192,9 @@ def stats_discover(lab, text):
 
 def many_targets(lab, repeat):
     t = 500
-    print(f"5. One group of n single hosts (PARALLEL n, time-out {t} ms, one receiving thread)")
+    print(f"5. A window of n single hosts (PARALLEL n, time-out {t} ms, one receiving thread)")
     print(f"   {'n':>5} {'RATE':>5} {'adapters':>9} {'asked':>6} {'wall time':>10} {'beyond T':>9} {'threads':>8} {'handles':>8}"
-          f" {'records':>8}")
+          f" {'peak handles':>13} {'records':>8}")
     emu = lab.emu("r")
     network = ipaddress.IPv4Network("172.31.228.0/22")
     hosts = [str(h) for h in network.hosts()]
@@ -212,7 +220,7 @@ def many_targets(lab, repeat):
         _, after = best.stats
         ms = best.of("discover")[-1].ms
         print(f"   {n:>5} {rate or '':>5} {adapters:>9} {asked:>6} {ms:>7} ms {ms - t:>6} ms {after['peak_threads']:>8} {after['handles']:>8}"
-              f" {len(best.of('enumerate')[0].records):>8}")
+              f" {after['peak_handles']:>13} {len(best.of('enumerate')[0].records):>8}")
     print()
 
 
@@ -237,7 +245,8 @@ def sweep(lab, repeat):
         for label, queries, text in (
                 ("by its broadcast address", 1, f"<RemoteSubnets>{network.network_address}:{network.netmask};</RemoteSubnets>"),
                 ("sweep: UNICAST, PARALLEL 1024, RATE 2000", 1022,
-                 f"<UNICAST>1</UNICAST><PARALLEL>1024</PARALLEL><RATE>2000</RATE><RemoteSubnets>{hosts}</RemoteSubnets>")):
+                 f"<UNICAST>1</UNICAST><PARALLEL>1024</PARALLEL><RATE>2000</RATE><RemoteSubnets>{hosts}</RemoteSubnets>"),
+                ("sweep: SWEEP of the /22 (RATE 2000)", 1022, f"<SWEEP>{network}</SWEEP>")):
             for _ in range(repeat):
                 emu.clear()
                 run = discover(lab, f"<TIMEOUT>{t}</TIMEOUT>" + text, "")
@@ -266,12 +275,65 @@ def lossy(lab, repeat):
     print()
 
 
+def floods(lab, repeat):
+    print("8. 20 adapters of subnet A beside a host of A flooding each query with 12,000 datagrams")
+    print("   (LocalSubnets 1: subnets A and B one after another; B's 3 ports are found too)")
+    print(f"   {'flood':>22} {'sent':>13} {'adapters answer':>16} {'time-out':>9} {'found':>6} {'its own':>8}"
+          f" {'wall time':>10}")
+    emu = lab.emu("a")
+    for label, flood_bytes in (("1-byte datagrams", 1), ("40-byte datagrams", 40), ("replies, MACUAA each", 0)):
+        for delay, spread, t in ((150, 0, 1000), (600, 0, 1000), (2500, 3000, 3500)):
+            config = fleet.many(20, "10.231.1.0/24", first_host=100)
+            for a in config["adapters"]:
+                a.setdefault("faults", {})["delay_ms"] = delay
+            config["adapters"].append(fleet.adapter("0004dd000000", "10.231.1.77", "255.255.255.0", faults={
+                "flood": 12000, "flood_bytes": flood_bytes, "flood_ms": spread}))
+            emu.load(config)
+            for _ in range(repeat):
+                emu.clear()
+                run = discover(lab, f"<LocalSubnets>1</LocalSubnets><TIMEOUT>{t}</TIMEOUT>", "")
+                records = run.of("enumerate")[0].records
+                found = len({r for r in records if "<MACUAA>0004ee" in r})
+                own = len({r for r in records if "<MACUAA>0004dd" in r})
+                sent = "at once" if spread == 0 else f"over {spread} ms"
+                print(f"   {label:>22} {sent:>13} {delay:>13} ms {t:>6} ms {found:>3}/20 {own:>8}"
+                      f" {run.of('discover')[0].ms:>7} ms")
+    emu.load(fleet.standard()["a"])
+    print()
+
+
+def absent_sweeps(lab, repeat):
+    t = 1000
+    print(f"9. Sweeps of absent hosts: SWEEP of blocks of {labkit.ABSENT_RANGE}, routed into the router and"
+          f" dropped there (time-out {t} ms)")
+    print("   (RATE 1000000 is as fast as the plug-in sends; threads and handles: the most during the search,"
+          " the host's own and its sampler included)")
+    print(f"   {'range':>14} {'hosts':>6} {'RATE':>8} {'limit':>9} {'wall time':>10} {'threads':>8}"
+          f" {'handles':>8} {'before':>7} {'peak WS':>9}")
+    rows = (("10.250.0.0/22", 2000, 1), ("10.250.0.0/20", 2000, 1), ("10.250.0.0/18", 8000, 2),
+            ("10.250.0.0/22", 1000000, None), ("10.250.0.0/20", 1000000, None), ("10.250.0.0/18", 1000000, None))
+    with labkit.AbsentRange(lab):
+        for block, rate, slack in rows:
+            n = ipaddress.IPv4Network(block).num_addresses - 2
+            limit = f"{n * 1000 // rate + t + slack * 1000} ms" if slack else ""
+            for _ in range(repeat):
+                text = f"<TIMEOUT>{t}</TIMEOUT><RATE>{rate}</RATE><SWEEP>{block}</SWEEP>"
+                run = stats_discover(lab, text)
+                before, after = run.stats
+                print(f"   {block:>14} {n:>6} {rate:>8} {limit:>9} {run.of('discover')[0].ms:>7} ms"
+                      f" {after['peak_threads']:>8} {after['peak_handles']:>8} {before['handles']:>7}"
+                      f" {after['peak_ws'] / 1048576:>6.1f} MB")
+    print()
+
+
 def inside(args):
     lab = labkit.Lab()
     if not os.path.exists(lab.dll):
         raise SystemExit(f"plug-in not built: {lab.dll}")
+    load = os.getloadavg()
+    print(f"machine: load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {os.cpu_count()} cores")
     print(f"plug-in: {os.environ.get('CVNT_DLL')}\n")
-    parts = set(args.only or range(1, 8))
+    parts = set(args.only or range(1, 10))
     # The bursts first: the timing part sends to absent hosts whose addresses the burst fleet
     # would take over while the router still holds those packets.
     if 1 in parts:
@@ -285,7 +347,7 @@ def inside(args):
         emu.load(config[name])
     if 3 in parts:
         timing(lab, args.repeat)
-    for number, part in ((5, many_targets), (6, sweep), (7, lossy)):
+    for number, part in ((5, many_targets), (6, sweep), (7, lossy), (8, floods), (9, absent_sweeps)):
         if number in parts:
             part(lab, args.repeat)
     return 0
@@ -296,7 +358,7 @@ def main():
     p.add_argument("--dll")
     p.add_argument("--host-exe")
     p.add_argument("--repeat", type=int, default=1, help="runs per row (timing: the fastest counts)")
-    p.add_argument("--only", type=int, action="append", choices=range(1, 8), help="print only this part")
+    p.add_argument("--only", type=int, action="append", choices=range(1, 10), help="print only this part")
     args = p.parse_args()
     if labkit.inside_lab():
         sys.exit(inside(args))

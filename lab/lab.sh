@@ -4,7 +4,11 @@
 #   lab.sh run [--id ID] [--no-wine] -- CMD [ARGS...]
 #       Builds a lab, runs CMD with LAB_DIR (and LAB_SH) in its environment, removes the lab
 #       whatever happens (normal end, error, INT, TERM), and exits with CMD's status.
-#   lab.sh up [--id ID] [--no-wine]      Builds a lab and leaves it running; prints LAB_DIR=...
+#   lab.sh up [--id ID] [--no-wine] [--fleet NAME] [--cli PATH]
+#       Builds a lab and leaves it running; prints LAB_DIR=... With --fleet (demo: the adapters
+#       of scripts/demo.sh; standard: those of the end-to-end tests) the emulators get that
+#       fleet, and it also prints the adapters, the command that runs cvnt.exe (--cli, default
+#       the build's) inside the lab and the one that takes the lab down.
 #   lab.sh down LAB_DIR                  Removes a lab built by "up" (also a half-built one).
 #   lab.sh wine LAB_DIR PROGRAM [ARGS]   Runs a Windows program in the lab host namespace,
 #                                        with the lab's own prefix and wineserver.
@@ -31,7 +35,9 @@ WINESERVER=/usr/lib/wine/wineserver64
 LAB_ROOT=${CVNT_LAB_ROOT:-/tmp}
 # A prepared Wine prefix that labs copy. It is made on first use, inside a namespace of its own,
 # and its wineserver runs only while it is being made.
-WINE_TEMPLATE=${CVNT_LAB_WINE_TEMPLATE:-${HOME:-/root}/.cache/cvnt/lab-wineprefix}
+# shellcheck disable=SC1091
+. "$LAB_HOME/../scripts/cache-root.sh"
+WINE_TEMPLATE=${CVNT_LAB_WINE_TEMPLATE:-$(cvnt_cache_root)/lab-wineprefix}
 
 # Addressing of the lab's own links. They exist only inside the lab's namespaces.
 SUBNET_A=10.231.1.0;   MASK_A=255.255.255.0; PFX_A=24; HOST_A=10.231.1.1; EMU_A=10.231.1.250
@@ -243,7 +249,7 @@ build_lab() {
     echo $$ >"$LAB_DIR/owner"
     OUTER_NETNS_INODE=$(netns_inode /proc/self/ns/net)
     echo "$OUTER_NETNS_INODE" >"$LAB_DIR/outer-netns"
-    for ns in $(ip netns list | awk '{print $1}'); do
+    for ns in $(ip netns list 2>/dev/null | awk '{print $1}'); do
         case "$ns" in cvnt-$ID-*) die "namespace $ns exists already" ;; esac
     done
 
@@ -424,6 +430,46 @@ parse_build_opts() {
     set_names "$ID"
 }
 
+# The options of "up" beyond those of every build: a fleet for the emulators, and the cvnt.exe
+# that the printed command runs.
+parse_up_opts() {
+    FLEET=; CLI=
+    local rest=()
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --fleet) [ $# -ge 2 ] || die "--fleet needs a name"; FLEET=$2; shift 2 ;;
+            --cli) [ $# -ge 2 ] || die "--cli needs a path"; CLI=$2; shift 2 ;;
+            *) rest+=("$1"); shift ;;
+        esac
+    done
+    parse_build_opts "${rest[@]}"
+    [ ${#REST[@]} -eq 0 ] || die "usage: lab.sh up [--id ID] [--no-wine] [--fleet NAME] [--cli PATH]"
+    if [ -n "$CLI" ] && [ -z "$FLEET" ]; then die "--cli goes with --fleet"; fi
+    if [ -n "$FLEET" ]; then
+        "$PY" "$LAB_HOME/e2e/fleet.py" check "$FLEET" || exit 2
+    fi
+    CLI=$(readlink -m "${CLI:-$LAB_HOME/../build/win/tools/cli/cvnt.exe}")
+}
+
+# What someone trying cvnt by hand needs next: the adapters, the command that runs cvnt inside
+# the lab (cvnt's own arguments follow cvnt.exe, so any of them can replace the example's) and
+# the one that removes the lab.
+print_guide() { # summary of the fleet
+    printf '\n%s\n' "$1"
+    if [ "$WITH_WINE" = 1 ]; then
+        printf '\nRun cvnt inside the lab (cvnt'"'"'s arguments after cvnt.exe, as on Windows):\n'
+        printf '  %q wine %q %q discover --remote %s\n' "$LAB_SH" "$LAB_DIR" "$CLI" "$SUBNET_R/$PFX_R"
+        if [ ! -f "$CLI" ]; then
+            printf '  (%s is not built yet: bash scripts/build.sh --programs)\n' "$CLI"
+        elif [ ! -f "$(dirname "$CLI")/cvntncf.dll" ]; then
+            printf '  (cvnt.exe loads cvntncf.dll from its own folder, and there is none: give --dll PATH after cvnt.exe)\n'
+        fi
+    else
+        printf '\nThis lab has no Wine (--no-wine): cvnt cannot run in it.\n'
+    fi
+    printf '\nTake the lab down:\n  %q down %q\n' "$LAB_SH" "$LAB_DIR"
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -446,13 +492,18 @@ case "$cmd" in
         exit "$status"
         ;;
     up)
-        parse_build_opts "$@"
+        parse_up_opts "$@"
         trap 'destroy_lab' EXIT
         trap 'on_signal 130' INT
         trap 'on_signal 143' TERM
         build_lab
+        if [ -n "$FLEET" ]; then
+            summary=$("$PY" "$LAB_HOME/e2e/fleet.py" load "$LAB_DIR" "$FLEET") \
+                || die "the emulators did not take the fleet $FLEET"
+        fi
         trap - EXIT INT TERM
         echo "LAB_DIR=$LAB_DIR"
+        [ -z "$FLEET" ] || print_guide "$summary"
         ;;
     down)
         need_root
@@ -484,7 +535,7 @@ case "$cmd" in
         exec ip netns exec "$ns" "$@"
         ;;
     *)
-        sed -n '2,23p' "$LAB_SH" | sed 's/^# \{0,1\}//' >&2
+        sed -n '2,27p' "$LAB_SH" | sed 's/^# \{0,1\}//' >&2
         exit 2
         ;;
 esac

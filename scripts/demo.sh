@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the plug-in and its console program, then runs
+# The main job: installs what is missing of what its programs need (not the tests' packages),
+# builds the plug-in, its console program and the lab's host program, then runs
 # a discovery against emulated adapters in a private network lab (network namespaces made here
 # and removed at the end) and prints the table of what was found; then moves one adapter to a
 # new static address with cvnt configure and lists it there. Needs root (the lab's network
@@ -7,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/as-root.sh"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --programs
 mkdir -p "$root/build"
 echo "Building the plug-in and cvnt.exe (log: build/build.log) ..."
 if ! bash "$root/scripts/build.sh" --programs >"$root/build/build.log" 2>&1; then

@@ -10,11 +10,17 @@ set -euo pipefail
 export WINEDEBUG=-all
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
-BASE=${CVNT_WINE_BASE:-${XDG_CACHE_HOME:-$HOME/.cache}/cvnt/wineprefix-base}
+# shellcheck disable=SC1091
+. "$(dirname "$0")/cache-root.sh"
+BASE=${CVNT_WINE_BASE:-$(cvnt_cache_root)/wineprefix-base}
 
 make_base() {
+  [ -f "$BASE/system.reg" ] && return 0
+  mkdir -p "$(dirname "$BASE")"
+  # Two checkouts that start at once on a fresh machine make it once.
+  exec 8>"$BASE.lock"
+  flock 8
   if [ ! -f "$BASE/system.reg" ]; then
-    mkdir -p "$(dirname "$BASE")"
     local tmp="$BASE.tmp.$$"
     rm -rf "$tmp"
     WINEPREFIX="$tmp" "$WINE" wineboot -i </dev/null >/dev/null 2>&1
@@ -24,6 +30,8 @@ make_base() {
     rm -rf "$BASE"
     mv "$tmp" "$BASE"
   fi
+  flock -u 8
+  exec 8>&-
 }
 
 case "${1:-}" in

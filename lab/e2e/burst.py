@@ -7,7 +7,9 @@
 The adapters of the configuration (the emulator's format) carry "answer_only_to": [target].
 Their replies are built first (dnspython, as the emulator builds them). Then every query that
 the emulator logs (its state file) to one of those targets is answered, from here, with the
-replies of that target's adapters, sent to the query's source address and port within --spread-ms;
+replies of that target's adapters, each from the adapter's own address (as a real adapter
+answers; the address need not be on the namespace's interface), sent to the query's source
+address and port within --spread-ms;
 the bursts of queries that arrive together are interleaved. Ends after --queries queries or
 --wait seconds. The emulator itself answers nothing: load it with no adapters.
 Prints {"answered": n, "sent": n, "longest_burst_ms": ms} as JSON.
@@ -17,10 +19,12 @@ import argparse
 import json
 import os
 import socket
+import struct
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+IP_TRANSPARENT = getattr(socket, "IP_TRANSPARENT", 19)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "emulator"))
 
 import adapter_emulator  # noqa: E402
@@ -48,11 +52,16 @@ def main():
     for i, entry in enumerate(entries):
         adapter = adapter_emulator.Adapter(entry, i)
         wire = adapter.reply_wire(("host-config", "network-scan"))
+        # The source address of the datagram: the adapter's own (IP_PKTINFO).
+        own = [(socket.IPPROTO_IP, adapter_emulator.IP_PKTINFO,
+                   struct.pack("=I4s4s", 0, socket.inet_aton(adapter.ip), b"\0" * 4))]
         for target in entry.get("answer_only_to", []):
-            replies.setdefault(target, []).append(wire)
+            replies.setdefault(target, []).append((wire, own))
 
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 8 << 20)
+    # Sending from an address that is not on the interface (root only, inside the lab).
+    s.setsockopt(socket.SOL_IP, IP_TRANSPARENT, 1)
     print("ready", file=sys.stderr, flush=True)
     seen = 0
     answered = sent = 0
@@ -76,9 +85,10 @@ def main():
         for i in range(count):
             for wires, source in bursts:
                 if i < len(wires):
+                    wire, own = wires[i]
                     while True:
                         try:
-                            s.sendto(wires[i], source)
+                            s.sendmsg([wire], own, 0, source)
                             sent += 1
                             break
                         except BlockingIOError:

@@ -3,10 +3,17 @@
 The standard fleet: three adapters on local subnet A, two on local subnet B, three on the remote
 subnet R behind the router. Between them they cover one, two and three ports, quoted values,
 "_network-scan" strings holding "=", an empty "_network-scan" string and one without "=".
+The demo's fleet (lab/demo.py, and `lab.sh up --fleet demo` to try cvnt by hand) is six of them.
+
+    /usr/bin/python3 lab/e2e/fleet.py check NAME        exit 0 when NAME is a fleet of FLEETS
+    /usr/bin/python3 lab/e2e/fleet.py load LAB_DIR NAME  loads it into the lab's emulators and
+                                                         prints what each subnet holds
 """
 
 import copy
 import ipaddress
+import os
+import sys
 
 TXT_PORT = [["PORTNAME", "LPT1"], ["PORTSTATUS", '"Ready to print"']]
 
@@ -53,6 +60,18 @@ def standard():
     return copy.deepcopy(STANDARD)
 
 
+def demo():
+    """Six adapters of the standard fleet: two on subnet A (one with two ports), two on B,
+    two behind the router."""
+    config = standard()
+    config["a"]["adapters"] = config["a"]["adapters"][:2]
+    config["r"]["adapters"] = config["r"]["adapters"][:2]
+    return config
+
+
+FLEETS = {"demo": demo, "standard": standard}
+
+
 def many(count, network, first_host=10, spread_ms=0, mac_prefix="0004ee"):
     """`count` one-port adapters with consecutive addresses of `network` (a.b.c.d/len)."""
     net = ipaddress.IPv4Network(network)
@@ -71,3 +90,45 @@ def with_faults(config, mac, **faults):
             a.setdefault("faults", {}).update(faults)
             return config
     raise KeyError(mac)
+
+
+def describe(name, config, lab_info):
+    """What a fleet puts where: one line per subnet of the lab, its adapters with their ports."""
+    adapters = [a for e in config.values() for a in e["adapters"]]
+    ports = sum(len(a["ports"]) for a in adapters)
+    rows = []
+    for emu, info in lab_info["emulators"].items():
+        where = f"{info['subnet']}/{info['prefix']}, " + ("local" if info["local"] else "behind the router")
+        held = [f"{a['mac']} at {a['ip']}" + (f" ({len(a['ports'])} ports)" if len(a["ports"]) > 1 else "")
+                for a in config.get(emu, {"adapters": []})["adapters"]]
+        rows.append((where + ":", ", ".join(held) or "none"))
+    width = max(len(where) for where, _ in rows)
+    return "\n".join([f"The {name} fleet: {len(adapters)} adapters with {ports} ports"]
+                     + [f"  {where:<{width}}  {held}" for where, held in rows])
+
+
+def main(argv):
+    if len(argv) == 2 and argv[0] == "check":
+        if argv[1] in FLEETS:
+            return 0
+        print(f"fleet.py: no fleet '{argv[1]}' (fleets: {', '.join(FLEETS)})", file=sys.stderr)
+        return 2
+    if len(argv) == 3 and argv[0] == "load":
+        sys.dont_write_bytecode = True
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import labkit
+        lab_dir, name = argv[1], argv[2]
+        if name not in FLEETS:
+            return main(["check", name])
+        lab = labkit.Lab(lab_dir)
+        config = FLEETS[name]()
+        for emu, emulator in lab.emulators.items():
+            emulator.load(config.get(emu, {"adapters": []}))
+        print(describe(name, config, lab.info))
+        return 0
+    print(__doc__.split("\n\n")[-1].rstrip(), file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -3,16 +3,26 @@
 Lab           the lab described by $LAB_DIR/lab.json (built by lab.sh)
 Emulator      control of one adapter emulator (Unix socket: no network traffic)
 Lab.host()    runs cvnthost.exe under Wine in the lab host namespace and parses its output
+Lab.wine_on_console()  runs a Windows program there with a terminal, so that it has a console
 Lab.probe()   runs probe.py (a plain Python client) in a lab namespace
+measures_time marks the tests whose checks are about time: they run alone (run_e2e.py)
+runs_long     marks a test of minutes, which run_e2e.py starts first
+AbsentRange   a range of absent hosts routed into the router and dropped there, for sweeps
 """
 
+import fcntl
 import json
 import os
+import pty
+import select
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,10 +32,38 @@ PY = "/usr/bin/python3"
 DEFAULT_DLL = os.path.join(REPO, "build", "win", "src", "cvntncf.dll")
 DEFAULT_HOST_EXE = os.path.join(REPO, "build", "win", "tools", "host", "cvnthost.exe")
 DEFAULT_CLI = os.path.join(REPO, "build", "win", "tools", "cli", "cvnt.exe")
+# The id of the test that runs now (set by run_e2e.py), for the notes of note_retry.
+current_test = None
 
 
 class LabError(Exception):
     pass
+
+
+def measures_time(item):
+    """Marks a test, or a class of tests, whose checks are about time: a duration, the gap
+    between two queries, or replies that must all arrive within one pass (a burst, a flood, a
+    sweep). run_e2e.py runs these in a lab of their own after the others, while nothing else
+    runs, so that their time-outs are not crowded by the labs that run side by side."""
+    item.measures_time = True
+    return item
+
+
+def runs_long(item):
+    """Marks a test that takes minutes (it waits out a wait of the plug-in's own): run_e2e.py
+    starts it first, so that the labs that run side by side end at about the same time."""
+    item.runs_long = True
+    return item
+
+
+def note_retry(test, kind, status, output):
+    """Appends a retry to the file named by $CVNT_RETRY_LOG (one JSON object a line), which
+    scripts/test.sh lists at the end of its run."""
+    path = os.environ.get("CVNT_RETRY_LOG")
+    if not path:
+        return
+    with open(path, "a") as f:
+        f.write(json.dumps({"test": test, "kind": kind, "status": status, "output": output[-4000:]}) + "\n")
 
 
 def windows_path(path):
@@ -183,7 +221,57 @@ class Lab:
         return json.loads(out)
 
     def wine(self, argv, timeout=120):
-        return self._run([self.sh, "wine", self.dir] + list(argv), timeout)
+        """Runs a Windows program in the host namespace. Now and then Wine fails to start a
+        program at all: it exits at once with a failure, having printed nothing. Such a run is
+        run once more, and noted (note_retry); a program that printed anything is never run
+        again here."""
+        command = [self.sh, "wine", self.dir] + list(argv)
+        status, out, err = self._run(command, timeout)
+        if status != 0 and not out and not err:
+            note_retry(current_test or "lab", "start",
+                       status, f"{' '.join(map(str, argv))}: exit {status}, printed nothing")
+            status, out, err = self._run(command, timeout)
+        return status, out, err
+
+    def wine_on_console(self, argv, timeout=120, columns=400):
+        """Runs a Windows program as wine() does, with a terminal (a pseudo-terminal `columns`
+        wide) as its standard input and output, so that Wine gives it a console and draws that
+        console on the terminal; standard error goes to a file. Returns the exit status, what the
+        terminal received (Wine's own cursor and erase sequences included) and standard error."""
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
+        received = bytearray()
+        with tempfile.TemporaryFile() as err:
+            try:
+                p = subprocess.Popen([self.sh, "wine", self.dir] + list(argv), stdin=slave, stdout=slave,
+                                     stderr=err)
+            finally:
+                os.close(slave)
+            deadline = time.monotonic() + timeout
+            try:
+                # Until the terminal's last writer has closed it (EIO), within the bound.
+                while True:
+                    left = deadline - time.monotonic()
+                    if left <= 0:
+                        p.kill()
+                        raise subprocess.TimeoutExpired(argv, timeout)
+                    ready, _, _ = select.select([master], [], [], min(left, 1.0))
+                    if not ready:
+                        if p.poll() is not None and not select.select([master], [], [], 0.5)[0]:
+                            break
+                        continue
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    received += chunk
+                status = p.wait(timeout=max(deadline - time.monotonic(), 1))
+            finally:
+                os.close(master)
+            err.seek(0)
+            return status, received.decode(errors="replace"), err.read().decode(errors="replace")
 
     def host(self, *ops, timeout=300, dll=None):
         """Runs cvnthost with the plug-in and the given operations (strings)."""
@@ -192,6 +280,40 @@ class Lab:
         argv = [self.host_exe, windows_path(dll or self.dll)] + [str(o) for o in ops]
         rc, out, err = self.wine(argv, timeout=timeout)
         return HostRun(argv, rc, out, err)
+
+
+# A block of addresses that no lab subnet holds: a sweep of it asks hosts that do not exist.
+ABSENT_RANGE = "10.250.0.0/18"
+
+
+class AbsentRange:
+    """`with AbsentRange(lab):` routes ABSENT_RANGE from the host namespace into the router, which
+    drops it (a blackhole route: without one the router answers every query with "net
+    unreachable"), and takes both routes away afterwards. Before anything is routed it checks
+    that neither namespace has a default route, so that nothing of a sweep can leave the lab."""
+
+    def __init__(self, lab, network=ABSENT_RANGE):
+        self.lab, self.network = lab, network
+
+    def _ip(self, node, *args):
+        rc, out, err = self.lab.exec(node, ["ip", "-4"] + list(args))
+        if rc != 0:
+            raise LabError(f"ip {' '.join(args)} in {node}: {err.strip()}")
+        return out
+
+    def __enter__(self):
+        for node in ("host", "router"):
+            routes = self._ip(node, "route", "show", "table", "all")
+            if any(line.split()[:1] == ["default"] for line in routes.splitlines()):
+                raise LabError(f"the lab's {node} namespace has a default route:\n{routes}")
+        self._ip("router", "route", "add", "blackhole", self.network)
+        self._ip("host", "route", "add", self.network, "via", self.lab.info["router"]["b"])
+        return self
+
+    def __exit__(self, *exc):
+        self.lab.exec("host", ["ip", "-4", "route", "del", self.network])
+        self.lab.exec("router", ["ip", "-4", "route", "del", "blackhole", self.network])
+        return False
 
 
 class LabTestCase(unittest.TestCase):
@@ -242,11 +364,17 @@ def build_host_exe(workdir):
     return out
 
 
+def lab_root():
+    """Where lab.sh puts the labs' directories."""
+    return os.environ.get("CVNT_LAB_ROOT") or "/tmp"
+
+
 def lab_leftovers(run_id):
     out = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
     left = [line.split()[0] for line in out.splitlines() if line.startswith(f"cvnt-{run_id}-")]
-    if os.path.exists(f"/tmp/cvnt-lab.{run_id}"):
-        left.append(f"/tmp/cvnt-lab.{run_id}")
+    lab_dir = os.path.join(lab_root(), f"cvnt-lab.{run_id}")
+    if os.path.exists(lab_dir):
+        left.append(lab_dir)
     return left
 
 

@@ -2,7 +2,8 @@
 
 Ctrl-C during a search of discover or list ends the program at once with "cvnt: interrupted"
 and status 130 (SIGINT, which Wine hands to the console control handler), long before the
-search would end; one Ctrl-C during configure's change only says that it waits for it. Targets come from a file (comments, blank lines, CR LF) and find what the
+search would end, and so does a second Ctrl-C during a search of watch; one Ctrl-C during
+configure's change only says that it waits for it. Targets come from a file (comments, blank lines, CR LF) and find what the
 same targets as --remote find; a wrong line is a usage error naming FILE:LINE. A MAC address
 in any form selects the same records. configure prints the address, netmask and gateway of
 the adapter's fresh record (for DHCP the address the adapter took), and when the adapter does
@@ -18,7 +19,7 @@ import tempfile
 import time
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase, runs_long, windows_path
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A]
@@ -55,8 +56,9 @@ class CliAdminTests(LabTestCase):
 
     # --- Ctrl-C ---
 
-    def interrupted_during_the_search(self, *args):
-        """Runs cvnt with a search of a minute and sends Ctrl-C once subnet A was asked."""
+    def interrupted_during_the_search(self, *args, presses=1):
+        """Runs cvnt with a search of a minute and sends Ctrl-C once subnet A was asked; with
+        two presses the second comes once standard error holds the first one's answer."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             process = subprocess.Popen([self.lab.sh, "wine", self.lab.dir] + self.argv(*args),
                                        stdin=subprocess.DEVNULL, stdout=out, stderr=err)
@@ -67,6 +69,11 @@ class CliAdminTests(LabTestCase):
                     time.sleep(0.2)
                 self.assertTrue(self.emu.state()["queries"], "no query reached subnet A")
                 process.send_signal(signal.SIGINT)
+                for _ in range(presses - 1):
+                    while os.fstat(err.fileno()).st_size == 0 and time.monotonic() < deadline:
+                        self.assertIsNone(process.poll(), "cvnt ended after one Ctrl-C")
+                        time.sleep(0.2)
+                    process.send_signal(signal.SIGINT)
                 status = process.wait(timeout=HANG_BOUND_S)
             finally:
                 if process.poll() is None:
@@ -86,6 +93,15 @@ class CliAdminTests(LabTestCase):
                 self.assertEqual((status, out, err), (130, b"", b"cvnt: interrupted\r\n"))
                 # Ended by the Ctrl-C, not by the end of the two-minute search.
                 self.assertLess(time.monotonic() - started, 100)
+
+    def test_a_second_ctrl_c_during_watchs_search_ends_with_130_at_once(self):
+        # The first asks watch to stop after the running search and says so; the second ends
+        # the program without waiting for the search of two minutes (which would end with 0).
+        status, out, err = self.interrupted_during_the_search(
+            "watch", "--timeout", "120000", "--local", "off", "--remote", SUBNET_A, presses=2)
+        self.assertEqual((status, out), (130, b""), err)
+        self.assertEqual(err, b"cvnt: stopping after the running search; Ctrl-C again quits now\r\n"
+                              b"cvnt: interrupted\r\n")
 
     def test_one_ctrl_c_during_the_change_waits_for_it(self):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -172,6 +188,7 @@ class CliAdminTests(LabTestCase):
         self.assertTrue(out.rstrip("\r\n").endswith(
             "It now has address 10.231.1.63, netmask 255.255.255.0, gateway 10.231.1.254."), run)
 
+    @runs_long  # the plug-in waits about two and a half minutes for the adapter's answer
     def test_1167_after_the_change_says_the_adapter_may_have_taken_it(self):
         self.emu.load(fleet.with_faults(fleet.standard()["a"], "0004001a2b3c", silent_after_change=True))
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c",

@@ -13,6 +13,11 @@
   with other separators).
 - A value in UTF-8 ("Büro 3, Süd") shown as text by the table, --json and --csv, and matched
   by a filter typed on the command line.
+- Hidden characters in a value (bidirectional controls, zero-width characters, U+2028, a tag
+  character): on a console (cvnt.exe's standard output a terminal, which Wine makes a console)
+  the table, --raw, --csv, --json and watch show each escaped (\u202e, \U000e0041); redirected
+  to a file the value keeps them. A targets file whose bad line is 32 MiB of terminal sequences
+  and hidden characters gets a usage error of a few hundred bytes, escaped.
 
 Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
@@ -21,13 +26,14 @@ import csv
 import io
 import json
 import os
+import re
 import tempfile
 import time
 
 import openpyxl
 
 import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase, measures_time, windows_path
 from test_cli_files import guarded as guarded_cell
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
@@ -73,6 +79,15 @@ UTF8 = fleet.adapter("000400e30001", "10.231.1.72", "255.255.255.0",
                      props=[["LOCATION", UTF8_LOCATION], ["NAME", UTF8_NAME]])
 
 
+HIDDEN = "exe.\u202etxt\u200b \u2066x\u2069\u200e\u061c \ufeff\u2028\U000e0041"
+HIDDEN_SHOWN = r"exe.\u202etxt\u200b \u2066x\u2069\u200e\u061c \ufeff\u2028\U000e0041"
+HIDDEN_JSON = r"exe.\u202etxt\u200b \u2066x\u2069\u200e\u061c \ufeff\u2028\udb40\udc41"
+HIDING = fleet.adapter("000400e40001", "10.231.1.73", "255.255.255.0", props=[["MODEL", HIDDEN]])
+HIDDEN_CHARACTERS = "\u202e\u200b\u2066\u2069\u200e\u061c\ufeff\u2028\U000e0041"
+# What Wine's console adds on the terminal: cursor, erase and mode sequences, and the line ends.
+TERMINAL_SEQUENCE = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r")
+
+
 def table_lines(out):
     return [line.rstrip("\r") for line in out.split("\n") if line.rstrip("\r")]
 
@@ -101,6 +116,7 @@ class CliOutputTests(LabTestCase):
 
     # --- many distinct tags ---
 
+    @measures_time
     def test_many_distinct_tags_give_a_bounded_table_in_bounded_time(self):
         self.lab.emu("a").load(many_keys_fleet())
         out, err, seconds, run = self.cvnt("discover", *SEARCH_A)
@@ -251,6 +267,54 @@ class CliOutputTests(LabTestCase):
         # Aligned by characters: the MAC column starts at the same character in every line.
         starts = {lines[0].index("MAC address"), lines[2].index("0004"), lines[3].index("0004")}
         self.assertEqual(len(starts), 1, run)
+
+    # --- hidden characters ---
+
+    def test_hidden_characters_are_escaped_on_a_console_and_kept_when_redirected(self):
+        self.lab.emu("a").load({"adapters": [HIDING]})
+        cases = [  # (arguments, on a console, what standard output must hold)
+            (["discover"], True, HIDDEN_SHOWN),
+            (["discover"], False, HIDDEN),
+            (["discover", "--raw"], True, HIDDEN_SHOWN),
+            (["discover", "--raw"], False, "<MODEL>" + HIDDEN + "</MODEL>"),
+            (["discover", "--csv"], True, HIDDEN_SHOWN),
+            (["discover", "--csv"], False, HIDDEN),
+            (["discover", "--json"], True, HIDDEN_JSON),
+            (["discover", "--json"], False, HIDDEN_JSON),
+            (["watch", "--rounds", "1"], True, "model " + HIDDEN_SHOWN),
+        ]
+        for args, console, holds in cases:
+            with self.subTest(args=args, console=console):
+                argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + args[:1] + SEARCH_A + args[1:]
+                if console:
+                    status, out, err = self.lab.wine_on_console(argv, timeout=120)
+                    out = TERMINAL_SEQUENCE.sub("", out)
+                else:
+                    status, out, err = self.lab.wine(argv, timeout=120)
+                run = f"argv: {argv!r}\nexit: {status}\nstdout:\n{out[:3000]!r}\nstderr:\n{err[-1000:]}"
+                self.assertEqual(status, 0, run)
+                self.assertIn(holds, out, run)
+                if console:
+                    self.assertEqual([c for c in HIDDEN_CHARACTERS if c in out], [], run)
+
+    def test_a_bad_targets_line_gives_a_short_escaped_usage_error(self):
+        line = "\x1b]0;owned\x07\x1b[2J\u202e" + "x" * (32 << 20)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "targets.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("10.231.1.0/24\n" + line + "\n")
+            argv = [self.lab.cli, "--dll", windows_path(self.lab.dll), "discover", "--local", "off",
+                    "--targets", windows_path(path)]
+            status, out, err = self.lab.wine(argv, timeout=120)
+        run = f"exit: {status}\nstdout:\n{out[:1000]}\nstderr ({len(err)} characters):\n{err[:1500]!r}"
+        self.assertEqual(status, 2, run)
+        first = err.split("\n")[0].rstrip("\r")
+        self.assertIn(":2: a target is ", first, run)
+        self.assertTrue(first.endswith(r"not '\x1b]0;owned\x07\x1b[2J\u202e" + "x" * 185
+                                       + "'... (33554447 characters, the first 200 shown)"), run)
+        self.assertIn("usage: cvnt discover ", err, run)
+        self.assertLess(len(err), 2000, run)
+        self.assertEqual([c for c in "\x1b\x07\u202e" if c in err], [], run)
 
 
 if __name__ == "__main__":

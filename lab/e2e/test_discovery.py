@@ -6,7 +6,7 @@ sent, with the subnet and target address of the pass that must have found the ad
 
 import fleet
 import oracle
-from labkit import LabTestCase
+from labkit import LabTestCase, measures_time
 
 A = ("10.231.1.0", "10.231.1.255")
 B = ("10.231.2.0", "10.231.2.255")
@@ -216,6 +216,7 @@ class RemoteSubnetTests(DiscoveryTestCase):
                 self.assertEqual(targets, sorted(targets, key=lambda d: tuple(map(int, d.split(".")))))
 
 
+@measures_time
 class TimeoutTests(DiscoveryTestCase):
     SLACK_MS = 900  # Wine start of the passes and a loaded machine; far below one time-out step
 
@@ -358,6 +359,7 @@ class RobustnessTests(DiscoveryTestCase):
         self.assertFalse(any("<MACUAA>0004001a2b3c</MACUAA>" in r for r in want))
         self.assertTrue(any("<ADAPTERPORT>9</ADAPTERPORT>" in r for r in want))
 
+    @measures_time
     def test_burst_of_1000_adapters_is_recorded_whole(self):
         self.load({"r": fleet.many(1000, "172.31.228.0/22", spread_ms=100)})
         run = self.discover(f"<TIMEOUT>1500</TIMEOUT><RemoteSubnets>{R_ENTRY}</RemoteSubnets>")

@@ -18,7 +18,7 @@ import dns.rdatatype
 
 import fleet
 import oracle
-from labkit import LabTestCase
+from labkit import LabTestCase, measures_time
 
 A_BCAST = "10.231.1.255"
 
@@ -236,6 +236,7 @@ class FaultTests(EmulatorTestCase):
         self.assertEqual(oracle.decode_reply(bytes.fromhex(got[2]["data"])),
                          oracle.reply_lines(*[self.lab.emu("a").adapter(self.MAC)[k] for k in ("txt_host", "txt_scan")]))
 
+    @measures_time
     def test_burst_of_1000_adapters_reaches_a_reader(self):
         emu = self.lab.emu("r")
         emu.load(fleet.many(1000, "172.31.228.0/22", spread_ms=100))
@@ -244,6 +245,38 @@ class FaultTests(EmulatorTestCase):
         self.assertEqual(len({r["src"][0] for r in got}), 1000)
         self.assertGreater(got[-1]["t"] - got[0]["t"], 0.08)
         self.assertEqual(len(emu.state()["addresses"]), 1000)
+
+
+    def test_a_flooding_host_sends_what_it_claims(self):
+        flooder = "10.231.1.77"
+
+        def junk(size):
+            return lambda d: len(d) == size and oracle.decode_reply(d) == []
+        cases = [  # (flood_bytes, flood_ms, what each datagram must be)
+            (1, 0, junk(1)),
+            (11, 0, junk(11)),
+            (40, 0, lambda d: junk(40)(d) and dns.message.from_wire(d).answer[0].rdtype == dns.rdatatype.A),
+            (0, 0, lambda d: oracle.decode_reply(d)[0].startswith("MACUAA ")),
+            (40, 400, junk(40)),
+        ]
+        for flood_bytes, flood_ms, check in cases:
+            with self.subTest(flood_bytes=flood_bytes, flood_ms=flood_ms):
+                a = fleet.standard()["a"]
+                a["adapters"].append(fleet.adapter("0004dd000000", flooder, "255.255.255.0", faults={
+                    "flood": 300, "flood_bytes": flood_bytes, "flood_ms": flood_ms}))
+                self.lab.emu("a").load(a)
+                got = self.query(A_BCAST, wait=1.0)["replies"]
+                flood = [r for r in got if r["src"][0] == flooder]
+                self.assertEqual(len(flood), 300)
+                self.assertEqual(self.lab.emu("a").adapter("0004dd000000")["flood_sent"], 300)
+                datagrams = [bytes.fromhex(r["data"]) for r in flood]
+                self.assertTrue(all(check(d) for d in datagrams))
+                if flood_bytes == 0:   # a MACUAA of its own each
+                    self.assertEqual(len({oracle.decode_reply(d)[0] for d in datagrams}), 300)
+                if flood_ms:  # spread out: the last leaves near the end of the spread
+                    self.assertGreater(flood[-1]["t"] - flood[0]["t"], 0.3)
+                # The adapters of the subnet still answer beside it.
+                self.assertEqual({r["src"][0] for r in got} - {flooder}, {x["ip"] for x in fleet.standard()["a"]["adapters"]})
 
 
 class ConfigurationTests(EmulatorTestCase):
@@ -357,6 +390,8 @@ class StateTests(EmulatorTestCase):
             {"adapters": [{"mac": "000400000001", "ip": "10.231.1", "mask": "255.255.255.0"}]},
             {"adapters": [{"mac": "000400000001", "ip": "10.231.1.30", "mask": "255.255.255.0",
                            "faults": {"malformed": "unheard-of"}}]},
+            {"adapters": [{"mac": "000400000001", "ip": "10.231.1.30", "mask": "255.255.255.0",
+                           "faults": {"flood": 1000000}}]},
         ]
         for config in cases:
             with self.subTest(config=config):

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 
 import fleet
-from labkit import HERE, PY
+from labkit import HERE, PY, measures_time
 from test_discovery import A, DiscoveryTestCase
 
 PASS_MS = 6000
@@ -30,6 +30,7 @@ GROUP_BUDGET = 64 << 20
 LEAST_FLOOD_BYTES = 256 << 20
 
 
+@measures_time
 class FloodTests(DiscoveryTestCase):
 
     def start_flood(self, node, to, valid_hex, out, ports=1):

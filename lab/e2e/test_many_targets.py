@@ -10,7 +10,7 @@ import json
 import os
 
 import fleet
-from labkit import windows_path
+from labkit import ABSENT_RANGE, AbsentRange, windows_path
 from test_discovery import R, DiscoveryTestCase
 
 T = 500  # ms
@@ -100,6 +100,21 @@ class SweepTests(DiscoveryTestCase):
         asked = sorted(q["dst"] for q in self.queries("r"))
         self.assertEqual(asked, sorted([a["ip"] for a in self.adapters("r")] + ["172.31.231.250"]))
 
+    def test_a_sweep_element_finds_what_unicast_entries_find(self):
+        self.load_spread_behind_a_closed_router()
+        want = self.expected(*(("r", (R[0], a["ip"]), {a["mac"]})
+                               for a in sorted(self.adapters("r"), key=lambda a: ipaddress.IPv4Address(a["ip"]))))
+        for text in ("<SWEEP>172.31.228.0/22</SWEEP>",
+                     # the table's entries and the range's hosts merged in one window
+                     "<SWEEP>172.31.228.0/22;!172.31.228.1</SWEEP><UNICAST>1</UNICAST>"
+                     "<RemoteSubnets>172.31.228.1:255.255.252.0;</RemoteSubnets>"):
+            with self.subTest(text=text):
+                self.lab.emu("r").clear()
+                run = self.discover(f"<TIMEOUT>{T}</TIMEOUT>" + text)
+                self.assertEqual(self.records(run), want)
+                asked = sorted(q["dst"] for q in self.queries("r"))
+                self.assertEqual(asked, sorted([a["ip"] for a in self.adapters("r")] + ["172.31.231.250"]))
+
     def test_cvnt_sweeps_a_range_and_the_ranges_of_a_targets_file(self):
         self.require_cli()
         self.load_spread_behind_a_closed_router()
@@ -119,3 +134,51 @@ class SweepTests(DiscoveryTestCase):
                 self.assertEqual(sorted(r["MACUAA"] for r in records), [] if broadcast else want, err)
                 for r in records:
                     self.assertEqual((r["SUBNETADDRESS"], r["BROADCASTADDRESS"]), (R[0], r["IPADDRESS"]))
+
+
+class AbsentSweepTests(DiscoveryTestCase):
+    """Sweeps of hosts that do not exist, routed into the router and dropped there: every host is
+    asked once, and the passes, however many are open at once, share a few sockets and one
+    receiving thread. (How long they take is lab/figures.py's business.)"""
+
+    def router_received(self):
+        rc, out, err = self.lab.exec("router", ["cat", f"/sys/class/net/rb{self.lab.id}/statistics/rx_packets"])
+        self.assertEqual(rc, 0, err)
+        return int(out)
+
+    def test_a_sweep_of_absent_hosts_asks_each_once_on_a_few_handles(self):
+        self.load({})
+        with AbsentRange(self.lab):
+            for block, rate in (("10.250.0.0/22", 2000), ("10.250.0.0/20", 8000)):
+                with self.subTest(block=block):
+                    hosts = ipaddress.IPv4Network(block).num_addresses - 2
+                    before_router = self.router_received()
+                    run = self.host_ok("sample", "init", "stats", "discover",
+                                       f"<TIMEOUT>{T}</TIMEOUT><RATE>{rate}</RATE><SWEEP>{block}</SWEEP>", "stats",
+                                       "enumerate", "")
+                    self.assertEqual(run.of("discover")[0].code, 0, run.describe())
+                    self.assertEqual(self.records(run), [])
+                    # Every host once; the router may also see a neighbour's few packets.
+                    asked = self.router_received() - before_router
+                    self.assertGreaterEqual(asked, hosts)
+                    self.assertLessEqual(asked, hosts + 20)
+                    before, after = run.stats
+                    # One receiving thread for the whole sweep, four shared sockets and the
+                    # receiver's own: a socket per pass would be thousands of handles.
+                    self.assertLessEqual(after["peak_threads"], before["threads"] + 1, run.stats)
+                    self.assertLessEqual(after["peak_handles"], before["handles"] + 32, run.stats)
+                    self.assertLessEqual(after["handles"], before["handles"] + 8, run.stats)
+
+    def test_the_absent_range_is_refused_where_a_default_route_could_lead_out(self):
+        # The check itself: a default route in the host namespace stops the sweep before it sends.
+        rc, out, err = self.lab.exec("host", ["ip", "-4", "route", "add", "default", "via", self.lab.info["router"]["b"]])
+        self.assertEqual(rc, 0, err)
+        try:
+            with self.assertRaises(Exception) as caught:
+                with AbsentRange(self.lab):
+                    pass
+            self.assertIn("default route", str(caught.exception))
+        finally:
+            self.lab.exec("host", ["ip", "-4", "route", "del", "default"])
+        rc, out, err = self.lab.exec("host", ["ip", "-4", "route", "show", ABSENT_RANGE])
+        self.assertEqual(out.strip(), "")  # nothing was routed

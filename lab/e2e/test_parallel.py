@@ -7,6 +7,7 @@ stored.
 """
 
 import fleet
+from labkit import measures_time
 from test_discovery import A, B, R, R_ENTRY, DiscoveryTestCase
 
 T = 400  # ms
@@ -43,6 +44,7 @@ class ParallelTests(DiscoveryTestCase):
                 self.assertEqual(self.records(run), want, run.describe())
                 self.assertEqual(sorted((d for _, d in self.all_queries()), key=dotted_key), targets)
 
+    @measures_time
     def test_sequential_runs_send_one_query_per_time_out(self):
         for parallel in (None, "1"):
             with self.subTest(parallel=parallel):
@@ -56,6 +58,7 @@ class ParallelTests(DiscoveryTestCase):
                 for (earlier, _), (later, _) in zip(queries, queries[1:]):
                     self.assertGreaterEqual(later - earlier, 0.5 * T / 1000)
 
+    @measures_time
     def test_four_at_once_over_eight_targets_leave_in_two_groups(self):
         timeout_ms = 800
         for emu in self.lab.emulators.values():

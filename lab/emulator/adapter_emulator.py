@@ -39,7 +39,16 @@ Configuration file (JSON):
                        "malformed": KIND or [KIND, ...], "malformed_then_valid", "valid_after_ms",
                        "oversize_bytes", "silent_after_change", "config_status",
                        "config_silent", "config_delay_ms", "config_reply_mac",
-                       "ptr_first", "echo_question", "hears_every", "hears_phase"}}
+                       "ptr_first", "echo_question", "hears_every", "hears_phase", "flood", "flood_bytes",
+                       "flood_ms"}}
+  flood N: a host that floods instead of answering. At each discovery query it hears it sends
+  N datagrams at once, from its address to the query's source, and no reply of its own. With
+  flood_bytes 0 (the default) each is a well-formed reply of one port, its own reply with a
+  MACUAA of its own (the adapter's first six hex digits, then the datagram's number in six);
+  with flood_bytes S each is S bytes that hold no TXT answer: below 12 bytes the first S bytes
+  of a response header, from 29 bytes a response header and one A record whose owner label
+  (and beyond 91 bytes zero bytes after it) pads it to S bytes, in between a response header
+  and zero bytes. flood_ms M spreads the flood evenly over M ms (in steps of 10 ms) instead.
   hears_every N, hears_phase P: a lossy link. The adapter takes notice only of the discovery
   queries n (counted from 0, every query that reaches it) with n mod N == P; the others are
   lost on the way, as on a link that drops two of three datagrams.
@@ -93,9 +102,11 @@ FAULT_DEFAULTS = {
     "malformed": None, "malformed_then_valid": False, "valid_after_ms": 20,
     "oversize_bytes": 9000, "silent_after_change": False, "config_status": 0,
     "config_silent": False, "config_delay_ms": 0, "config_reply_mac": None,
-    "ptr_first": False, "echo_question": False, "hears_every": 1, "hears_phase": 0,
+    "ptr_first": False, "echo_question": False, "hears_every": 1, "hears_phase": 0, "flood": 0, "flood_bytes": 0,
+    "flood_ms": 0,
 }
 LOG_LIMIT = 20000
+FLOOD_LIMIT = 50000  # datagrams a flooding host sends at one query
 
 
 def bit_reverse(byte):
@@ -172,6 +183,12 @@ class Adapter:
             if k not in MALFORMED_KINDS:
                 raise ConfigError(f"adapter {self.mac}: unknown malformed kind {k}")
         self.malformed = list(kinds or [])
+        if not 0 <= int(self.faults["flood"]) <= FLOOD_LIMIT or not 0 <= int(self.faults["flood_bytes"]) <= 8192 \
+                or not 0 <= float(self.faults["flood_ms"]) <= 60000:
+            raise ConfigError(f"adapter {self.mac}: flood of 0 to {FLOOD_LIMIT} datagrams of 0 to 8192 bytes"
+                              " within 60 s")
+        self.flood_sent = 0           # datagrams sent by the flood
+        self.flood_seconds = 0.0      # the time its sends took
         self.dhcp = False
         self.changed = False          # a configuration change has been applied
         self.discovery_replies = 0    # valid replies sent
@@ -249,6 +266,38 @@ class Adapter:
     def invalidate(self):
         self._wire_cache.clear()
 
+    # --- a flooding host ---
+
+    def flood_wires(self, services):
+        """The datagrams of one flood (see "flood" in the module's description)."""
+        key = ("flood", tuple(services))
+        if key in self._wire_cache:
+            return self._wire_cache[key]
+        count, size = int(self.faults["flood"]), int(self.faults["flood_bytes"])
+        if size == 0:
+            template = self.reply_wire(services)
+            own = f"MACUAA {wire_mac(self.mac).hex()}".encode()
+            at = template.find(own)
+            if at < 0:
+                raise ValueError(f"adapter {self.mac}: no MACUAA string in its reply to copy")
+            start, end = at + len("MACUAA "), at + len(own)
+            wires = [template[:start] + wire_mac(f"{self.mac[:6]}{i:06x}").hex().encode() + template[end:]
+                     for i in range(count)]
+        else:
+            header = struct.pack(">6H", 0, 0x8400, 0, 1, 0, 0)
+            if size < 12:
+                datagram = header[:size]
+            elif size < 29:
+                datagram = header + b"\0" * (size - 12)
+            else:
+                label = b"x" * min(63, size - 28)  # RFC 1035, 2.3.4: a label holds 63 bytes
+                datagram = (header + bytes([len(label)]) + label + b"\0"
+                            + struct.pack(">HHIH", 1, 1, 120, 4) + socket.inet_aton(self.ip))
+                datagram += b"\0" * (size - len(datagram))
+            wires = [datagram] * count
+        self._wire_cache[key] = wires
+        return wires
+
     # --- broken replies ---
 
     def malformed_wire(self, kind):
@@ -298,6 +347,7 @@ class Adapter:
             "txt_host": self.host_strings(), "txt_scan": self.scan_strings(),
             "discovery_replies": self.discovery_replies, "malformed_sent": self.malformed_sent,
             "config_packets": self.config_packets, "changes": self.changes,
+            "flood_sent": self.flood_sent, "flood_seconds": round(self.flood_seconds, 4),
             "faults": self.faults,
         }
 
@@ -418,6 +468,9 @@ class Emulator:
         wires = [wire_mac(a.mac) for a in adapters]
         if len(set(wires)) != len(wires):
             raise ConfigError("two adapters share a MAC address")
+        for a in adapters:
+            if int(a.faults["flood"]) > 0:
+                a.flood_wires(tuple(a.services))  # made now: a flood leaves at once when asked
         self.adapters = adapters
         self.by_wire = dict(zip(wires, adapters))
         self.reindex()
@@ -437,7 +490,8 @@ class Emulator:
     def clear(self):
         self.queries, self.config_log, self.errors = [], [], []
         for a in self.adapters:
-            a.discovery_replies = a.malformed_sent = a.config_packets = 0
+            a.discovery_replies = a.malformed_sent = a.config_packets = a.flood_sent = 0
+            a.flood_seconds = 0.0
         self.dirty = True
 
     def state(self):
@@ -515,6 +569,12 @@ class Emulator:
             responders = [(a, tuple(s for s in services if s in a.services)) for a in responders
                           if not a.silent_now() and a.hears()]
             responders = [(a, offered) for a, offered in responders if offered]
+            # A flooding host sends its flood at once, before any adapter's reply is due.
+            for a, offered in responders:
+                if int(a.faults["flood"]) > 0:
+                    self._send_flood(a, src, offered)
+                    entry["answered_by"].append(a.mac)
+            responders = [(a, offered) for a, offered in responders if int(a.faults["flood"]) == 0]
             n = len(responders)
             for i, (a, offered) in enumerate(responders):
                 delay = a.faults["delay_ms"] + self.rnd.uniform(0, a.faults["jitter_ms"])
@@ -542,6 +602,39 @@ class Emulator:
         if self.send(self.disc, a.reply_wire(services, query), dest, src_ip):
             a.discovery_replies += 1
             self.dirty = True
+
+    def _send_flood(self, a, dest, services):
+        wires = a.flood_wires(services)
+        spread = float(a.faults["flood_ms"]) / 1000.0
+        if spread <= 0:
+            self._send_flood_part(a, dest, wires)
+            return
+        steps = max(1, int(spread / 0.01))
+        start = time.monotonic()
+        for step in range(steps):
+            part = wires[len(wires) * step // steps:len(wires) * (step + 1) // steps]
+            self.at(start + spread * step / steps, lambda part=part: self._send_flood_part(a, dest, part))
+
+    def _send_flood_part(self, a, dest, wires):
+        if a not in self.adapters:
+            return
+        # A socket of its own, bound to the host's address and connected to the destination:
+        # the plainest send there is, so that a burst takes as little time as it can.
+        start = time.monotonic()
+        try:
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
+                if a.assign and self.owns(a.ip):
+                    s.bind((a.ip, 0))
+                s.connect(tuple(dest))
+                send = s.send
+                for wire in wires:
+                    send(wire)
+                    a.flood_sent += 1
+        except OSError as e:
+            self.errors.append(f"flood to {dest}: {e}")
+        a.flood_seconds += time.monotonic() - start
+        self.dirty = True
 
     def _send_malformed(self, a, kind, dest, src_ip):
         if a not in self.adapters:

@@ -8,10 +8,6 @@
 #include "net/UdpSocket.h"
 #include "net/WinSockException.h"
 
-namespace {
-constexpr std::uint32_t kLoopback = 0x7F000001;
-}
-
 AgentChannel::AgentChannel() : port_(0), receiver_(nullptr) {}
 
 AgentChannel::~AgentChannel() { close(); }
@@ -33,14 +29,15 @@ void AgentChannel::open(Handler handler, ChannelReceiver& receiver) {
     handler_ = std::move(handler);
     try {
         createSocket();
-        const std::size_t position = receiver.add(*this);
-        receiver_ = &receiver;
         try {
-            socket_->setReceiveBufferSize(position < kLargeBufferChannels ? kLargeReceiveBuffer
-                                                                          : kSmallReceiveBuffer);
+            socket_->setReceiveBufferSize(receiver.channelCount() < kLargeBufferChannels ? kLargeReceiveBuffer
+                                                                                        : kSmallReceiveBuffer);
         } catch (const Exception&) {
             // The system's own size still works, only with less room for a burst.
         }
+        // Last: a running receiver may read the socket and call the handler from here on.
+        receiver.add(*this);
+        receiver_ = &receiver;
     } catch (...) {
         receiver_ = nullptr;
         closeSocket();
@@ -49,7 +46,6 @@ void AgentChannel::open(Handler handler, ChannelReceiver& receiver) {
 }
 
 void AgentChannel::createSocket() {
-    wakeDatagram_ = std::make_unique<ByteBuffer>(std::uint32_t{1}, 0);
     socket_ = std::make_unique<UdpSocket>();
     socket_->setBroadcast(true);
     socket_->bind(SocketAddress(0, 0));
@@ -64,8 +60,10 @@ void AgentChannel::stop() noexcept {
 }
 
 void AgentChannel::close() noexcept {
-    // The receiving thread ends before the handle may go to another socket.
-    if (receiver_ != nullptr) receiver_->halt();
+    // A thread of its own ends first; the receiver then closes the socket at once. A shared
+    // receiver takes the socket over and its thread closes it once it can no longer wait on it.
+    if (ownReceiver_) ownReceiver_->halt();
+    if (receiver_ != nullptr) receiver_->remove(*this, socket_);
     receiver_ = nullptr;
     ownReceiver_.reset();
     closeSocket();
@@ -74,18 +72,7 @@ void AgentChannel::close() noexcept {
 void AgentChannel::closeSocket() noexcept {
     if (socket_) socket_->close();
     socket_.reset();
-    wakeDatagram_.reset();
     port_ = 0;
-}
-
-bool AgentChannel::wakeFromLoopback() noexcept {
-    if (!socket_ || !wakeDatagram_) return false;
-    try {
-        socket_->sendTo(SocketAddress(kLoopback, port_), *wakeDatagram_);
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 std::uint16_t AgentChannel::localPort() const { return socket_ ? port_ : 0; }
@@ -98,7 +85,7 @@ bool AgentChannel::receiveWaiting(const std::atomic<bool>& running) {
             SocketAddress sender;
             std::unique_ptr<ByteBuffer> datagram = socket_->receiveAvailable(sender);
             if (!datagram) return true;  // nothing more waits
-            if (running) handler_(std::move(datagram));
+            if (running) handler_(sender.address(), std::move(datagram));
         } catch (const WinSockException& error) {
             if (!concernsOneDatagram(error.getCode())) return false;
         } catch (...) {

@@ -9,7 +9,8 @@ ConfigurationAgent::ConfigurationAgent(const std::string& parameters) {
     target_ = SocketAddress(target.address, target.port);
     subnet_ = SocketAddress(target.subnet(), 0);
     netmask_ = SocketAddress(target.netmask, 0);
-    channel_.open([this](std::unique_ptr<ByteBuffer> datagram) { deliver(*datagram); });
+    // The reply handler matches a reply by the adapter's MAC address, not by where it came from.
+    channel_.open([this](std::uint32_t, std::unique_ptr<ByteBuffer> datagram) { deliver(*datagram); });
 }
 
 ConfigurationAgent::~ConfigurationAgent() { channel_.close(); }

@@ -5,6 +5,7 @@
 #include "framework/PluginVisitor.h"
 #include "net/ByteBuffer.h"
 #include "net/Exception.h"
+#include "protocol/DnsReply.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ SocketAddress targetOf(const AgentTarget& target) { return SocketAddress(target.
 }  // namespace
 
 DiscoveryAgent::DiscoveryAgent(const std::string& parameters, ReplyQueue::Limits limits)
-    : queue_(limits), groupReceiver_(nullptr) {
+    : queue_(limits), junk_(0), groupReceiver_(nullptr) {
     const AgentTarget target = readAgentTarget(parameters);
     target_ = targetOf(target);
     subnet_ = SocketAddress(target.subnet(), 0);
@@ -47,7 +48,15 @@ void DiscoveryAgent::send(ByteBuffer& buffer) {
 
 std::uint32_t DiscoveryAgent::doOpen() {
     try {
-        auto keep = [this](std::unique_ptr<ByteBuffer> datagram) { queue_.push(std::move(datagram)); };
+        auto keep = [this](std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
+            // Judged here, on the receiving thread, by the walk that decoding takes later, so
+            // that a flood of datagrams that can give no line takes no room from the replies.
+            if (!holdsServiceAnswer(datagram->data(), datagram->remaining())) {
+                ++junk_;
+                return;
+            }
+            queue_.push(sender, std::move(datagram));
+        };
         if (groupReceiver_ != nullptr) {
             channel_.open(keep, *groupReceiver_);
         } else {
@@ -74,9 +83,19 @@ void DiscoveryAgent::joinGroup(ChannelReceiver& receiver, ReplyBudget* budget) {
 }
 
 void DiscoveryAgent::collectReplies() {
-    while (std::unique_ptr<ByteBuffer> datagram = queue_.pop()) {
-        NcfDiscoveryResponseVisitor response(datagram.get(), subnet_.address(), target_.address());
+    for (ReplyQueue::Reply reply = queue_.pop(); reply.datagram; reply = queue_.pop()) {
+        NcfDiscoveryResponseVisitor response(reply.datagram.get(), subnet_.address(), target_.address(), reply.sender,
+                                             &adapters_);
         response.setPrevious(this);
         if (Component* above = getLink(0)) above->accept(response);
     }
+}
+
+PassCounts DiscoveryAgent::passCounts() const {
+    PassCounts counts;
+    counts.junk = junk_;
+    counts.refused = queue_.dropped();
+    counts.displaced = queue_.displaced();
+    counts.overAdapterLimit = adapters_.refused();
+    return counts;
 }

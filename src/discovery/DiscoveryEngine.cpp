@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "discovery/AgentTarget.h"
+#include "discovery/ChannelReceiver.h"
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
-#include "discovery/ChannelReceiver.h"
-#include "discovery/PassChain.h"
-#include "discovery/DiscoveryRequestVisitor.h"
-#include "discovery/GroupJoinVisitor.h"
 #include "discovery/LocalInterfaces.h"
-#include "discovery/QueryPlan.h"
-#include "discovery/ReplyBudget.h"
 #include "discovery/RemoteSubnets.h"
-#include "discovery/ReplyCollectionVisitor.h"
+#include "discovery/ReplyBudget.h"
 #include "discovery/SearchTargets.h"
-#include "discovery/SendPacer.h"
 #include "discovery/SweepRanges.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "framework/PluginVisitor.h"
@@ -38,16 +32,9 @@ LazySingleton<DiscoveryEngine> theEngine;
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
 std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
 
-// A pass of the subnet table (a local or RemoteSubnets entry, or a pass of its own), as the
-// report names it: where its text sends, with its mask.
-GroupPass tablePass(std::string subnetText) {
-    const AgentTarget target = readAgentTarget(subnetText);
-    return GroupPass{std::move(subnetText), SearchTarget{target.address, target.netmask, false, 0}};
-}
-
 }  // namespace
 
-DiscoveryEngine::DiscoveryEngine() : unicast_(false) {}
+DiscoveryEngine::DiscoveryEngine() : unicast_(false) { setRangePorts(nullptr); }
 
 DiscoveryEngine* DiscoveryEngine::getInstance() { return theEngine.get(); }
 
@@ -70,141 +57,83 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
         report_.refuse(ERROR_INVALID_PARAMETER);
         return ERROR_INVALID_PARAMETER;
     }
-
     unicast_ = switches.unicast;
     if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
     report_.start(discoveryTimeout());
+
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
 
-    const PassSending sending{switches.queries, switches.rate};
-    // One clock for the run: a period it lowers is held around the run, not set again per pass.
-    SystemClock clock(TimerLibrary::clockCalls());
-    if (!switches.sweep.empty()) {
-        // Table targets and range hosts in ascending order, each made as its group is: the
-        // range hosts in groups of 1,024 paced at RATE (else kSweepRate), the table's targets in
-        // groups of PARALLEL as without a sweep.
-        const PassSending sweeping{switches.queries, switches.rate != 0 ? switches.rate : kSweepRate};
-        SearchTargets stream(subnets_, switches.sweep);
-        std::vector<GroupPass> group;
-        bool groupOfRange = false;
-        SearchTarget target;
-        for (bool more = stream.next(target);; more = stream.next(target)) {
-            if (!group.empty() && (!more || target.fromRange != groupOfRange ||
-                                   group.size() == (groupOfRange ? kMaxParallel : switches.parallel))) {
-                runGroup(group, groupOfRange ? sweeping : sending, groupOfRange || switches.parallel > 1, clock);
-                group.clear();
-            }
-            if (!more) return 0;
-            groupOfRange = target.fromRange;
-            group.push_back(GroupPass{target.fromRange ? makeSubnetText(target.address, target.mask, kDiscoveryPort)
-                                                       : subnets_.textOf(target.address),
-                                      target});
-        }
-    }
-    const std::vector<std::uint32_t> targets = subnets_.targets();
-    if (switches.parallel < 2) {
-        for (const std::uint32_t target : targets) runGroup({tablePass(subnets_.textOf(target))}, sending, false, clock);
-        return 0;
-    }
-    for (std::size_t first = 0; first < targets.size(); first += switches.parallel) {
-        const std::size_t end = std::min(targets.size(), first + switches.parallel);
-        std::vector<GroupPass> group;
-        for (std::size_t at = first; at < end; ++at) group.push_back(tablePass(subnets_.textOf(targets[at])));
-        runGroup(group, sending, true, clock);
-    }
+    // The table's targets and the ranges' hosts in ascending order, each made as its pass opens.
+    SearchTargets targets(subnets_, switches.sweep);
+    const bool ranges = targets.hasRanges();
+    PassWindow::Settings settings;
+    settings.timeoutMs = discoveryTimeout();
+    settings.queries = switches.queries;
+    settings.rate = switches.rate != 0 ? switches.rate : (ranges ? kSweepRate : 0);
+    settings.subnetPasses = switches.parallel;
+    settings.rangePasses = PassWindow::kMostRangePasses;
+    // Passes one after another keep each its own bound, as they always have; passes side by side
+    // share one budget.
+    const bool shared = switches.parallel > 1 || ranges;
+    runWindow([&targets](SearchTarget& target) { return targets.next(target); },
+              [this](std::uint32_t target) { return subnets_.textOf(target); }, settings, shared, ranges);
     return 0;
 }
 
-void DiscoveryEngine::runGroup(const std::vector<GroupPass>& passes, const PassSending& sending, bool sharedBudget,
-                               MonotonicClock& clock) {
+void DiscoveryEngine::runWindow(const std::function<bool(SearchTarget&)>& next, const RunPasses::SubnetText& subnetText,
+                                const PassWindow::Settings& settings, bool sharedBudget, bool ranges) {
+    lastRun_ = RunFigures{};
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
     if (registry == nullptr) {
-        for (const GroupPass& pass : passes) report_.passNotOpened(pass.target);
+        // No chain can be built: every target's pass stays unopened, and is reported so.
+        SearchTarget target;
+        while (next(target)) report_.passNotOpened(target);
         return;
     }
-    // Declared before the chains, so that it outlives their sockets; every chain's close halts
-    // it before its socket goes.
+    // One clock for the run: a period it lowers is held around the run, not set again per pass.
+    SystemClock clock(TimerLibrary::clockCalls());
+    // Declared before the passes, so that it outlives their sockets.
     ChannelReceiver receiver;
     std::unique_ptr<ReplyBudget> budget;
-    if (sharedBudget) budget = std::make_unique<ReplyBudget>(ReplyBudget::kGroupBytes, passes.size());
-    // In the order of the texts (ascending targets), and each destroyed with its pass; `targets`
-    // holds the target of each.
-    std::vector<std::unique_ptr<PassChain>> chains;
-    std::vector<SearchTarget> targets;
-    chains.reserve(passes.size());
-    targets.reserve(passes.size());
-    for (const GroupPass& pass : passes) {
-        OwnedChain top = registry->build(this, "discovery", pass.subnetText);
-        if (!top) {
-            report_.passNotOpened(pass.target);
-            continue;
-        }
-        auto chain = std::make_unique<PassChain>(std::move(top));
-        GroupJoinVisitor join(receiver, budget.get());
-        chain->send(join, *this);
-        // A chain that cannot open (sockets used up) ends that subnet's pass alone; running out
-        // of memory ends the run.
-        if (!chain->open()) {
-            report_.passNotOpened(pass.target);
-            continue;
-        }
-        chains.push_back(std::move(chain));
-        targets.push_back(pass.target);
+    if (sharedBudget) {
+        // The most passes open at once: the subnet passes of PARALLEL and the range passes that
+        // the pacing lets open within one time-out.
+        const std::uint64_t rangesOpen =
+            ranges ? std::min<std::uint64_t>(std::uint64_t{settings.rate} * settings.timeoutMs / 1000 + 1,
+                                             settings.rangePasses)
+                   : 0;
+        budget = std::make_unique<ReplyBudget>(ReplyBudget::kWindowBytes,
+                                               static_cast<std::size_t>(settings.subnetPasses + rangesOpen),
+                                               ReplyBudget::kShareFloor);
     }
-    if (chains.empty()) return;
-    try {
-        receiver.start();
-    } catch (const Exception&) {
-        // No thread to receive with: the group's subnets stay unsearched.
-        for (const SearchTarget& target : targets) report_.passNotOpened(target);
-        return;
-    }
-
-    sendQueries(chains, targets, sending, clock);
-    receiver.halt();
-    for (const auto& chain : chains) chain->close();  // datagrams arriving from here on are lost
-
-    // Stored in the order of a sequential run, so that the same replies keep the same records.
-    for (std::size_t at = 0; at < chains.size(); ++at) {
-        ReplyCollectionVisitor collection;
-        const std::size_t stored = found_.size();
-        chains[at]->send(collection, *this);
-        chains[at].reset();
-        PassTally tally = collection.tally();
-        tally.records = found_.size() - stored;
-        report_.passEnded(targets[at], tally);
-    }
-}
-
-void DiscoveryEngine::sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains,
-                                  const std::vector<SearchTarget>& targets, const PassSending& sending,
-                                  MonotonicClock& clock) {
-    const std::uint32_t timeout = discoveryTimeout();
-    const std::vector<PlannedQuery> plan = planQueries(chains.size(), sending.queries, timeout, sending.rate);
-    // The plan's times are the earliest a query may leave (a copy's spacing after its first);
-    // the pacer holds the rate whatever the clock's waits round to.
-    SendPacer pacer(clock, sending.rate);
-    const std::uint64_t start = clock.nowMicros();
-    std::uint64_t lastFirst = start;
-    std::size_t firstsLeft = chains.size();
-    for (const PlannedQuery& query : plan) {
-        clock.sleepUntil(start + query.dueMicros);
-        pacer.waitTurn();
-        // A copy that the pacing pushed beyond the group's end would find no one listening.
-        if (firstsLeft == 0 && clock.nowMicros() >= lastFirst + std::uint64_t{timeout} * 1000) break;
-        DiscoveryRequestVisitor request;
-        chains[query.pass]->send(request, *this);
-        report_.querySent(targets[query.pass], request.getResult());
-        if (query.copy == 0 && --firstsLeft == 0) lastFirst = clock.nowMicros();
-    }
-    // The last first query's whole time-out, so every one's.
-    clock.sleepUntil(lastFirst + std::uint64_t{timeout} * 1000);
+    RunPasses passes(*this, *registry, subnetText, receiver, budget.get(), rangePorts_);
+    passes.reportTo(report_, [this] { return std::uint64_t{found_.size()}; });
+    PassWindow window(clock, passes, settings);
+    window.run(next);
+    lastRun_ = RunFigures{window.counts(), passes.strays()};
+    report_.unaskedDatagrams(passes.strays());
+    report_.sharedJunk(passes.sharedJunk());
 }
 
 void DiscoveryEngine::runPass(const std::string& subnetText) {
-    SystemClock clock(TimerLibrary::clockCalls());
-    runGroup({tablePass(subnetText)}, PassSending{}, false, clock);
+    PassWindow::Settings settings;
+    settings.timeoutMs = discoveryTimeout();
+    bool given = false;
+    runWindow(
+        [&given, &subnetText](SearchTarget& target) {
+            if (given) return false;
+            given = true;
+            // Its mask too: the report names the pass by where it sends and with which mask.
+            const AgentTarget agent = readAgentTarget(subnetText);
+            target = SearchTarget{agent.address, agent.netmask, false, 0};
+            return true;
+        },
+        [&subnetText](std::uint32_t) { return subnetText; }, settings, false, false);
+}
+
+void DiscoveryEngine::setRangePorts(RangeSockets::PortOf portOf) {
+    rangePorts_ = portOf ? std::move(portOf) : [](std::uint32_t) { return kDiscoveryPort; };
 }
 
 bool DiscoveryEngine::findAdapter(std::string& record) {

@@ -2,33 +2,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "discovery/DiscoveryPort.h"
 #include "discovery/FoundAdapterTable.h"
-#include "discovery/QueryPlan.h"
+#include "discovery/PassWindow.h"
+#include "discovery/RunPasses.h"
 #include "discovery/SearchReport.h"
-#include "discovery/SearchTargets.h"
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
 
-class MonotonicClock;
-class PassChain;
-
-// One pass of a group: the subnet text its chain is built from, and the target that the
-// search's report names it by.
-struct GroupPass {
-    std::string subnetText;
-    SearchTarget target;
-};
-
-// The process-wide engine behind Discover and Enumerate. A run searches its subnets one after
-// another (or, with PARALLEL, in groups of passes at once), one timed pass each, through a
-// short-lived "discovery" chain hung at the engine's link 0; the replies of a pass arrive at
-// accept as records, one per adapter port, and stay in the found-adapter table until the next
-// run. Runs hold the API lock. A pass on its own is a group of one: every group has one
+// The process-wide engine behind Discover and Enumerate. A run reads its switches, empties the
+// records, builds the table of subnets and runs its passes through a PassWindow: one after
+// another by default, or PARALLEL at once, and the hosts of SWEEP ranges beside them, each pass
+// timed from its own first query. A subnet-table pass has a short-lived "discovery" chain hung
+// at the engine's link 0, a range host a light pass on a few shared sockets; the replies of a
+// pass arrive at accept as records, one per adapter port, and stay in the found-adapter table
+// until the next run. Runs hold the API lock. Every run, a pass on its own too, has one
 // receiving thread for all of its passes' sockets.
 class DiscoveryEngine : public VisitableComponent {
 public:
@@ -38,19 +32,21 @@ public:
     // One run with the caller's parameter text; 0 whatever was found. 87 when its SWEEP is
     // malformed or holds more than a /8: the records are emptied and nothing is searched.
     std::uint32_t discover(const std::string& parameters);
-    // One pass over the target of the subnet text, with one query; reported as a target of the
-    // subnet table.
+    // One pass over the target of the subnet text, with one query: open, send, one time-out,
+    // collect.
     void runPass(const std::string& subnetText);
-    // The passes of a group at once: every chain built, joined to the group's receiver and
-    // opened, then the receiver started and the queries sent in the order of the texts (with
-    // their copies and pacing); one time-out after the last first query; the receiver stopped
-    // and every chain closed; then the replies stored chain by chain, in that order again. A
-    // chain that cannot be built or opened leaves its subnet unsearched and the others go on.
-    // With a shared budget, what the group's passes keep together is bounded by one budget. The
-    // queries leave by the clock, paced at the rate through a SendPacer.
-    // Every pass, its queries and what it kept go into the search's report.
-    void runGroup(const std::vector<GroupPass>& passes, const PassSending& sending, bool sharedBudget,
-                  MonotonicClock& clock);
+    // The port each host of a range is asked on: 5353 unless a test's loopback stand-ins, which
+    // cannot share one port, listen elsewhere. Null puts 5353 back.
+    void setRangePorts(RangeSockets::PortOf portOf);
+
+    // What the latest run (or pass) did: its window's counts, and the datagrams on the sockets
+    // of range passes from an address that no open pass asked (dropped).
+    struct RunFigures {
+        PassWindow::Counts passes;
+        std::uint64_t strayDatagrams = 0;
+    };
+    const RunFigures& lastRun() const { return lastRun_; }
+
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
     // Like a discover, it empties the records and starts a new report.
@@ -77,7 +73,8 @@ public:
 
     const SubnetTable& subnets() const { return subnets_; }
     // The report of the last search (discover or findAdapter): of the search whose records
-    // enumerate hands out.
+    // enumerate hands out. Every pass of its window, each query with its result, what each pass
+    // kept and left out, and the shared sockets' datagrams that no pass asked for.
     const SearchReport& report() const { return report_; }
 
     // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
@@ -89,11 +86,16 @@ protected:
     virtual void readLocalSubnets(SubnetTable& into);
 
 private:
-    void sendQueries(const std::vector<std::unique_ptr<PassChain>>& chains, const std::vector<SearchTarget>& targets,
-                     const PassSending& sending, MonotonicClock& clock);
+    // The passes of the targets that `next` hands out, in a window with those settings. With a
+    // shared budget, what the open passes keep together is bounded by one ReplyBudget, whose
+    // share counts the range passes the pacing lets open at once when there are ranges.
+    void runWindow(const std::function<bool(SearchTarget&)>& next, const RunPasses::SubnetText& subnetText,
+                   const PassWindow::Settings& settings, bool sharedBudget, bool ranges);
 
     FoundAdapterTable found_;
-    SearchReport report_;
     bool unicast_;
     SubnetTable subnets_;
+    RangeSockets::PortOf rangePorts_;
+    RunFigures lastRun_;
+    SearchReport report_;
 };

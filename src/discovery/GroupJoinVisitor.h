@@ -5,9 +5,9 @@
 class ChannelReceiver;
 class ReplyBudget;
 
-// Travels down a pass chain that has not been opened yet to its agent and has it join the
-// group: its socket is to be received by the group's one receiving thread, and what it keeps
-// counts against the group's shared budget (none for a pass on its own).
+// Travels down a pass chain that has not been opened yet to its agent and has it join the run:
+// its socket is to be received by the run's one receiving thread, and what it keeps counts
+// against the window's shared budget (none for passes one after another).
 class GroupJoinVisitor : public PluginVisitor {
 public:
     GroupJoinVisitor(ChannelReceiver& receiver, ReplyBudget* budget) : receiver_(receiver), budget_(budget) {}

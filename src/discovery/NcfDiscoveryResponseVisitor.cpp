@@ -1,13 +1,16 @@
 #include "discovery/NcfDiscoveryResponseVisitor.h"
 
+#include "discovery/RecordFilter.h"
+#include "discovery/SenderAdapterLimit.h"
 #include "net/ByteBuffer.h"
 #include "protocol/AdapterRecords.h"
 #include "protocol/NcfComponent.h"
 #include "text/NumberText.h"
 #include "text/TextLines.h"
 
-NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet, std::uint32_t broadcast)
-    : subnet_(subnet), broadcast_(broadcast) {
+NcfDiscoveryResponseVisitor::NcfDiscoveryResponseVisitor(ByteBuffer* datagram, std::uint32_t subnet, std::uint32_t broadcast,
+                                                         std::uint32_t sender, SenderAdapterLimit* limit)
+    : subnet_(subnet), broadcast_(broadcast), sender_(sender), limit_(limit) {
     setName("NcfDiscoveryResponseVisitor");
     setData(datagram);
 }
@@ -23,5 +26,11 @@ void NcfDiscoveryResponseVisitor::visitNcf(Component* component, Component* link
     lines.append({"SUBNETADDRESS ", addressToText(subnet_)});
     lines.append({"BROADCASTADDRESS ", addressToText(broadcast_)});
     buildAdapterRecords(lines.views(), texts());
+    if (limit_ != nullptr) {
+        // The adapter of a record is its MACUAA value as the record's key reads it.
+        texts().remove_if([this](const std::string& record) {
+            return !limit_->admits(sender_, fixedTagValue(record, "<MACUAA>", "</MACUAA>"));
+        });
+    }
     visit1(component, link0);
 }

@@ -6,6 +6,10 @@ void ReplyCollectionVisitor::visitDiscoveryAgent(Component* component, Component
     DiscoveryAgent* agent = static_cast<DiscoveryAgent*>(component);
     tally_.replies = agent->queuedReplies();
     agent->collectReplies();
-    // The pass's bounds: its queue's count and bytes, and the group's shared budget.
-    tally_.overBounds = agent->droppedReplies();
+    // Complete once the replies are collected: the adapter limit is applied as they travel up.
+    const PassCounts counts = agent->passCounts();
+    tally_.junk = counts.junk;
+    tally_.refused = counts.refused;
+    tally_.displaced = counts.displaced;
+    tally_.overAdapters = counts.overAdapterLimit;
 }

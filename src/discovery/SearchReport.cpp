@@ -21,8 +21,8 @@ void add(PassTally& into, const PassTally& tally) {
     into.replies += tally.replies;
     into.records += tally.records;
     into.junk += tally.junk;
-    into.overShare += tally.overShare;
-    into.overBounds += tally.overBounds;
+    into.refused += tally.refused;
+    into.displaced += tally.displaced;
     into.overAdapters += tally.overAdapters;
 }
 
@@ -36,8 +36,8 @@ void appendCounts(std::string& text, std::uint64_t passes, std::uint64_t unopene
     append(text, "REPLIES", number(tally.replies));
     append(text, "RECORDS", number(tally.records));
     append(text, "JUNK", number(tally.junk));
-    append(text, "OVERSHARE", number(tally.overShare));
-    append(text, "OVERBOUNDS", number(tally.overBounds));
+    append(text, "OVERSHARE", number(tally.refused));
+    append(text, "DISPLACED", number(tally.displaced));
     append(text, "OVERADAPTERS", number(tally.overAdapters));
 }
 
@@ -120,6 +120,8 @@ void SearchReport::passEnded(const SearchTarget& target, const PassTally& tally)
 
 void SearchReport::unaskedDatagrams(std::uint64_t count) { unasked_ += count; }
 
+void SearchReport::sharedJunk(std::uint64_t count) { sharedJunk_ += count; }
+
 namespace {
 
 std::string codesText(const std::vector<std::pair<std::uint32_t, std::uint64_t>>& byCode) {
@@ -172,6 +174,7 @@ std::vector<std::string> SearchReport::texts() const {
     };
     for (const Entry& entry : entries_) sum(entry);
     if (hasRest_) sum(rest_);
+    tally.junk += sharedJunk_;
 
     std::string search;
     append(search, "KIND", "search");

@@ -32,7 +32,10 @@
 //   QUERIES       queries sent, FAILEDSENDS those of them that failed, SENDERRORS the failures
 //                 by code as CODE:COUNT; in ascending order of the code (the first kMostCodes
 //                 codes met; failures of later codes count in FAILEDSENDS alone)
-//   REPLIES, RECORDS, JUNK, OVERSHARE, OVERBOUNDS, OVERADAPTERS   the sums of PassTally's counts
+//   REPLIES, RECORDS, JUNK, OVERSHARE, DISPLACED, OVERADAPTERS   the sums of PassTally's counts
+//                 (OVERSHARE its refused); the search's JUNK also counts the datagrams without
+//                 an answer on the sockets that range passes share, which are judged before
+//                 their sender's pass is known
 //   UNASKED       search: datagrams that reached a socket the range passes share from an
 //                 address that no open pass asked (they belong to no pass)
 //   ENTRIES       search: the texts that follow it
@@ -57,6 +60,8 @@ public:
     // The pass ended and stored its records.
     void passEnded(const SearchTarget& target, const PassTally& tally);
     void unaskedDatagrams(std::uint64_t count);
+    // Datagrams without an answer on the sockets that range passes share: the search's alone.
+    void sharedJunk(std::uint64_t count);
 
     // The texts of the last search, the search's own first; none before the first search.
     std::vector<std::string> texts() const;
@@ -92,6 +97,7 @@ private:
     std::uint32_t result_ = 0;
     std::uint32_t timeoutMs_ = 0;
     std::uint64_t unasked_ = 0;
+    std::uint64_t sharedJunk_ = 0;
     Failures failures_;
     std::vector<Entry> entries_;  // in the order the passes were first seen
     // A subnet-table target by its address, a range by its place above every address.

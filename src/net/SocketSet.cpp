@@ -35,6 +35,13 @@ void SocketSet::leaveOut(std::size_t position) {
     --waiting_;
 }
 
+void SocketSet::clear() {
+    handles_.clear();
+    leftOut_.clear();
+    positions_.clear();
+    waiting_ = 0;
+}
+
 bool SocketSet::waitReadable(std::uint32_t milliseconds, std::vector<std::size_t>& ready) {
     ready.clear();
     // Windows' select refuses a wait without any socket; nothing is left to wait on anyway.

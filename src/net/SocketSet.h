@@ -16,8 +16,9 @@ class Socket;
 // are known by their position, in the order they were added.
 class SocketSet {
 public:
-    // A group's sockets and one more.
-    static constexpr std::size_t kMaxSockets = 1025;
+    // A run's window of 1,024 passes with sockets of their own, the few sockets its range passes
+    // share, and the receiver's own wake-up socket.
+    static constexpr std::size_t kMaxSockets = 1040;
 
     SocketSet();
     ~SocketSet();
@@ -28,7 +29,11 @@ public:
     std::size_t add(const Socket& socket);
     // A member that is left out of later waits (its socket ended or is about to close).
     void leaveOut(std::size_t position);
+    // Forgets every member; positions count from 0 again.
+    void clear();
     std::size_t waitingCount() const { return waiting_; }
+    // Members, left out ones included.
+    std::size_t size() const { return handles_.size(); }
 
     // Waits up to `milliseconds` until a member that is not left out is readable; `ready` then
     // holds the positions of the readable ones, in the order of the set. False when the time

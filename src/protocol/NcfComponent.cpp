@@ -61,11 +61,15 @@ std::uint32_t NcfComponent::setIpConfiguration(const std::string& parameters) {
     return sendCommand(staticAddressPayload(parameters));
 }
 
-std::uint32_t NcfComponent::sendQuery() {
+void NcfComponent::buildQuery(ByteBuffer& packet) const {
     ServiceMessage query;
     if (ServiceRegistry* registry = ServiceRegistry::getInstance()) registry->addQuery(query);
-    ByteBuffer packet(std::string{});
     query.serialize(packet);
+}
+
+std::uint32_t NcfComponent::sendQuery() {
+    ByteBuffer packet(std::string{});
+    buildQuery(packet);
     Component* agent = getLink(1);
     if (agent == nullptr) return ERROR_INVALID_HANDLE;
     agent->send(packet);

@@ -32,6 +32,8 @@ public:
     std::uint32_t setIpConfiguration(const std::string& parameters);
     // Sends the discovery query down link 1; the error code the send left in the packet.
     std::uint32_t sendQuery();
+    // The discovery query that sendQuery sends, into `packet` (replacing its content).
+    void buildQuery(ByteBuffer& packet) const;
     // The service answers of a discovery reply as text lines, read in place by the service
     // entries (ServiceRegistry::readAnswers); `lines` loses its own lines first. Lines that
     // admitsReplyLine refuses are left out.

@@ -125,9 +125,10 @@ protected:
                                                        std::end(replyvectors::kHostConfigFullName))}};
 };
 
-// Each row: the search, and which of the threads it starts end without running. A group of
-// passes at once has one receiving thread for all of its passes, started after they opened, so
-// a thread that cannot run loses its whole group and no other: groups start theirs in order.
+// Each row: the search, and which of the threads it starts end without running. A run has one
+// receiving thread for all of its passes, started when its first pass opens; a thread that
+// cannot run leaves the pass that needed it unsearched, and the next pass tries again, so a
+// thread that runs serves every later pass of the run.
 TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesOnlyThosePasses) {
     struct StartCase {
         const char* what;
@@ -136,13 +137,14 @@ TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesO
         int firstEnding;
         int ending;
         std::vector<std::string> records;
-        int groups;  // receiving threads started, one per group
+        int starts;  // receiving threads the run tried to start
     };
     const StartCase cases[] = {
-        {"the receiving thread of a group of 16", 16, 16, 1, 0, {}, 1},
-        {"the receiving thread of a group of 2", 2, 2, 1, 0, {}, 1},
-        {"the thread of the second group, 127.0.0.3 and .4", 4, 2, 2, 1, kBothPorts, 2},
-        {"the thread of the first group, 127.0.0.1 and .2", 4, 2, 1, 1, {}, 2},
+        {"every thread of a window of 16", 16, 16, 1, 0, {}, 16},
+        {"every thread of a window of 2", 2, 2, 1, 0, {}, 2},
+        {"the first thread: 127.0.0.1 unsearched, the next pass starts one", 4, 2, 1, 1, {}, 2},
+        {"the second thread: never needed, the first serves the whole run", 4, 2, 2, 1, kBothPorts, 1},
+        {"every thread, passes one after another", 3, 1, 1, 0, {}, 3},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,7 +158,7 @@ TEST_F(ThreadStartFaults, ADiscoverWhoseThreadsEndWithoutRunningReturnsAndLosesO
             starts = ending.starts();
         }
         EXPECT_EQ(result, 0u);
-        EXPECT_EQ(starts, c.groups);  // every group tried to start its receiving thread
+        EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(enumerated(), c.records);
         EXPECT_EQ(adapter.queries(), before + (c.records.empty() ? 0 : 1));
         EXPECT_EQ(apiLock().depth(), 0u);

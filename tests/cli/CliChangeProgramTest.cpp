@@ -211,8 +211,9 @@ TEST(CliConfigure, CtrlCEndsTheSearchAtOnceButWaitsForTheChange) {
             ADD_FAILURE() << "the program did not end the process";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.status, 130);
+            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
         }
-        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
         EXPECT_EQ(out.str(), "");
         const Log expected = {kLoad, "Initialize", "line discovering", kDiscoverSubnet, "Ctrl-C", "end 130"};
         ASSERT_GE(platform.script.log.size(), expected.size());
@@ -229,10 +230,12 @@ TEST(CliConfigure, CtrlCEndsTheSearchAtOnceButWaitsForTheChange) {
         std::ostringstream out;
         std::ostringstream err;
         int status = -1;
+        std::string lastLine;
         try {
             status = commands::runProgram(args, platform, out, err);
         } catch (const ProcessEnded& ended) {
             status = ended.status;
+            lastLine = ended.lastLine;
         }
         const std::string waiting = "cvnt: the adapter's settings are being changed; waiting for the change to end";
         EXPECT_EQ(err.str().rfind(waiting, 0), 0u) << err.str();
@@ -245,7 +248,8 @@ TEST(CliConfigure, CtrlCEndsTheSearchAtOnceButWaitsForTheChange) {
             EXPECT_EQ(platform.script.log.back(), "Uninitialize");
         } else {
             EXPECT_EQ(status, 130);
-            EXPECT_EQ(err.str().substr(err.str().find('\n') + 1), "cvnt: interrupted\n");
+            EXPECT_EQ(lastLine, "cvnt: interrupted\n");
+            EXPECT_EQ(err.str().substr(err.str().find('\n') + 1), "");  // the waiting line alone
             EXPECT_EQ(out.str().find("Configured:"), std::string::npos) << out.str();
             const Log tail = {"Ctrl-C", "Ctrl-C", "end 130"};
             const auto found = std::search(platform.script.log.begin(), platform.script.log.end(), tail.begin(), tail.end());

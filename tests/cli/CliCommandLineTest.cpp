@@ -416,6 +416,82 @@ TEST(CliCommandLine, RefusesWrongTargetsNamingTheLine) {
     expectUsageError({"discover", "--targets", "ok.txt"}, "--targets cannot read files here");
 }
 
+// A usage error names the value it refuses as a table cell on a console shows it, cut to its
+// first 200 characters: a line of a targets file or a value may come from anywhere, and it must
+// neither act on the terminal nor fill it.
+TEST(CliCommandLine, ABadValueIsNamedCutAndEscaped) {
+    const std::string a200(200, 'a');
+    const std::string b32m(32u << 20, 'b');
+    std::string u300;
+    for (int i = 0; i < 300; ++i) u300 += "\xc3\xbc";  // ü
+    std::string u200;
+    for (int i = 0; i < 200; ++i) u200 += "\xc3\xbc";
+    const std::map<std::string, std::string> files = {
+        {"esc.txt", "10.1.2.0/24\n10.1.2.0/24\x1b]0;t\x07\xe2\x80\xae\n"},
+        {"long.txt", "10.1.2.0/24\n" + b32m + "\n"},
+        {"latin1.txt", std::string(300, '\xfc') + "\n"},
+        {"sweep.txt", "sweep 10.1.2.0\x1b[2J\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    struct ValueCase {
+        Args args;
+        std::string named;  // the value as the message names it, and what follows it
+    };
+    const ValueCase cases[] = {
+        {{"discover", "--timeout", "5\x1b[2J"}, "not '5\\x1b[2J'"},
+        {{"discover", "--remote", "10.1.2.0\x07"}, "not '10.1.2.0\\x07'"},
+        {{"discover", "--local", "o\\ff"}, "not 'o\\x5cff'"},
+        {{"discover", "--local", "on\r\nfake"}, "not 'on\\x0d\\x0afake'"},
+        {{"discover", "--sweep", "10.1.2.0\xe2\x81\xa6"}, "not '10.1.2.0\\u2066'"},
+        {{"discover", "--targets", "esc.txt"}, "esc.txt:2: a target is"},
+        {{"discover", "--targets", "esc.txt"}, "not '10.1.2.0/24\\x1b]0;t\\x07\\u202e'"},
+        {{"discover", "--targets", "sweep.txt"}, "not '10.1.2.0\\x1b[2J'"},
+        {{"discover", "--local", a200}, "not '" + a200 + "'"},  // 200 characters: whole
+        {{"discover", "--local", a200 + "z"}, "not '" + a200 + "'... (201 characters, the first 200 shown)"},
+        {{"discover", "--targets", "long.txt"},
+         "long.txt:2: a target is ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a prefix "
+         "length 1 to 32 or sweep RANGE, not '" +
+             std::string(200, 'b') + "'... (33554432 characters, the first 200 shown)"},
+        // Characters, not bytes: UTF-8 text by its code points, other bytes one by one.
+        {{"discover", "--local", u300}, "not '" + u200 + "'... (300 characters, the first 200 shown)"},
+        {{"discover", "--targets", "latin1.txt"}, "not '" + u200 + "'... (300 characters, the first 200 shown)"},
+        {{"watch", "--gone", "\xc2\x9b" "1"}, "not '\\xc2\\x9b1'"},
+        {{"configure", "--mac", "00:04\x1b", "--dhcp"}, "not '00:04\\x1b'"},
+        {{"configure", "--mac", "000400a112c3", "--port", "\x07", "--dhcp"}, "not '\\x07'"},
+        {{"configure", "--mac", "000400a112c3", "--address", "10.1.2.3\xef\xbb\xbf"}, "not '10.1.2.3\\ufeff'"},
+        {{"configure", "--mac", "000400a112c3", "--address", "10.1.2.3", "--mask", "\xe2\x80\x8b"}, "not '\\u200b'"},
+        {{"list", "NAME\x1b"}, "a filter is TAG=VALUE, not 'NAME\\x1b'"},
+        {{"list", "<A\x1b>=1"}, "cannot hold '<' or '>': '<A\\x1b>'"},
+        {{"list", "A\x07=</A\x07>"}, "the value of A\\x07 cannot hold </A\\x07>"},
+        {{"list", "A\x07=1", "A\x07=2"}, "the filter names A\\x07 twice"},
+        {{"list", "MACUAA=00\x1b"}, "not '00\\x1b'"},
+        {{"discover", "--columns", "A,\x1b,"}, "not 'A,\\x1b,'"},
+        {{"discover", "--columns", "\x1b,\x1b"}, "--columns names \\x1b twice"},
+        {{"resolve", "a", "b\x1b"}, "not also 'b\\x1b'"},
+        {{"register", "--show", "x\xf3\xa0\x81\x81"}, "takes no operand 'x\\U000e0041'"},
+        {{"discover", "--x\x1b"}, "unknown option --x\\x1b"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(joined(c.args).substr(0, 300));
+        try {
+            commandLine::parse(c.args, readFile);
+            ADD_FAILURE() << "parsed";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.named), std::string::npos) << message.substr(0, 1000);
+            EXPECT_LE(message.size(), 1000u);
+            for (const char control : {'\x1b', '\x07', '\r', '\n'}) EXPECT_EQ(message.find(control), std::string::npos);
+            EXPECT_EQ(message.find("\xe2\x80\xae"), std::string::npos);
+        }
+    }
+    try {
+        commandLine::parse({"frob\x1bnicate"});
+        ADD_FAILURE() << "parsed";
+    } catch (const UsageError& error) {
+        EXPECT_STREQ(error.what(), "unknown subcommand 'frob\\x1bnicate'");
+    }
+}
+
 TEST(CliCommandLine, TakesMacAddressesInFiltersInAnyForm) {
     const std::pair<Args, const char*> accepted[] = {
         {{"list", "MACUAA=000400a112c3"}, "<MACUAA>000400a112c3</MACUAA>"},

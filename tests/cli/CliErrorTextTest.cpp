@@ -33,4 +33,36 @@ TEST(CliErrorText, PutsCodeAndSystemTextOnOneLine) {
     }
 }
 
+// Whatever a message quotes, and however it was put together, a usage error keeps it on one
+// line, without control or hidden characters, and bounded; kept again, it stays the same.
+TEST(CliUsageError, ItsMessageIsOneBoundedLine) {
+    const std::string bound(errors::kLongestUsageMessage, 'x');
+    struct MessageCase {
+        const char* name;
+        std::string message;
+        std::string kept;
+    };
+    const MessageCase cases[] = {
+        {"plain", "--local takes on or off", "--local takes on or off"},
+        {"controls and line breaks", "a\x1b[2J\r\nb\x07", "a\\x1b[2J\\x0d\\x0ab\\x07"},
+        {"hidden", "a\xe2\x80\xae" "b", "a\\u202eb"},
+        {"a path keeps its backslashes", "cannot read C:\\lab\\t.txt", "cannot read C:\\lab\\t.txt"},
+        {"as long as the bound", bound, bound},
+        {"one byte more", bound + "y", std::string(errors::kLongestUsageMessage - 3, 'x') + "..."},
+        {"far longer", std::string(10u << 20, 'z'), std::string(errors::kLongestUsageMessage - 3, 'z') + "..."},
+        // The cut does not split a character; what the escapes add counts.
+        {"a cut inside a character", std::string(errors::kLongestUsageMessage - 4, 'x') + "\xc3\xbc\xc3\xbcy",
+         std::string(errors::kLongestUsageMessage - 4, 'x') + "..."},
+        {"an escape beyond the bound", std::string(errors::kLongestUsageMessage - 2, 'x') + "\x1b",
+         std::string(errors::kLongestUsageMessage - 3, 'x') + "..."},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsageError error(c.message);
+        EXPECT_TRUE(error.what() == c.kept) << std::string(error.what()).substr(0, 200);
+        EXPECT_LE(std::string(error.what()).size(), errors::kLongestUsageMessage);
+        EXPECT_EQ(UsageError(error.what()).what(), std::string(error.what()));
+    }
+}
+
 }  // namespace

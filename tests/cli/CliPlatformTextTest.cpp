@@ -1,14 +1,11 @@
 // What the program makes of the Windows side's answers: the system's message texts with their
-// inserts, the wall clock's times, output on a console (control characters escaped) and the
-// note on answers that the firewall may have dropped.
+// inserts, the wall clock's times and the note on answers that the firewall may have dropped.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "ConsoleText.h"
 #include "Errors.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
@@ -92,100 +89,6 @@ TEST(CliWallTime, WritesRfc3339InUtcAndTheLocalTimeOfDay) {
         const WallTime time{c.utcMilliseconds, c.offsetMinutes};
         EXPECT_EQ(wallTime::utcText(time), c.utc);
         EXPECT_EQ(wallTime::localTimeOfDay(time), c.local);
-    }
-}
-
-TEST(CliConsoleText, EscapesControlCharactersAsTheTableDoes) {
-    struct TextCase {
-        const char* name;
-        std::string bytes;
-        const char* record;  // as one --raw record on a console
-        const char* lines;   // as part of a text of lines
-    };
-    const TextCase cases[] = {
-        {"plain", "<A>1</A>", "<A>1</A>\n", "<A>1</A>"},
-        {"ESC sequence", "<A>\x1b[2J\x1b]0;title\x07</A>", "<A>\\x1b[2J\\x1b]0;title\\x07</A>\n",
-         "<A>\\x1b[2J\\x1b]0;title\\x07</A>"},
-        {"carriage return alone", "ok\rfake", "ok\\x0dfake\n", "ok\\x0dfake"},
-        {"line ends", "a\nb\r\nc", "a\\x0ab\\x0d\\x0ac\n", "a\nb\r\nc"},
-        {"tab, backspace, NUL", std::string("a\tb\bc\0d", 7), "a\\x09b\\x08c\\x00d\n", "a\\x09b\\x08c\\x00d"},
-        {"DEL", "a\x7f", "a\\x7f\n", "a\\x7f"},
-        {"backslash", "C:\\x", "C:\\x5cx\n", "C:\\x"},  // a value's own backslash cannot pass for an escape
-        {"C1 CSI in UTF-8", "a\xc2\x9b" "2J", "a\\xc2\\x9b2J\n", "a\\xc2\\x9b2J"},
-        {"C1 first and last", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f\n", "\\xc2\\x80\\xc2\\x9f"},
-        {"U+00A0 and U+00FC are text", "\xc2\xa0\xc3\xbc", "\xc2\xa0\xc3\xbc\n", "\xc2\xa0\xc3\xbc"},
-        {"a lone C1 byte is no UTF-8", "a\x9b" "b\xc2", "a\x9b" "b\xc2\n", "a\x9b" "b\xc2"},
-    };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(consoleText::rawRecords({c.bytes}), c.record);
-        EXPECT_EQ(consoleText::lines(c.bytes), c.lines);
-    }
-    EXPECT_EQ(consoleText::rawRecords({"a\x1b", "b"}), "a\\x1b\nb\n");
-    EXPECT_EQ(consoleText::rawRecords({}), "");
-}
-
-const std::string kHostile =
-    "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b</NAME>";
-
-// Through the seam that says whether standard output is a console: each output format, shown
-// on a console and redirected.
-TEST(CliConsoleText, DiscoverEscapesOnAConsoleOnly) {
-    struct OutputCase {
-        const char* format;
-        bool console;
-        std::string out;
-        bool binary;  // standard output was switched to bytes as they are
-    };
-    const OutputCase cases[] = {
-        {"--raw", false, kHostile + "\n", true},  // redirected: byte for byte
-        {"--raw", true,
-         "<MACUAA>000400a112c3</MACUAA><ADAPTERPORT>1</ADAPTERPORT><NAME>x\\x1b]0;pwned\\x07\\x0d\\x0aEVIL\\xc2\\x9b</NAME>\n",
-         false},
-        // The value is UTF-8 text, which --csv writes as it is, after the byte order mark.
-        {"--csv", false, "\xef\xbb\xbfMACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                         "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n", true},
-        {"--csv-raw", false, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                             "000400a112c3,1,,,,,\"x\x1b]0;pwned\x07\r\nEVIL\xc2\x9b\"\r\n", true},
-        // On a console the CSV's line ends stay; everything else that acts on a terminal is
-        // escaped, and there is no byte order mark, which a console would only show.
-        {"--csv", true, "MACUAA,ADAPTERPORT,IPADDRESS,IPNETMASK,IPGATEWAY,SUBNETADDRESS,NAME\r\n"
-                        "000400a112c3,1,,,,,\"x\\x1b]0;pwned\\x07\r\nEVIL\\xc2\\x9b\"\r\n", true},
-    };
-    for (const OutputCase& c : cases) {
-        SCOPED_TRACE(std::string(c.format) + (c.console ? " on a console" : " redirected"));
-        ScriptedPlatform platform;
-        platform.consoleOutput = c.console;
-        platform.script.records = {kHostile};
-        const ProgramRun result = runProgram(platform, {"discover", "--remote", "10.1.2.0/24", c.format});
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, c.out);
-        const auto& log = platform.script.log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), "binary output"), c.binary ? 1 : 0);
-    }
-    // The table and JSON escape control characters by themselves: JSON is ASCII, and the table
-    // shows the bytes of C0 controls, DEL and C1 controls as \xNN.
-    struct FormatCase {
-        const char* format;
-        bool sameOnAConsole;
-    };
-    for (const FormatCase& c : {FormatCase{"--json", true}, FormatCase{"--timeout=100", false}}) {
-        SCOPED_TRACE(c.format);
-        ScriptedPlatform redirected;
-        ScriptedPlatform console;
-        console.consoleOutput = true;
-        redirected.script.records = console.script.records = {kHostile};
-        const ProgramRun plain = runProgram(redirected, {"discover", c.format});
-        const ProgramRun shown = runProgram(console, {"discover", c.format});
-        EXPECT_EQ(plain.status, 0);
-        EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
-        EXPECT_EQ(shown.out.find("\xc2\x9b"), std::string::npos) << shown.out;
-        if (c.sameOnAConsole) {
-            EXPECT_EQ(shown.out, plain.out);
-        } else {
-            EXPECT_EQ(shown.out, consoleText::lines(plain.out));
-            EXPECT_NE(shown.out.find("EVIL\\xc2\\x9b\n"), std::string::npos) << shown.out;
-        }
     }
 }
 

@@ -352,9 +352,10 @@ TEST(CliProgram, CtrlCDuringTheSearchEndsAtOnceWithStatus130) {
             ADD_FAILURE() << "the program did not end the process";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.status, 130);
+            EXPECT_EQ(ended.lastLine, "cvnt: interrupted\n");
         }
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str(), "cvnt: interrupted\n");
+        EXPECT_EQ(err.str(), "");  // the line goes past the streams, through the platform
         const Log expected = {"load C:\\cvnt\\cvntncf.dll", "Initialize", "line discovering", kDiscoverSubnet,
                               "Ctrl-C", "end 130"};
         ASSERT_GE(platform.script.log.size(), expected.size());
@@ -395,6 +396,38 @@ TEST(CliProgram, ReadsTargetsFilesThroughThePlatform) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("cvnt: bad.txt:2: a target is ", 0), 0u) << bad.err;
     EXPECT_NE(bad.err.find("\nusage: cvnt watch "), std::string::npos) << bad.err;
+}
+
+// A hostile targets file: its bad line, 32 MiB long with terminal sequences in it, reaches
+// standard error as its first 200 characters, escaped, before the usage.
+TEST(CliProgram, ABadTargetsLineReachesStandardErrorCutAndEscaped) {
+    struct LineCase {
+        const char* name;
+        std::string line;
+        std::string named;
+    };
+    const LineCase cases[] = {
+        {"terminal sequences", "\x1b]0;owned\x07\x1b[2J\xe2\x80\xae" "10.1.2.0/24",
+         "not '\\x1b]0;owned\\x07\\x1b[2J\\u202e10.1.2.0/24'\n"},
+        {"32 MiB", "\x1b[31m" + std::string(32u << 20, 'x'),
+         "not '\\x1b[31m" + std::string(195, 'x') + "'... (33554437 characters, the first 200 shown)\n"},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.files["t.txt"] = "10.1.2.0/24\n" + c.line + "\n";
+        const ProgramRun result = runProgram(platform, {"discover", "--local", "off", "--targets", "t.txt"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("cvnt: t.txt:2: a target is ", 0), 0u) << result.err.substr(0, 400);
+        const std::size_t usage = result.err.find("usage: cvnt discover ");
+        ASSERT_NE(usage, std::string::npos) << result.err.substr(0, 400);
+        const std::string message = result.err.substr(0, usage);
+        EXPECT_LE(message.size(), 600u);
+        EXPECT_EQ(message.compare(message.size() - c.named.size(), c.named.size(), c.named), 0)
+            << message.substr(0, 600);
+        EXPECT_EQ(result.err.find_first_of("\x1b\x07"), std::string::npos);
+    }
 }
 
 // What the table leaves out is said on standard error; the console's width bounds it, and

@@ -29,7 +29,7 @@ std::string reportText(const char* kind, const std::vector<std::pair<const char*
     std::string text = std::string("<KIND>") + kind + "</KIND>";
     for (const auto& element : head) text += std::string("<") + element.first + ">" + element.second + "</" + element.first + ">";
     for (const char* name : {"PASSES", "UNOPENED", "QUERIES", "FAILEDSENDS", "SENDERRORS", "REPLIES", "RECORDS", "JUNK",
-                             "OVERSHARE", "OVERBOUNDS", "OVERADAPTERS", "UNASKED"}) {
+                             "OVERSHARE", "DISPLACED", "OVERADAPTERS", "UNASKED"}) {
         const auto given = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return std::string(c.first) == name; });
         const std::string value = given != counts.end() ? given->second : std::string(name) == "SENDERRORS" ? "" : "0";
         text += std::string("<") + name + ">" + value + "</" + name + ">";
@@ -77,13 +77,13 @@ TEST(CliSearchReport, EachEntryIsOneReadableLine) {
                       {"UNASKED", "3"}}),
           reportText("host", {{"TARGET", "172.31.228.11"}, {"NETMASK", "255.255.252.0"}},
                      {{"PASSES", "1"}, {"QUERIES", "1"}, {"REPLIES", "1"}, {"RECORDS", "1"}, {"JUNK", "2"},
-                      {"OVERSHARE", "1"}, {"OVERBOUNDS", "5"}, {"OVERADAPTERS", "7"}}),
+                      {"OVERSHARE", "1"}, {"DISPLACED", "5"}, {"OVERADAPTERS", "7"}}),
           reportText("host", {{"TARGET", "10.1.2.7"}, {"NETMASK", "255.255.255.255"}},
                      {{"PASSES", "1"}, {"UNOPENED", "1"}})},
          "search: 2 passes of 2000 ms, 1 query, 1 pass could not open (no socket or thread left), 1 reply kept, "
          "1 adapter port\n"
          "  host 172.31.228.11 (/22): 1 query, 1 reply kept, 1 adapter port; left out: 2 datagrams with no answer "
-         "for either service, 1 datagram over its sender's share, 5 datagrams over the pass's bounds, 7 adapter "
+         "for either service, 1 datagram over its sender's share, 5 datagrams given up for a sender that held less, 7 adapter "
          "ports over the adapters of one sending address\n"
          "  host 10.1.2.7: 0 queries, 1 pass could not open (no socket or thread left), no reply\n"
          "  3 datagrams from addresses that no pass asked\n"},

@@ -1,6 +1,8 @@
 #pragma once
-// A strict JSON reader (RFC 8259) for checking what the program writes: it accepts exactly the
-// grammar, UTF-8 outside escapes, and reports the first fault. Strings come back as code points.
+// The JSON that the program writes, read back by a library that the program does not use
+// (nlohmann-json, strict RFC 8259: the whole text one value, UTF-8 checked, escapes and
+// surrogate pairs checked) into a tree that keeps what the checks look at: the members of an
+// object in their order, repeated names kept, numbers as text, strings as code points.
 
 #include <string>
 #include <vector>
@@ -17,8 +19,7 @@ struct JsonValue {
 
 class JsonReader {
 public:
-    // True when the whole text is one JSON value (with optional white space around it).
+    // True when the whole text is one JSON value (with optional white space around it);
+    // false with the library's message in `error` otherwise, `value` then unspecified.
     static bool parse(const std::string& text, JsonValue& value, std::string& error);
-    // Code points U+0000 to U+00FF as bytes; false if any is above.
-    static bool toLatin1(const std::u32string& text, std::string& bytes);
 };

@@ -20,8 +20,10 @@
 #include "ScriptedPlugin.h"
 
 // endProcess of the scripted platform: no std::exception, so it passes the program's handlers.
+// It carries the last line, which the program hands to the platform instead of its streams.
 struct ProcessEnded {
     int status;
+    std::string lastLine;
 };
 
 class ScriptedPlatform : public Platform {
@@ -80,10 +82,10 @@ public:
         onPress_ = std::move(onPress);
         return std::make_unique<ScriptedInterrupts>(*this);
     }
-    [[noreturn]] void endProcess(int status) override {
+    [[noreturn]] void endProcess(int status, const char* lastLine) override {
         script.log.push_back("end " + std::to_string(status));
         onPress_ = nullptr;
-        throw ProcessEnded{status};
+        throw ProcessEnded{status, lastLine};
     }
     std::uint64_t monotonicMilliseconds() override { return script.clockMs; }
     // Runs at every readFile before it answers, such as an allocation that fails.

@@ -305,7 +305,7 @@ def check_programs(command, exe, version, folder, failures):
     ports = [(r.get("MACUAA"), r.get("ADAPTERPORT"), r.get("BROADCASTADDRESS")) for r in records]
     if status != 0 or ports != [("000400a112c3", "1", "127.0.0.1"), ("000400a112c3", "2", "127.0.0.1")]:
         failures.append(f"the unpacked cvnt.exe discover of the loopback adapter: status {status}, {ports}, {err!r}")
-    elif len(responder.queries) != 2:  # the query and its copy at half the time-out
+    elif len(responder.queries) != 2:  # the query and its copy, within the first half of the time-out
         failures.append(f"the loopback adapter got {len(responder.queries)} queries, not 2")
 
 

@@ -2,25 +2,49 @@
 """Runs one command and checks its exit status and its whole standard output and error
 against regular expressions (an empty pattern asks for no output at all).
 
-    check_run.py --status N --stdout RE --stderr RE -- COMMAND...
+    check_run.py [--name TEST] --status N --stdout RE --stderr RE -- COMMAND...
+
+Now and then Wine fails to start a program at all: it exits at once with a failure and prints
+nothing. Such a run is run once more; the retry is noted, under the test's name, in the file
+named by $CVNT_RETRY_LOG (one JSON object a line), which scripts/test.sh lists at its end. A run
+that printed anything is never run again.
 """
 
 import argparse
+import json
+import os
 import re
 import subprocess
 import sys
 
 
+def run(command):
+    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=60)
+
+
+def note_start_failure(name, status):
+    path = os.environ.get("CVNT_RETRY_LOG")
+    if path:
+        with open(path, "a") as f:
+            f.write(json.dumps({"test": name, "kind": "start", "status": status,
+                                "output": "exited with %d, printed nothing" % status}) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--name", default="")
     parser.add_argument("--status", type=int, required=True)
     parser.add_argument("--stdout", required=True)
     parser.add_argument("--stderr", required=True)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=60)
+    result = run(command)
+    if result.returncode != 0 and not result.stdout and not result.stderr:
+        note_start_failure(args.name or " ".join(command), result.returncode)
+        print("the first start exited with %d and printed nothing; started once more" % result.returncode)
+        result = run(command)
     out = result.stdout.decode("latin-1")
     err = result.stderr.decode("latin-1")
     failures = []

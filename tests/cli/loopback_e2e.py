@@ -177,7 +177,7 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    # Two queries a search (the copy at half the time-out), eight searches.
+    # Two queries a search (the copy within the first half of the time-out), eight searches.
     assert len(responder.queries) == 16 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0

@@ -129,7 +129,7 @@ def main():
         check_discover_ctrl_c(command, responder)
     finally:
         responder.stop()
-    # Two queries a search, the copy at half the time-out: three rounds, one before the pause;
+    # Two queries a search, the copy within the first half of the time-out: three rounds, one before the pause;
     # the round cut short and discover's search end before their copy is due (a query each).
     assert len(responder.queries) == 10, "queries: %d" % len(responder.queries)
     print("ok: %d queries" % len(responder.queries))

@@ -124,7 +124,7 @@ TEST_F(SearchReportBuffer, SaysWhereTheQueryWentAndWhatCameBack) {
         {0, "KIND", "search"},   {0, "RESULT", "0"},       {0, "TIMEOUT", "300"},     {0, "PASSES", "1"},
         {0, "QUERIES", "1"},     {0, "FAILEDSENDS", "0"},  {0, "ENTRIES", "1"},       {1, "KIND", "host"},
         {1, "TARGET", "127.0.0.1"}, {1, "NETMASK", "255.255.255.255"}, {1, "QUERIES", "1"}, {1, "REPLIES", "1"},
-        {1, "RECORDS", "2"},     {1, "OVERBOUNDS", "0"},
+        {1, "RECORDS", "2"},     {1, "DISPLACED", "0"},
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,8 +55,8 @@ TEST(SearchReport, WritesOnePassAsItsDocumentedElements) {
     tally.replies = 3;
     tally.records = 4;
     tally.junk = 5;
-    tally.overShare = 6;
-    tally.overBounds = 7;
+    tally.refused = 6;
+    tally.displaced = 7;
     tally.overAdapters = 8;
     report.passEnded(target, tally);
     report.unaskedDatagrams(9);
@@ -65,13 +65,13 @@ TEST(SearchReport, WritesOnePassAsItsDocumentedElements) {
     EXPECT_EQ(texts[0],
               "<KIND>search</KIND><RESULT>0</RESULT><TIMEOUT>2000</TIMEOUT><PASSES>1</PASSES><UNOPENED>0</UNOPENED>"
               "<QUERIES>2</QUERIES><FAILEDSENDS>1</FAILEDSENDS><SENDERRORS>10065:1;</SENDERRORS><REPLIES>3</REPLIES>"
-              "<RECORDS>4</RECORDS><JUNK>5</JUNK><OVERSHARE>6</OVERSHARE><OVERBOUNDS>7</OVERBOUNDS>"
+              "<RECORDS>4</RECORDS><JUNK>5</JUNK><OVERSHARE>6</OVERSHARE><DISPLACED>7</DISPLACED>"
               "<OVERADAPTERS>8</OVERADAPTERS><UNASKED>9</UNASKED><ENTRIES>1</ENTRIES>");
     EXPECT_EQ(texts[1],
               "<KIND>subnet</KIND><TARGET>10.1.2.255</TARGET><NETMASK>255.255.255.0</NETMASK><PASSES>1</PASSES>"
               "<UNOPENED>0</UNOPENED><QUERIES>2</QUERIES><FAILEDSENDS>1</FAILEDSENDS>"
               "<SENDERRORS>10065:1;</SENDERRORS><REPLIES>3</REPLIES><RECORDS>4</RECORDS><JUNK>5</JUNK>"
-              "<OVERSHARE>6</OVERSHARE><OVERBOUNDS>7</OVERBOUNDS><OVERADAPTERS>8</OVERADAPTERS>");
+              "<OVERSHARE>6</OVERSHARE><DISPLACED>7</DISPLACED><OVERADAPTERS>8</OVERADAPTERS>");
 }
 
 TEST(SearchReport, NamesEachKindOfPass) {
@@ -227,7 +227,7 @@ TEST(SearchReport, EveryTextOfAFullReportStaysWithinItsBound) {
         const SearchTarget target = rangeHost(address(255, 255, 255, 255) - n, prefix(1), 4294967295u - n);
         for (std::uint32_t code = 0; code < 12; ++code) report.querySent(target, 4294967295u - code);
         PassTally tally;
-        tally.replies = tally.records = tally.junk = tally.overShare = tally.overBounds = tally.overAdapters =
+        tally.replies = tally.records = tally.junk = tally.refused = tally.displaced = tally.overAdapters =
             18446744073709551615u / 1024;
         report.passEnded(target, tally);
     }
@@ -235,6 +235,35 @@ TEST(SearchReport, EveryTextOfAFullReportStaysWithinItsBound) {
     const std::vector<std::string> texts = report.texts();
     ASSERT_EQ(texts.size(), SearchReport::kMostEntries + 2);
     for (const std::string& text : texts) EXPECT_LE(text.size(), SearchReport::kMostTextBytes);
+}
+
+TEST(SearchReport, TheSharedSocketsJunkIsTheSearchsAlone) {
+    const struct {
+        const char* why;
+        std::uint64_t passJunk;
+        std::uint64_t sharedJunk;
+        const char* searchJunk;
+        const char* entryJunk;
+    } cases[] = {
+        {"none", 0, 0, "0", "0"},
+        {"a pass's own", 3, 0, "3", "3"},
+        {"the shared sockets'", 0, 5, "5", "0"},
+        {"both", 3, 5, "8", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SearchReport report;
+        report.start(1000);
+        const SearchTarget host = rangeHost(address(10, 1, 2, 7), prefix(29), 1);
+        PassTally tally;
+        tally.junk = c.passJunk;
+        report.passEnded(host, tally);
+        report.sharedJunk(c.sharedJunk);
+        const std::vector<std::string> texts = report.texts();
+        ASSERT_EQ(texts.size(), 2u);
+        expectElements(texts[0], {{"JUNK", c.searchJunk}});
+        expectElements(texts[1], {{"JUNK", c.entryJunk}});
+    }
 }
 
 TEST(SearchReport, ANewSearchForgetsTheLastAndARefusedOneRunsNoPass) {

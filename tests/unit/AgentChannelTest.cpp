@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include "net/Exception.h"
 #include "net/SocketAddress.h"
 #include "net/UdpSocket.h"
+#include "settings/IpLibrary.h"
+#include "support/ReplacedIpEntry.h"
 
 // Every datagram of these tests goes to 127.0.0.1 only.
 
@@ -135,7 +138,7 @@ TEST(AgentChannel, OpenAndCloseCyclesNeverWaitOnAnotherSocket) {
         for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
             AgentChannel channel;
             try {
-                channel.open([](std::unique_ptr<ByteBuffer>) {});
+                channel.open([](std::uint32_t, std::unique_ptr<ByteBuffer>) {});
                 // Every other cycle closes at once, while the new thread is still on its way
                 // to its first receive.
                 if (cycle % 2 == 0) run->stream.aimAt(channel.localPort());
@@ -180,7 +183,7 @@ TEST(AgentChannel, AHandlerThatRaisesEndsReceivingAsAnErrorDoes) {
         SCOPED_TRACE(c.why);
         std::atomic<std::uint32_t> calls{0};
         AgentChannel channel;
-        channel.open([&](std::unique_ptr<ByteBuffer>) {
+        channel.open([&](std::uint32_t, std::unique_ptr<ByteBuffer>) {
             ++calls;
             c.raise();
         });
@@ -193,6 +196,53 @@ TEST(AgentChannel, AHandlerThatRaisesEndsReceivingAsAnErrorDoes) {
         channel.close();
         EXPECT_EQ(calls, 1u);  // the thread ended at the first raise
     }
+}
+
+// Under Wine a datagram between two loopback sockets always comes from 127.0.0.1 (a UDP socket
+// bound to an interface's address is bound to any address of that interface), so the receive
+// reports, in place of the sender, the address that the datagram's four bytes name.
+struct SenderOfTheBytes {
+    using RecvFrom = decltype(IpLibrary::recvfrom);
+    static inline RecvFrom systemRecvFrom = nullptr;
+
+    static int WSAAPI recvfrom(SOCKET s, char* bytes, int length, int flags, sockaddr* from, int* fromLength) {
+        const int result = systemRecvFrom(s, bytes, length, flags, from, fromLength);
+        if (result == 4 && from != nullptr) std::memcpy(&reinterpret_cast<sockaddr_in*>(from)->sin_addr, bytes, 4);
+        return result;
+    }
+};
+
+TEST(AgentChannel, TheHandlerIsToldWhoSentEachDatagram) {
+    ReplacedIpEntry<SenderOfTheBytes::RecvFrom> receive(&IpLibrary::recvfrom, &SenderOfTheBytes::recvfrom);
+    SenderOfTheBytes::systemRecvFrom = receive.previous();
+    // In host order, as the handler gets them; sent in network order.
+    const std::vector<std::uint32_t> senders = {0x0A010203, 0xC0A80164, 0x00000000, 0xFFFFFFFF, 0x0A010203};
+    std::mutex mutex;
+    std::vector<std::uint32_t> heard;
+    {
+        AgentChannel channel;
+        channel.open([&](std::uint32_t sender, std::unique_ptr<ByteBuffer> datagram) {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (datagram) heard.push_back(sender);
+        });
+        UdpSocket socket;
+        for (std::size_t sent = 0; sent < senders.size(); ++sent) {
+            const std::uint8_t address[4] = {
+                static_cast<std::uint8_t>(senders[sent] >> 24), static_cast<std::uint8_t>(senders[sent] >> 16),
+                static_cast<std::uint8_t>(senders[sent] >> 8), static_cast<std::uint8_t>(senders[sent])};
+            ByteBuffer bytes(address, 4);
+            socket.sendTo(SocketAddress(kLoopback, channel.localPort()), bytes);
+            for (int waited = 0; waited < 250; ++waited) {  // in order: one at a time
+                {
+                    std::lock_guard<std::mutex> guard(mutex);
+                    if (heard.size() > sent) break;
+                }
+                ::Sleep(20);
+            }
+        }
+        channel.close();
+    }
+    EXPECT_EQ(heard, senders);
 }
 
 }  // namespace

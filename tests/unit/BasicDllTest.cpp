@@ -3,9 +3,14 @@
 #include <windows.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "export/common/AnsiText.h"
+#include "export/common/LibraryLoader.h"
+#include "export/common/ModuleFileName.h"
 #include "export/common/ModuleUseTable.h"
 #include "export/common/basicdll.h"
 #include "net/Win32Exception.h"
@@ -137,6 +142,118 @@ TEST_F(BasicDllTest, ABindingWithTheDefaultHandlerFreesWhatItLoaded) {
         EXPECT_NE(binding.getProcAddress(kExport), nullptr);
     }
     EXPECT_FALSE(libraryLoaded());
+}
+
+// --- a loaded module of the system library's name that lies elsewhere ---
+
+// The path that the system gives for the test's own copy of the library; a failed query when
+// `reportedFailure` is set. Every other module keeps its own path.
+HMODULE watchedModule = nullptr;
+std::wstring reportedPath;
+bool reportedFailure = false;
+
+DWORD WINAPI reportWatchedPath(HMODULE module, LPWSTR buffer, DWORD size) {
+    if (module != watchedModule) return ::GetModuleFileNameW(module, buffer, size);
+    if (reportedFailure) {
+        ::SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (reportedPath.size() >= size) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    reportedPath.copy(buffer, reportedPath.size());
+    buffer[reportedPath.size()] = L'\0';
+    return static_cast<DWORD>(reportedPath.size());
+}
+
+struct Asked {
+    std::wstring file;
+    DWORD flags;
+    bool operator==(const Asked& other) const { return file == other.file && flags == other.flags; }
+};
+void PrintTo(const Asked& a, std::ostream* out) { *out << AnsiText::fromWide(a.file) << " flags 0x" << std::hex << a.flags; }
+std::vector<Asked> asked;
+
+HMODULE WINAPI recordLoad(LPCWSTR file, HANDLE, DWORD flags) {
+    asked.push_back(Asked{file, flags});
+    return ::LoadLibraryExW(file, nullptr, flags);
+}
+
+// Without a trailing backslash.
+std::wstring systemDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+std::wstring upperCase(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return text;
+}
+
+std::wstring withSlashes(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c == L'\\') c = L'/';
+    }
+    return text;
+}
+
+// GetModuleHandle of a bare name finds a module of that name whatever folder it was loaded from
+// (a host program may load its own copy), so a module found by the system library's name is
+// taken only when its path is the system folder's; any other is left alone and the library is
+// loaded from the system folder by its full path. Under Wine the system gives one module for the
+// name; the seam of the module's path shows what Windows may give.
+TEST_F(BasicDllTest, AModuleOfTheNameIsTakenOnlyWhenItIsTheSystemFoldersCopy) {
+    const std::wstring folder = systemDirectory();
+    const std::wstring name = AnsiText::toWide(kLibrary);
+    const std::wstring inSystem = folder + L"\\" + name;
+    const std::wstring lastPart = folder.substr(folder.find_last_of(L'\\') + 1);
+    struct PathCase {
+        const char* what;
+        std::wstring path;
+        bool failure;
+        bool taken;
+    };
+    const PathCase cases[] = {
+        {"the system folder's", inSystem, false, true},
+        {"in other letter case", upperCase(folder) + L"\\SensApi.DLL", false, true},
+        {"through '..' and with '/'", withSlashes(folder + L"\\..\\" + lastPart + L"\\" + name), false, true},
+        {"with the long-path prefix", L"\\\\?\\" + inSystem, false, true},
+        {"beside the host program", L"C:\\Program Files\\Host\\" + name, false, false},
+        {"below the system folder", folder + L"\\host\\" + name, false, false},
+        {"in a folder named like the system folder and more", folder + L"x\\" + name, false, false},
+        {"a path the system cannot give", L"", true, false},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices = Notices();
+        asked.clear();
+        OwnedModule own(::LoadLibraryW(inSystem.c_str()));
+        ASSERT_TRUE(own);
+        watchedModule = own.get();
+        reportedPath = c.path;
+        reportedFailure = c.failure;
+        const ModuleFileName::QueryFunction previousQuery = ModuleFileName::replaceQueryFunction(&reportWatchedPath);
+        const LibraryLoader::LoadFunction previousLoad = LibraryLoader::replaceLoadFunction(&recordLoad);
+        {
+            Binding binding(kLibrary, RecordingHandler(&notices));
+            EXPECT_EQ(binding.getModule(), own.get());  // the system folder's, which Wine has once
+            EXPECT_EQ(notices.loaded, c.taken ? 0 : 1);
+            const std::vector<Asked> expected =
+                c.taken ? std::vector<Asked>() : std::vector<Asked>{{inSystem, LOAD_LIBRARY_SEARCH_SYSTEM32}};
+            EXPECT_EQ(asked, expected);
+        }
+        LibraryLoader::replaceLoadFunction(previousLoad);
+        ModuleFileName::replaceQueryFunction(previousQuery);
+        // A reference of its own is given back; the test's copy stays.
+        EXPECT_EQ(notices.unloading, c.taken ? 0 : 1);
+        EXPECT_TRUE(libraryLoaded());
+        own.reset();
+        EXPECT_FALSE(libraryLoaded());
+    }
 }
 
 }  // namespace

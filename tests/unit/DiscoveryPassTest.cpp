@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "framework/ComponentLifecycle.h"
 #include "net/ByteBuffer.h"
 #include "net/WinSockException.h"
+#include "text/TaggedText.h"
 #include "settings/IpLibrary.h"
 #include "support/LoopbackResponder.h"
+#include "support/StraightforwardReply.h"
 #include "support/ReplacedIpEntry.h"
 #include "vectors/LoopbackRecords.h"
 #include "vectors/ReplyVectors.inc"
@@ -55,6 +59,68 @@ TEST_F(DiscoveryPass, AnswerBecomesOneRecordPerPortInKeyOrder) {
     EXPECT_EQ(found(), (std::vector<std::string>{kPort1, kPort2}));
     ASSERT_EQ(responder.request().size(), 71u);  // the query went to the pass's target
     EXPECT_EQ(responder.request()[5], 2);        // with two questions
+}
+
+// kHostConfigFullName with the last four of the twelve digits of its MACUAA text replaced by
+// those of `number`.
+Datagram replyOfAdapter(unsigned number) {
+    Datagram reply = datagramOf(replyvectors::kHostConfigFullName);
+    const std::string key = "MACUAA ";
+    const auto at = std::search(reply.begin(), reply.end(), key.begin(), key.end());
+    const std::size_t last = static_cast<std::size_t>(at - reply.begin()) + key.size() + 11;
+    static const char kDigits[] = "0123456789abcdef";
+    for (unsigned digit = 0; digit < 4; ++digit) reply[last - digit] = kDigits[(number >> (4 * digit)) & 0xF];
+    return reply;
+}
+
+// The MACUAA value of the records that the reply gives.
+std::string macuaaOf(const Datagram& reply) {
+    const ByteBuffer received(reply.data(), static_cast<std::uint32_t>(reply.size()));
+    std::list<std::string> lines = straightforward::decodeReply(received);
+    std::list<std::string> records;
+    straightforward::buildReplyRecords(lines, LoopbackResponder::kLoopback, LoopbackResponder::kLoopback, records);
+    std::string mac;
+    getTagValue(records.front(), "MACUAA", mac);
+    return mac;
+}
+
+TEST_F(DiscoveryPass, OneAddressAddsAtMostSixtyFourAdapters) {
+    const struct {
+        const char* why;
+        unsigned adapters;
+        unsigned repeats;  // the replies of every adapter sent this many times, in turn
+        unsigned stored;   // the first adapters to answer
+    } cases[] = {
+        {"within the limit", 20, 1, 20},
+        {"the limit met exactly", 64, 1, 64},
+        {"beyond it: the first 64 adapters to answer", 70, 1, 64},
+        {"copies of the first 64 make no room for the others", 70, 2, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<Datagram> answers;
+        for (unsigned repeat = 0; repeat < c.repeats; ++repeat) {
+            for (unsigned adapter = 0; adapter < c.adapters; ++adapter) answers.push_back(replyOfAdapter(adapter));
+        }
+        DiscoveryEngine pass;
+        {
+            LoopbackResponder responder(answers);
+            pass.runPass(loopbackTarget(responder.port()));
+        }
+        std::list<std::string> records;
+        pass.enumerate(records, "");
+        std::set<std::string> found;
+        for (const std::string& record : records) {
+            std::string mac;
+            getTagValue(record, "MACUAA", mac);
+            found.insert(mac);
+        }
+        std::set<std::string> first;
+        for (unsigned adapter = 0; adapter < c.stored; ++adapter) first.insert(macuaaOf(replyOfAdapter(adapter)));
+        EXPECT_EQ(first.size(), c.stored);  // the replies do name different adapters
+        EXPECT_EQ(found, first);
+        EXPECT_EQ(records.size(), 2u * c.stored);  // two ports each
+    }
 }
 
 TEST_F(DiscoveryPass, OversizedAndEmptyDatagramsLoseNoLaterReply) {
@@ -171,7 +237,9 @@ TEST_F(DiscoveryPass, UnreadableInterfacesSearchTheRemoteSubnetsAndKeepNoEarlier
 }
 
 TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
-    const Datagram first(40, 1), second(50, 2), third(60, 3);
+    const Datagram first = datagramOf(replyvectors::kHostConfigFullName);
+    const Datagram second = datagramOf(replyvectors::kLongString);
+    const Datagram third = datagramOf(replyvectors::kOtherOwnersFirst);
     LoopbackResponder responder({first, Datagram(9000, 0), second, third});
     DiscoveryAgent agent(loopbackTarget(responder.port()));
     ASSERT_EQ(openComponent(agent), 0u);
@@ -183,6 +251,7 @@ TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
     ::Sleep(200);  // loopback delivery of the answers already sent
     EXPECT_EQ(closeComponent(agent), 0u);
     EXPECT_EQ(agent.queuedReplies(), 3u);
+    EXPECT_EQ(agent.queuedBytes(), first.size() + second.size() + third.size());
 
     // After the close nothing more is received.
     ByteBuffer late(std::string("late"));
@@ -191,21 +260,21 @@ TEST(DiscoveryAgent, QueuesDatagramsInOrderOfArrivalUntilClosed) {
 }
 
 TEST(DiscoveryAgent, KeepsWithinItsBoundAndGoesOnReceiving) {
+    const Datagram reply = datagramOf(replyvectors::kHostConfigFullName);  // 144 bytes
     const struct {
         const char* why;
         ReplyQueue::Limits limits;
         std::size_t answers;
-        std::size_t answerSize;
         std::size_t kept;
     } cases[] = {
-        {"count", {5, 1u << 20}, 12, 100, 5},
-        {"bytes", {100, 250}, 12, 100, 2},
-        {"both far away", {100, 1u << 20}, 12, 100, 12},
+        {"count", {5, 1u << 20}, 12, 5},
+        {"bytes", {100, 300}, 12, 2},
+        {"both far away", {100, 1u << 20}, 12, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         // Answers beyond the bound count as dropped only when receiving went on past it.
-        std::vector<Datagram> answers(c.answers, Datagram(c.answerSize, 7));
+        std::vector<Datagram> answers(c.answers, reply);
         LoopbackResponder responder(answers);
         DiscoveryAgent agent(loopbackTarget(responder.port()), c.limits);
         ASSERT_EQ(openComponent(agent), 0u);
@@ -217,8 +286,51 @@ TEST(DiscoveryAgent, KeepsWithinItsBoundAndGoesOnReceiving) {
         }
         EXPECT_EQ(closeComponent(agent), 0u);
         EXPECT_EQ(agent.queuedReplies(), c.kept);
-        EXPECT_EQ(agent.queuedBytes(), c.kept * c.answerSize);
+        EXPECT_EQ(agent.queuedBytes(), c.kept * reply.size());
         EXPECT_EQ(agent.droppedReplies(), c.answers - c.kept);
+        // One sender: nothing of its own is displaced for itself.
+        EXPECT_EQ(agent.passCounts().refused, c.answers - c.kept);
+        EXPECT_EQ(agent.passCounts().displaced, 0u);
+    }
+}
+
+// A datagram that holds no TXT answer for either service could give no record: it takes no
+// room in the pass, however many come, and is counted.
+TEST(DiscoveryAgent, ADatagramWithoutAServiceAnswerTakesNoRoom) {
+    const Datagram reply = datagramOf(replyvectors::kHostConfigFullName);
+    const Datagram header(reply.begin(), reply.begin() + 12);
+    Datagram otherService = reply;
+    otherService[17] = 'X';  // "_Xost-config"
+    const struct {
+        const char* why;
+        std::vector<Datagram> answers;
+        std::size_t kept;
+        std::size_t junk;
+    } cases[] = {
+        {"one byte, eleven bytes, a header alone",
+         {Datagram(1, 0), Datagram(reply.begin(), reply.begin() + 11), header, reply}, 1, 3},
+        {"another service's TXT, a reply cut short",
+         {otherService, Datagram(reply.begin(), reply.end() - 1), reply, reply}, 2, 2},
+        // Bound to two datagrams: a flood of datagrams without an answer leaves the room to the
+        // replies after it.
+        {"more junk than the room holds", {Datagram(40, 0), Datagram(40, 0), Datagram(40, 0), reply, reply}, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LoopbackResponder responder(c.answers);
+        DiscoveryAgent agent(loopbackTarget(responder.port()), ReplyQueue::Limits{2, 1u << 20});
+        ASSERT_EQ(openComponent(agent), 0u);
+        ByteBuffer query(std::string("hello"));
+        agent.send(query);
+        ASSERT_TRUE(responder.waitAnswered(10000));
+        for (int waited = 0; waited < 100 && agent.queuedReplies() + agent.passCounts().junk < c.answers.size();
+             ++waited) {
+            ::Sleep(50);
+        }
+        EXPECT_EQ(closeComponent(agent), 0u);
+        EXPECT_EQ(agent.queuedReplies(), c.kept);
+        EXPECT_EQ(agent.passCounts().junk, c.junk);
+        EXPECT_EQ(agent.droppedReplies(), 0u);
     }
 }
 

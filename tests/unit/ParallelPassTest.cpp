@@ -24,10 +24,10 @@
 #include "framework/ComponentFactory.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "protocol/NcfComponent.h"
+#include "support/AdapterReplies.h"
 #include "support/LoopbackResponder.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
-#include "vectors/ReplyVectors.inc"
 
 // Every datagram of these tests goes to 127.0.0.1 only.
 
@@ -254,6 +254,72 @@ TEST_F(ParallelPass, RepeatedQueriesReachAnAdapterThatMissedTheFirst) {
         engine.enumerate(records, "");
         EXPECT_EQ(records.size(), c.records);
         ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
+    }
+}
+
+TEST_F(ParallelPass, TheThreeHostCaseSendsThreeFirstQueriesAndNoCopy) {
+    // One query a second, eight queries a pass, 400 ms each: a copy could only leave at the next
+    // turn, a second after its first, long past half the time-out, so every copy is dropped and
+    // the second host is asked a second after the first, not after the first's copies.
+    LoopbackHosts hosts(3);
+    LoopbackChainFactory factory(hosts.ports, {});
+    ComponentFactoryRegistry::getInstance()->registerFactory(factory);
+    DiscoveryEngine engine;
+    EXPECT_EQ(engine.discover("<PARALLEL>3</PARALLEL><QUERIES>8</QUERIES><RATE>1</RATE><TIMEOUT>400</TIMEOUT>"
+                              "<RemoteSubnets>" + hosts.remote + "</RemoteSubnets>"),
+              0u);
+    for (const auto& responder : hosts.responders) EXPECT_EQ(responder->requests(), 1);
+    EXPECT_EQ(engine.lastRun().passes.firstQueries, 3u);
+    EXPECT_EQ(engine.lastRun().passes.copies, 0u);
+    EXPECT_EQ(engine.lastRun().passes.copiesDropped, 21u);
+    std::list<std::string> records;
+    engine.enumerate(records, "");
+    EXPECT_EQ(records.size(), 2u);
+    ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
+}
+
+TEST_F(ParallelPass, EachPassListensOneTimeOutAfterItsOwnFirstQuery) {
+    // Two passes at once, their queries a second apart, a time-out of a second: an answer 1.5 s
+    // after the first pass's query comes after its end, though the second pass still listens.
+    const struct {
+        const char* why;
+        std::uint32_t firstDelayMs;
+        std::uint32_t secondDelayMs;
+        bool firstFound;
+        bool secondFound;
+    } cases[] = {
+        {"both answer early", 200, 200, true, true},
+        {"the first answers after its own time-out", 1500, 200, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::uint32_t delays[] = {c.firstDelayMs, c.secondDelayMs};
+        std::vector<std::unique_ptr<LoopbackResponder>> responders;
+        std::map<std::uint32_t, std::uint16_t> ports;
+        std::string remote;
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            LoopbackResponder::Behaviour behaviour;
+            behaviour.delayMs = delays[i];
+            responders.push_back(std::make_unique<LoopbackResponder>(
+                std::vector<LoopbackResponder::Datagram>{adapterreplies::replyOfAdapter(0, i)}, 0, 0, behaviour));
+            ports[LoopbackHosts::kFirst + i] = responders.back()->port();
+            remote += addressToText(LoopbackHosts::kFirst + i) + ":255.255.255.255;";
+        }
+        LoopbackChainFactory factory(ports, {});
+        ComponentFactoryRegistry::getInstance()->registerFactory(factory);
+        DiscoveryEngine engine;
+        DiscoveryEngine::setDiscoveryTimeout(1000);
+        EXPECT_EQ(engine.discover("<PARALLEL>2</PARALLEL><RATE>1</RATE><RemoteSubnets>" + remote + "</RemoteSubnets>"), 0u);
+        ComponentFactoryRegistry::getInstance()->registerFactory(*DiscoveryFactory::getInstance());
+        std::list<std::string> records;
+        std::list<std::string> first;
+        std::list<std::string> second;
+        engine.enumerate(records, "");
+        engine.enumerate(first, "<MACUAA>000400a11200</MACUAA>");
+        engine.enumerate(second, "<MACUAA>000400a11280</MACUAA>");
+        EXPECT_EQ(first.size(), c.firstFound ? 2u : 0u);
+        EXPECT_EQ(second.size(), c.secondFound ? 2u : 0u);
+        EXPECT_EQ(records.size(), first.size() + second.size());
     }
 }
 

@@ -113,12 +113,24 @@ protected:
     }
 };
 
+// Where a range host is asked: the responder, the port whose sends fail, or port 9 (where
+// nothing listens).
+enum class RangePort { Responder, Failing, Silent };
+
 TEST_F(SearchReportRun, EveryPassOfARunIsReportedAsItWent) {
     struct RunCase {
         const char* why;
         std::string text;
         std::vector<Elements> texts;  // the search's, then each entry's
+        std::map<std::uint32_t, RangePort> rangePorts = {};
+        bool junkAnswer = false;  // the responder answers with a datagram that holds no answer
+        // Where the responder listens: under Wine a socket bound to another loopback address is
+        // bound to every address and answers from 127.0.0.1.
+        std::uint32_t listenOn = LoopbackResponder::kLoopback;
     };
+    // Under Wine a loopback socket answers from 127.0.0.1 whatever it was asked on: the one host
+    // of a range that can answer as itself is 127.0.0.1.
+    constexpr std::uint32_t kFirst = 0x7F000001;
     const std::string hosts = "<RemoteSubnets>127.0.0.11:255.255.255.255;127.0.0.12:255.255.255.255;"
                               "127.0.0.13:255.255.255.255;</RemoteSubnets>";
     const Elements answered = {{"KIND", "host"}, {"TARGET", "127.0.0.11"}, {"NETMASK", "255.255.255.255"},
@@ -140,11 +152,25 @@ TEST_F(SearchReportRun, EveryPassOfARunIsReportedAsItWent) {
           answered,
           exhausted,
           {{"TARGET", "127.0.0.13"}, {"QUERIES", "2"}, {"FAILEDSENDS", "2"}, {"SENDERRORS", "10065:2;"}}}},
-        {"the hosts of one range are one entry", "<SWEEP>127.0.0.11-127.0.0.13</SWEEP>",
-         {{{"PASSES", "3"}, {"QUERIES", "2"}, {"ENTRIES", "1"}},
-          {{"KIND", "range"}, {"RANGE", "1"}, {"FIRST", "127.0.0.11"}, {"LAST", "127.0.0.13"},
-           {"NETMASK", "255.255.255.248"}, {"PASSES", "3"}, {"UNOPENED", "1"}, {"QUERIES", "2"},
-           {"FAILEDSENDS", "1"}, {"SENDERRORS", "10065:1;"}, {"REPLIES", "1"}, {"RECORDS", "2"}}}},
+        {"the hosts of one range are one entry, their sends on the shared sockets too",
+         "<SWEEP>127.0.0.1-127.0.0.3</SWEEP><QUERIES>2</QUERIES>",
+         {{{"PASSES", "3"}, {"QUERIES", "6"}, {"FAILEDSENDS", "2"}, {"SENDERRORS", "10065:2;"}, {"UNASKED", "0"},
+           {"ENTRIES", "1"}},
+          {{"KIND", "range"}, {"RANGE", "1"}, {"FIRST", "127.0.0.1"}, {"LAST", "127.0.0.3"}, {"PASSES", "3"},
+           {"UNOPENED", "0"}, {"QUERIES", "6"}, {"FAILEDSENDS", "2"}, {"SENDERRORS", "10065:2;"},
+           {"REPLIES", "1"}, {"RECORDS", "2"}}},
+         {{kFirst, RangePort::Responder}, {kFirst + 1, RangePort::Silent}, {kFirst + 2, RangePort::Failing}}},
+        {"an answer from an address that no pass asked is the search's alone", "<SWEEP>127.0.0.2-127.0.0.3</SWEEP>",
+         {{{"PASSES", "2"}, {"QUERIES", "2"}, {"REPLIES", "0"}, {"UNASKED", "1"}, {"ENTRIES", "1"}},
+          {{"KIND", "range"}, {"PASSES", "2"}, {"REPLIES", "0"}, {"RECORDS", "0"}}},
+         {{kFirst + 1, RangePort::Responder}, {kFirst + 2, RangePort::Silent}},
+         false,
+         kFirst + 1},
+        {"a datagram without an answer on the shared sockets is the search's junk", "<SWEEP>127.0.0.1-127.0.0.2</SWEEP>",
+         {{{"PASSES", "2"}, {"REPLIES", "0"}, {"JUNK", "1"}, {"UNASKED", "0"}, {"ENTRIES", "1"}},
+          {{"KIND", "range"}, {"PASSES", "2"}, {"REPLIES", "0"}, {"JUNK", "0"}}},
+         {{kFirst, RangePort::Responder}, {kFirst + 1, RangePort::Silent}},
+         true},
         {"a refused text runs no pass", "<SWEEP>10.0.0.0/7</SWEEP>" + hosts,
          {{{"RESULT", "87"}, {"PASSES", "0"}, {"QUERIES", "0"}, {"ENTRIES", "0"}}}},
     };
@@ -154,8 +180,11 @@ TEST_F(SearchReportRun, EveryPassOfARunIsReportedAsItWent) {
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.why);
         const unsigned char* reply = replyvectors::kHostConfigFullName;
-        LoopbackResponder responder(
-            {LoopbackResponder::Datagram(reply, reply + sizeof replyvectors::kHostConfigFullName)});
+        const std::string junk = "hello";
+        LoopbackResponder responder({c.junkAnswer ? LoopbackResponder::Datagram(junk.begin(), junk.end())
+                                                  : LoopbackResponder::Datagram(
+                                                        reply, reply + sizeof replyvectors::kHostConfigFullName)},
+                                    0, 0, LoopbackResponder::Behaviour{c.listenOn, 0, 0});
         UdpSocket unused;  // a port nobody reads, whose sends the seam makes fail
         unused.bind(SocketAddress(LoopbackResponder::kLoopback, 0));
         UnreachablePort::port = unused.getLocalPort();
@@ -163,6 +192,14 @@ TEST_F(SearchReportRun, EveryPassOfARunIsReportedAsItWent) {
         ComponentFactoryRegistry::getInstance()->registerFactory(factory);
 
         DiscoveryEngine engine;
+        const std::uint16_t responderPort = responder.port();
+        const std::uint16_t failingPort = unused.getLocalPort();
+        const std::map<std::uint32_t, RangePort> rangePorts = c.rangePorts;
+        engine.setRangePorts([=](std::uint32_t host) {
+            const auto found = rangePorts.find(host);
+            if (found == rangePorts.end() || found->second == RangePort::Silent) return std::uint16_t{9};
+            return found->second == RangePort::Responder ? responderPort : failingPort;
+        });
         engine.discover(c.text);
         const std::vector<std::string> texts = engine.report().texts();
         ASSERT_EQ(texts.size(), c.texts.size());
@@ -207,7 +244,7 @@ TEST(ReplyCollection, ReadsWhatTheAgentKeptAndDroppedWithinItsBound) {
         ReplyCollectionVisitor collection;
         agent.accept(collection);
         EXPECT_EQ(collection.tally().replies, c.kept);
-        EXPECT_EQ(collection.tally().overBounds, 6 - c.kept);
+        EXPECT_EQ(collection.tally().refused, 6 - c.kept);
         EXPECT_EQ(agent.queuedReplies(), 0u);  // and every reply was carried up
     }
 }

@@ -59,13 +59,13 @@ protected:
 TEST_F(SystemLibraries, TheSocketLibraryIsAskedForInTheSystemFolderOnly) {
     ASSERT_EQ(::GetModuleHandleA("ws2_32.dll"), nullptr) << "the test process has the socket library already";
     EXPECT_THROW(IpLibrary::getInstance(), Exception);
-    EXPECT_EQ(asked, (std::vector<Request>{{L"ws2_32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+    EXPECT_EQ(asked, (std::vector<Request>{{systemFolder() + L"ws2_32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
 }
 
 TEST_F(SystemLibraries, TheNetworkingLibraryIsAskedForInTheSystemFolderOnly) {
     PcmClient client(nullptr, "\\\\cvnt-no-such-host", false);
     EXPECT_EQ(client.checkHost(), static_cast<std::uint32_t>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(asked, (std::vector<Request>{{L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+    EXPECT_EQ(asked, (std::vector<Request>{{systemFolder() + L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
 }
 
 // Each of the three places is asked for with the folders of that place and the system folder,
@@ -77,7 +77,7 @@ TEST_F(SystemLibraries, TheClientLibraryAndItsImportsAreAskedForInTheirPlacesAnd
     }
     EXPECT_EQ(asked, (std::vector<Request>{{AnsiText::toWide(executableFolder()) + L"cvntpcmc.dll", kBesideItsPath},
                                            {L"cvntpcmc.dll", kBesideHostProgram},
-                                           {L"cvntpcmc.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
+                                           {systemFolder() + L"cvntpcmc.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}));
 }
 
 TEST(LibraryRequests, NameTheirFoldersWithOrWithoutTheSearchFlags) {
@@ -88,7 +88,9 @@ TEST(LibraryRequests, NameTheirFoldersWithOrWithoutTheSearchFlags) {
         Request expected;
     };
     const RequestCase cases[] = {
-        {"system, flags", LibraryLoader::systemFolderRequest("mpr.dll", true), {L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}},
+        // By its full path with the flags too: a bare name would find a copy loaded from elsewhere.
+        {"system, flags", LibraryLoader::systemFolderRequest("mpr.dll", true),
+         {systemFolder() + L"mpr.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}},
         {"system, no flags", LibraryLoader::systemFolderRequest("mpr.dll", false),
          {systemFolder() + L"mpr.dll", LOAD_WITH_ALTERED_SEARCH_PATH}},
         {"host program, flags", LibraryLoader::hostProgramFolderRequest("mpr.dll", true), {L"mpr.dll", kBesideHostProgram}},

@@ -1,8 +1,10 @@
 # Units of the console program that use no Windows header, relative to tools/cli/. They are
 # built into cvnt.exe and, with the tests in tests/cli/, natively and under Wine.
 set(CVNT_CLI_PORTABLE_SOURCES
+  AdapterWatch.cpp
   CommandLine.cpp
   Commands.cpp
+  ConsoleLines.cpp
   ConsoleText.cpp
   Errors.cpp
   FilterTags.cpp
@@ -13,6 +15,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   SearchReportText.cpp
   TableWriter.cpp
   ValueText.cpp
+  VersionResource.cpp
   WallTime.cpp
   XlsxWorkbook.cpp
   ZipArchive.cpp

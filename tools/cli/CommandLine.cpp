@@ -257,7 +257,9 @@ const OptionRow kOptions[] = {
      "output is not a console); a line on standard error says how many tags\n"
      "it leaves out. Text in UTF-8 is shown as such, other bytes 0x80 to 0xff\n"
      "as the characters U+0080 to U+00FF; the bytes of control characters\n"
-     "(C0, DEL, C1) and \\ are shown as \\xNN",
+     "(C0, DEL, C1) and \\ are shown as \\xNN, and on a console every output\n"
+     "shows bidirectional controls, zero-width characters, U+2028, U+2029 and\n"
+     "tag characters as \\u202e or \\U000e0041 (redirected, they stay)",
      nullptr, "(default)"},
     {"--json", nullptr, kOutputOptions, kOnce,
      [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
@@ -348,7 +350,9 @@ const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
     "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
-    "interrupted by Ctrl-C\n";
+    "interrupted by Ctrl-C. 130 and not Windows' own -1073741510 for Ctrl-C, for which a batch\n"
+    "file's \"if errorlevel 1\" is false: an interrupted search must not read as a success. In a\n"
+    "batch file test \"if %ERRORLEVEL% NEQ 0\" or \"if errorlevel 1\".\n";
 
 // The groups of options that have a part of a subcommand's help, in the order of the help.
 struct HelpSection {
@@ -499,7 +503,7 @@ Tokens tokenize(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const OptionRow* option = findOption(name);
         if (option == nullptr) {
-            note("unknown option " + name);
+            note("unknown option " + errors::shown(name));
             continue;
         }
         if (option->value == nullptr) {
@@ -536,7 +540,7 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
     }
     if (!operands.empty()) {
         invocation.command = subcommands::find(operands.front());
-        if (invocation.command == nullptr) throw UsageError("unknown subcommand '" + operands.front() + "'");
+        if (invocation.command == nullptr) throw UsageError("unknown subcommand " + errors::quoted(operands.front()));
         operands.erase(operands.begin());
     }
     const Subcommand* command = invocation.command;
@@ -590,14 +594,14 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
             throw UsageError(std::string(command->name) + " needs a host name", command);
         }
         if (operands.size() > 1) {
-            throw UsageError(std::string(command->name) + " takes one host name, not also '" + operands[1] + "'",
-                             command);
+            throw UsageError(
+                std::string(command->name) + " takes one host name, not also " + errors::quoted(operands[1]), command);
         }
         invocation.hostName = operands.front();
     } else {
         for (const std::string& operand : operands) {
             if ((accepts & kFilterPairs) == 0) {
-                throw UsageError(std::string(command->name) + " takes no operand '" + operand + "'", command);
+                throw UsageError(std::string(command->name) + " takes no operand " + errors::quoted(operand), command);
             }
             forCommand([&] { filter.add(operand); });
         }

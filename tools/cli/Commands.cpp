@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "AdapterWatch.h"
 #include "CommandLine.h"
 #include "ConsoleText.h"
 #include "Errors.h"
@@ -14,7 +15,7 @@
 #include "Platform.h"
 #include "PluginApi.h"
 #include "SearchReportText.h"
-#include "settings/RecordKey.h"
+#include "VersionResource.h"
 
 // --- the plug-in's buffers ---
 
@@ -117,10 +118,10 @@ std::vector<std::string> searchAdapters(PluginApi& plugin, Platform& platform, c
 
 // Says on standard error that the user interrupted the program and ends it at once: the plug-in's
 // Discover cannot be interrupted and may run for minutes, and a search cut short must not look
-// like an empty result.
+// like an empty result. The line goes past the program's streams, which the main thread may be
+// holding in a blocked write.
 void endInterrupted(CommandContext& context) {
-    context.err << commands::kInterruptedLine << std::flush;
-    context.platform.endProcess(commands::kInterruptedStatus);
+    context.platform.endProcess(commands::kInterruptedStatus, commands::kInterruptedLine);
 }
 
 // Ctrl-C from now on, for commands whose calls change nothing: the program ends at once.
@@ -287,6 +288,7 @@ int discover(const Invocation& invocation, CommandContext& context) {
         if (width != 0) options.width = width;
         if (invocation.csvRaw) options.cells = csv::Cells::Raw;
         options.byteOrderMark = !console;
+        if (console) options.to = consoleText::Destination::Console;
         const output::Rendered rendered = output::render(invocation.format, records, options);
         if (!console) {
             context.out << rendered.text;
@@ -553,115 +555,3 @@ int version(const Invocation& invocation, CommandContext& context) {
 }
 
 }  // namespace commands
-
-// --- what watch tells apart ---
-
-namespace {
-
-std::vector<WatchEvent::FieldChange> differences(const RecordFields& before, const RecordFields& after) {
-    std::vector<WatchEvent::FieldChange> changes;
-    for (const RecordFields::Field& field : after.fields()) {
-        const std::string* old = before.find(field.name);
-        if (old == nullptr) {
-            changes.push_back({field.name, false, std::string(), true, field.value});
-        } else if (*old != field.value) {
-            changes.push_back({field.name, true, *old, true, field.value});
-        }
-    }
-    for (const RecordFields::Field& field : before.fields()) {
-        if (after.find(field.name) == nullptr) changes.push_back({field.name, true, field.value, false, std::string()});
-    }
-    return changes;
-}
-
-}  // namespace
-
-AdapterWatch::AdapterWatch(unsigned goneAfter) : goneAfter_(goneAfter < 1 ? 1 : goneAfter) {}
-
-std::string AdapterWatch::keyOf(const RecordFields& record) {
-    return recordKey(record.value("MACUAA"), record.value("ADAPTERPORT"));
-}
-
-std::vector<WatchEvent> AdapterWatch::round(const std::vector<std::string>& records) {
-    std::vector<WatchEvent> events;
-    std::vector<bool> answered(known_.size(), false);
-    for (const std::string& text : records) {
-        RecordFields record = RecordFields::parse(text);
-        const auto inserted = positions_.emplace(keyOf(record), known_.size());
-        if (inserted.second) {
-            known_.push_back({inserted.first->first, record, 0});
-            answered.push_back(true);
-            events.push_back({WatchEvent::Kind::Appeared, std::move(record), {}, 0});
-            continue;
-        }
-        const std::size_t index = inserted.first->second;
-        if (answered[index]) continue;  // the plug-in keeps one record per key; a repeat adds nothing
-        answered[index] = true;
-        Port& port = known_[index];
-        port.silentRounds = 0;
-        std::vector<WatchEvent::FieldChange> changes = differences(port.record, record);
-        if (changes.empty()) continue;
-        port.record = record;
-        events.push_back({WatchEvent::Kind::Changed, std::move(record), std::move(changes), 0});
-    }
-    std::vector<Port> still;
-    for (std::size_t index = 0; index < known_.size(); ++index) {
-        Port& port = known_[index];
-        if (!answered[index] && ++port.silentRounds >= goneAfter_) {
-            events.push_back({WatchEvent::Kind::Gone, port.record, {}, port.silentRounds});
-            positions_.erase(port.key);
-        } else {
-            positions_[port.key] = still.size();
-            still.push_back(std::move(port));
-        }
-    }
-    known_ = std::move(still);
-    return events;
-}
-
-// --- version resources ---
-
-namespace {
-
-const char16_t kRootKey[] = u"VS_VERSION_INFO";
-constexpr std::uint32_t kFixedSignature = 0xFEEF04BDu;
-constexpr std::size_t kFixedSize = 52;
-
-std::uint32_t word16(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-}
-
-std::uint32_t word32(const std::string& bytes, std::size_t at) { return word16(bytes, at) | word16(bytes, at + 2) << 16; }
-
-}  // namespace
-
-namespace versionResource {
-
-bool fileVersion(const std::string& bytes, FileVersion& version) {
-    constexpr std::size_t kKeyChars = sizeof kRootKey / sizeof kRootKey[0];  // with the NUL
-    constexpr std::size_t kKeyEnd = 6 + 2 * kKeyChars;
-    constexpr std::size_t kFixedAt = (kKeyEnd + 3) & ~std::size_t(3);
-    if (bytes.size() < kFixedAt + kFixedSize) return false;
-    const std::size_t length = word16(bytes, 0);
-    if (length < kFixedAt + kFixedSize || length > bytes.size()) return false;
-    if (word16(bytes, 2) < kFixedSize) return false;  // the value is the fixed part
-    for (std::size_t index = 0; index < kKeyChars; ++index) {
-        if (word16(bytes, 6 + 2 * index) != static_cast<std::uint32_t>(kRootKey[index])) return false;
-    }
-    if (word32(bytes, kFixedAt) != kFixedSignature) return false;
-    const std::uint32_t high = word32(bytes, kFixedAt + 8);
-    const std::uint32_t low = word32(bytes, kFixedAt + 12);
-    version = {static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xFFFF),
-               static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xFFFF)};
-    return true;
-}
-
-std::string text(const FileVersion& version) {
-    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                       std::to_string(version.patch);
-    if (version.build != 0) text += "." + std::to_string(version.build);
-    return text;
-}
-
-}  // namespace versionResource

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +22,9 @@ struct CommandContext {
 namespace commands {
 
 // The exit status and the line on standard error of a program ended by Ctrl-C (128 plus
-// SIGINT's 2, as shells report an interrupted command).
+// SIGINT's 2, as shells report an interrupted command). Positive on purpose: Windows' own end on
+// Ctrl-C, STATUS_CONTROL_C_EXIT, is -1073741510 as %ERRORLEVEL%, for which a batch file's
+// "if errorlevel 1" is false, so that an interrupted search would pass for a success.
 constexpr int kInterruptedStatus = 130;
 constexpr const char* kInterruptedLine = "cvnt: interrupted\n";
 
@@ -45,9 +46,9 @@ int runWalled(const std::function<int()>& body, std::ostream& err);
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
 // Enumerate with the filter (empty for discover), and print the records (the table as wide
 // as the console allows, and its note on the tags it leaves out on standard error); on a
-// console with control characters escaped (consoleText). Standard output takes bytes as they
-// are (Platform::useBinaryOutput) for --csv and --csv-raw, and for --raw when it is not a
-// console; --csv begins with the byte order mark when it is not a console. --xlsx writes the
+// console with control and hidden characters escaped (consoleText). Standard output takes
+// bytes as they are (Platform::useBinaryOutput) for --csv and --csv-raw, and for --raw when it
+// is not a console; --csv begins with the byte order mark when it is not a console. --xlsx writes the
 // workbook to its file instead (Platform::writeFile; a failure is exit status 1) and says on
 // standard error how many adapter ports it holds. The table's "No adapter found." goes
 // to standard error; when a filter matched nothing, it says how many ports answered (a second
@@ -114,52 +115,3 @@ std::vector<std::string> split(const char* data, std::size_t size);
 std::uint32_t read(const Call& call, std::vector<std::string>& strings);
 
 }  // namespace bufferStrings
-
-// What changed between the rounds of a repeated search. Adapter ports are told apart by the
-// key the plug-in stores them under, MACUAA and ADAPTERPORT. A port that is in a round and was
-// not known appears; a known one whose fields differ (by name and value, not by order) has
-// changed; one missing from `goneAfter` rounds in a row is gone and forgotten, so that it
-// appears again when it answers later. A port missing from fewer rounds stays present: one
-// lost answer does not make it flap.
-class AdapterWatch {
-public:
-    explicit AdapterWatch(unsigned goneAfter);
-
-    // The events of one round, in the order of its records, then the ports gone in the order
-    // in which they first appeared.
-    std::vector<WatchEvent> round(const std::vector<std::string>& records);
-    // The ports present after the latest round.
-    std::size_t present() const { return known_.size(); }
-
-    // The plug-in's key of the record (settings/RecordKey.h).
-    static std::string keyOf(const RecordFields& record);
-
-private:
-    struct Port {
-        std::string key;
-        RecordFields record;
-        unsigned silentRounds;
-    };
-
-    unsigned goneAfter_;
-    std::vector<Port> known_;  // in the order in which they appeared
-    // The index in known_ of each key: an ordered map, since the keys come from the network.
-    std::map<std::string, std::size_t> positions_;
-};
-
-// The fixed part of a Windows version resource (VS_VERSIONINFO), read from its bytes as
-// FindResource gives them: the root block's length, value length and type words, its key
-// "VS_VERSION_INFO" in UTF-16 with its NUL, padding to a 32-bit boundary, then the 52-byte
-// VS_FIXEDFILEINFO, which starts with the signature 0xFEEF04BD. Every word is little-endian.
-namespace versionResource {
-
-struct FileVersion {
-    std::uint16_t major, minor, patch, build;
-};
-
-// False when the bytes are not such a resource.
-bool fileVersion(const std::string& bytes, FileVersion& version);
-// "major.minor.patch", with ".build" when the build is not 0.
-std::string text(const FileVersion& version);
-
-}  // namespace versionResource

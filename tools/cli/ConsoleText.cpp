@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "ValueText.h"
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -12,54 +14,83 @@ void appendEscaped(std::string& shown, unsigned char byte) {
     shown += kHex[byte & 0xF];
 }
 
+void appendHidden(std::string& shown, char32_t codePoint) {
+    const int digits = codePoint > 0xFFFF ? 8 : 4;
+    shown += codePoint > 0xFFFF ? "\\U" : "\\u";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) shown += kHex[(codePoint >> shift) & 0xF];
+}
+
+// What a text is shown with.
+struct Escapes {
+    bool controls;     // C0, DEL and C1
+    bool lineEnds;     // LF and CR LF too (when controls are)
+    bool backslash;
+};
+
 // Appends text[index...] escaped as far as one character goes and returns the next index.
-// `keepLineEnds`: LF and CR LF pass; `escapeBackslash`: the backslash is escaped too.
-std::size_t appendShown(std::string& shown, const std::string& text, std::size_t index, bool keepLineEnds,
-                        bool escapeBackslash) {
+std::size_t appendShown(std::string& shown, const std::string& text, std::size_t index, const Escapes& escapes) {
     const auto byte = static_cast<unsigned char>(text[index]);
-    if (keepLineEnds && byte == '\n') {
-        shown += '\n';
-        return index + 1;
-    }
-    if (keepLineEnds && byte == '\r' && index + 1 < text.size() && text[index + 1] == '\n') {
-        shown += "\r\n";
-        return index + 2;
-    }
-    if (byte < 0x20 || byte == 0x7f || (escapeBackslash && byte == '\\')) {
-        appendEscaped(shown, byte);
-        return index + 1;
-    }
-    // A C1 control in UTF-8: C2 followed by 80 to 9F.
-    if (byte == 0xC2 && index + 1 < text.size()) {
-        const auto next = static_cast<unsigned char>(text[index + 1]);
-        if (next >= 0x80 && next <= 0x9F) {
+    if (byte < 0x80) {
+        const bool control = byte < 0x20 || byte == 0x7f;
+        const bool lineEnd =
+            byte == '\n' || (byte == '\r' && index + 1 < text.size() && text[index + 1] == '\n');
+        if ((control && escapes.controls && (escapes.lineEnds || !lineEnd)) ||
+            (byte == '\\' && escapes.backslash)) {
             appendEscaped(shown, byte);
-            appendEscaped(shown, next);
-            return index + 2;
+        } else {
+            shown += static_cast<char>(byte);
         }
+        return index + 1;
     }
-    shown += static_cast<char>(byte);
-    return index + 1;
+    char32_t codePoint = 0;
+    const std::size_t length = valueText::decode(text, index, codePoint);
+    if (length == 0) {
+        shown += static_cast<char>(byte);  // no UTF-8 here: a console shows a replacement character
+        return index + 1;
+    }
+    if (escapes.controls && codePoint <= 0x9F) {
+        // A C1 control: the two bytes of its sequence, C2 80 to C2 9F.
+        appendEscaped(shown, byte);
+        appendEscaped(shown, static_cast<unsigned char>(text[index + 1]));
+    } else if (consoleText::hidden(codePoint)) {
+        appendHidden(shown, codePoint);
+    } else {
+        shown.append(text, index, length);
+    }
+    return index + length;
+}
+
+std::string shown(const std::string& text, const Escapes& escapes) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t index = 0; index < text.size();) index = appendShown(result, text, index, escapes);
+    return result;
 }
 
 }  // namespace
 
 namespace consoleText {
 
-std::string rawRecords(const std::vector<std::string>& records) {
-    std::string shown;
-    for (const std::string& record : records) {
-        for (std::size_t index = 0; index < record.size();) index = appendShown(shown, record, index, false, true);
-        shown += '\n';
-    }
-    return shown;
+bool hidden(char32_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || c == 0x2060 ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F);
 }
 
-std::string lines(const std::string& text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t index = 0; index < text.size();) index = appendShown(shown, text, index, true, false);
-    return shown;
+std::string rawRecords(const std::vector<std::string>& records) {
+    std::string result;
+    for (const std::string& record : records) {
+        for (std::size_t index = 0; index < record.size();) {
+            index = appendShown(result, record, index, {true, true, true});
+        }
+        result += '\n';
+    }
+    return result;
 }
+
+std::string lines(const std::string& text) { return shown(text, {true, false, false}); }
+
+std::string line(const std::string& text) { return shown(text, {true, true, false}); }
+
+std::string visible(const std::string& text) { return shown(text, {false, false, false}); }
 
 }  // namespace consoleText

@@ -2,6 +2,11 @@
 
 #include <cctype>
 #include <cstddef>
+#include <utility>
+
+#include "ConsoleText.h"
+#include "Output.h"
+#include "ValueText.h"
 
 namespace errors {
 
@@ -30,6 +35,63 @@ std::string oneLine(const std::string& text) {
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+namespace {
+
+// The end of the longest start of `text` that holds at most `bytes` bytes and does not end
+// inside a UTF-8 sequence (a sequence is at most four bytes long; in text that is not UTF-8
+// the cut goes back no further than that).
+std::size_t cutAt(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text.size();
+    std::size_t end = bytes;
+    while (end > 0 && bytes - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+
+}  // namespace
+
+std::string usageMessage(const std::string& message) {
+    // Escaping makes no text shorter, so what lies beyond twice the bound cannot be kept anyway.
+    const std::string line = consoleText::line(message.substr(0, cutAt(message, 2 * kLongestUsageMessage)));
+    if (line.size() <= kLongestUsageMessage) return line;
+    return line.substr(0, cutAt(line, kLongestUsageMessage - 3)) + "...";
+}
+
+namespace {
+
+// The characters a usage error shows of a value, and the note on what it left out ("" when
+// nothing). They are the first ones in the reading of the whole value (valueText): UTF-8 text by
+// its code points, anything else byte by byte.
+std::pair<std::string, std::string> shownParts(const std::string& value) {
+    const bool utf8 = valueText::isUtf8(value);
+    const std::size_t characters = utf8 ? valueText::length(value) : value.size();
+    if (characters <= kShownCharacters) {
+        return {output::displayText(value, consoleText::Destination::Console), std::string()};
+    }
+    std::size_t end = kShownCharacters;
+    if (utf8) {
+        std::size_t count = 0;
+        for (end = 0; end < value.size(); ++end) {
+            if ((static_cast<unsigned char>(value[end]) & 0xC0) != 0x80 && count++ == kShownCharacters) break;
+        }
+    }
+    return {output::displayText(value.substr(0, end), consoleText::Destination::Console),
+            "... (" + std::to_string(characters) + " characters, the first " + std::to_string(kShownCharacters) +
+                " shown)"};
+}
+
+}  // namespace
+
+std::string shown(const std::string& value) {
+    const auto parts = shownParts(value);
+    return parts.first + parts.second;
+}
+
+std::string quoted(const std::string& value) {
+    // The note stands after the closing quote: the quotes hold only what the value holds.
+    const auto parts = shownParts(value);
+    return "'" + parts.first + "'" + parts.second;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -27,12 +28,33 @@ private:
     std::string subject_;
 };
 
+namespace errors {
+
+// The message of a usage error as it is kept: one line, its control and hidden characters
+// escaped (consoleText::line) and at most kLongestUsageMessage bytes, the last three of a cut
+// one "...". Whatever a message quotes, and however it was made, it cannot act on a terminal or
+// fill a log. Made again from its own result it stays the same.
+constexpr std::size_t kLongestUsageMessage = 4096;
+std::string usageMessage(const std::string& message);
+
+// A value that a usage error names (an option's value, a line of a targets file, an operand),
+// as it names it: its first kShownCharacters characters (code points of UTF-8 text, otherwise
+// bytes) escaped as a table cell on a console shows them (output::displayText): control
+// characters, the backslash and hidden characters. A longer value is followed by
+// "... (N characters, the first 200 shown)". quoted() encloses the characters in single quotes.
+constexpr std::size_t kShownCharacters = 200;
+std::string shown(const std::string& value);
+std::string quoted(const std::string& value);
+
+}  // namespace errors
+
 // A command line the program cannot run: the message says what is wrong, and the subcommand
-// (null for the program itself) chooses the usage text printed after it. Exit status 2.
+// (null for the program itself) chooses the usage text printed after it. Exit status 2. The
+// message is kept as errors::usageMessage makes it.
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const std::string& message, const Subcommand* command = nullptr)
-        : std::runtime_error(message), command_(command) {}
+        : std::runtime_error(errors::usageMessage(message)), command_(command) {}
     const Subcommand* command() const noexcept { return command_; }
 
 private:

@@ -36,7 +36,7 @@ std::uint32_t number(const std::string& text, std::uint32_t low, std::uint32_t h
     }
     if (!valid || value < low || value > high) {
         throw UsageError(std::string(option) + " takes " + what + " from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not '" + text + "'");
+                         std::to_string(high) + ", not " + errors::quoted(text));
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -63,7 +63,9 @@ std::string subnetEntry(const std::string& subnet) {
 // read the same form.
 std::string remoteSubnetEntry(const std::string& subnet) {
     const std::string entry = subnetEntry(subnet);
-    if (entry.empty()) throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not '" + subnet + "'");
+    if (entry.empty()) {
+        throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not " + errors::quoted(subnet));
+    }
     return entry;
 }
 
@@ -172,7 +174,7 @@ void DiscoveryOptions::setLocal(const std::string& onOff) {
     } else if (onOff == "off") {
         local_ = false;
     } else {
-        throw UsageError("--local takes on or off, not '" + onOff + "'");
+        throw UsageError("--local takes on or off, not " + errors::quoted(onOff));
     }
 }
 
@@ -202,7 +204,7 @@ void DiscoveryOptions::addTargets(const std::string& name, const std::string& co
         }
         const std::string entry = subnetEntry(text);
         if (entry.empty()) {
-            throw UsageError(where + ": a target is " + kRemoteForms + " or sweep RANGE, not '" + text + "'");
+            throw UsageError(where + ": a target is " + kRemoteForms + " or sweep RANGE, not " + errors::quoted(text));
         }
         remote_ += entry;
     }
@@ -250,7 +252,7 @@ void DiscoveryOptions::checkRange(const std::string& range, const std::string& w
     std::uint32_t address = 0;
     std::uint32_t mask = 0;
     if (!parseRange(range, address, mask)) {
-        throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not '" + range + "'");
+        throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not " + errors::quoted(range));
     }
     std::uint32_t first = 0;
     std::uint32_t last = 0;
@@ -387,8 +389,8 @@ namespace {
 std::string hostAddress(const std::string& option, const std::string& text) {
     std::uint32_t address = 0;
     if (!ipv4::parseAddress(text, address) || address == 0 || address == 0xFFFFFFFFu) {
-        throw UsageError(option + " takes a dotted-decimal IPv4 address other than 0.0.0.0 and 255.255.255.255, not '" +
-                         text + "'");
+        throw UsageError(option + " takes a dotted-decimal IPv4 address other than 0.0.0.0 and 255.255.255.255, not " +
+                         errors::quoted(text));
     }
     return ipv4::format(address);
 }
@@ -409,14 +411,18 @@ void ConfigureOptions::choose(Mode mode) {
 
 void ConfigureOptions::setMac(const std::string& text) {
     if (!macAddress::parse(text, mac_)) {
-        throw UsageError(std::string("--mac takes a MAC address: ") + macAddress::kForms + ", not '" + text + "'");
+        throw UsageError(std::string("--mac takes a MAC address: ") + macAddress::kForms + ", not " +
+                         errors::quoted(text));
     }
 }
 
 void ConfigureOptions::setPort(const std::string& text) {
     const bool valid = text.size() == 1 && static_cast<unsigned char>(text[0]) > 0x20 &&
                        static_cast<unsigned char>(text[0]) != 0x7f && text[0] != '<' && text[0] != '>';
-    if (!valid) throw UsageError("--port takes the one-character port name of a record (1, 2, ...), not '" + text + "'");
+    if (!valid) {
+        throw UsageError("--port takes the one-character port name of a record (1, 2, ...), not " +
+                         errors::quoted(text));
+    }
     port_ = text;
 }
 
@@ -431,7 +437,8 @@ void ConfigureOptions::setMask(const std::string& text) {
     choose(Mode::Static);
     std::uint32_t mask = 0;
     if (!ipv4::parseMask(text, mask) || mask == 0xFFFFFFFFu) {
-        throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not '" + text + "'");
+        throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not " +
+                         errors::quoted(text));
     }
     mask_ = ipv4::format(mask);
 }
@@ -528,23 +535,24 @@ void WatchOptions::setRounds(const std::string& rounds) {
 void FilterText::add(const std::string& pair) {
     const std::size_t equals = pair.find('=');
     if (equals == std::string::npos || equals == 0) {
-        throw UsageError("a filter is TAG=VALUE, not '" + pair + "'");
+        throw UsageError("a filter is TAG=VALUE, not " + errors::quoted(pair));
     }
     const std::string tag = pair.substr(0, equals);
     const std::string value = pair.substr(equals + 1);
     if (tag.find_first_of("<>") != std::string::npos) {
-        throw UsageError("a filter tag cannot hold '<' or '>': '" + tag + "'");
+        throw UsageError("a filter tag cannot hold '<' or '>': " + errors::quoted(tag));
     }
     const std::string closing = "</" + tag + ">";
     if (value.find(closing) != std::string::npos) {
-        throw UsageError("the value of " + tag + " cannot hold " + closing);
+        throw UsageError("the value of " + errors::shown(tag) + " cannot hold " + errors::shown(closing));
     }
     if (std::find(tags_.begin(), tags_.end(), tag) != tags_.end()) {
-        throw UsageError("the filter names " + tag + " twice");
+        throw UsageError("the filter names " + errors::shown(tag) + " twice");
     }
     std::string wanted = value;
     if (tag == "MACUAA" && !value.empty() && !macAddress::parse(value, wanted)) {
-        throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not '" + value + "'");
+        throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not " +
+                         errors::quoted(value));
     }
     tags_.push_back(tag);
     text_ += element(tag, wanted);
@@ -558,9 +566,11 @@ std::vector<std::string> columnList(const std::string& text) {
     for (;;) {
         const std::size_t comma = text.find(',', start);
         const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (name.empty()) throw UsageError("--columns takes tag names separated by commas, not '" + text + "'");
+        if (name.empty()) {
+            throw UsageError("--columns takes tag names separated by commas, not " + errors::quoted(text));
+        }
         if (std::find(columns.begin(), columns.end(), name) != columns.end()) {
-            throw UsageError("--columns names " + name + " twice");
+            throw UsageError("--columns names " + errors::shown(name) + " twice");
         }
         columns.push_back(name);
         if (comma == std::string::npos) return columns;

@@ -193,7 +193,7 @@ Workbook write(const std::vector<RecordFields>& records, const std::vector<std::
 
 namespace output {
 
-std::string displayText(const std::string& value) {
+std::string displayText(const std::string& value, consoleText::Destination to) {
     std::string shown;
     auto escape = [&](unsigned byte) {
         shown += "\\x";
@@ -212,7 +212,7 @@ std::string displayText(const std::string& value) {
             valueText::appendUtf8(shown, c);
         }
     }
-    return shown;
+    return to == consoleText::Destination::Console ? consoleText::visible(shown) : shown;
 }
 
 Rendered render(OutputFormat format, const std::vector<std::string>& records, const RenderOptions& options) {
@@ -237,8 +237,8 @@ Rendered render(OutputFormat format, const std::vector<std::string>& records, co
         xlsx::Workbook workbook = xlsx::write(parsed, columns);
         return {std::move(workbook.bytes), std::move(workbook.note)};
     }
-    if (!options.columns.empty()) return {RecordTable(parsed, options.columns).render(), std::string()};
-    const RecordTable table(parsed, options.width);
+    if (!options.columns.empty()) return {RecordTable(parsed, options.columns, options.to).render(), std::string()};
+    const RecordTable table(parsed, options.width, options.to);
     return {table.render(), table.leftOutNote()};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleText.h"
 #include "RecordFields.h"
 #include "RecordTable.h"
 #include "TableWriter.h"
@@ -112,18 +113,21 @@ namespace output {
 // that could move the cursor, break a line or start a terminal sequence written as \xNN, one
 // for each of their bytes: C0 controls, DEL, the C1 controls (U+0080 to U+009F, the bytes C2 80
 // to C2 9F of a UTF-8 value and the bytes 0x80 to 0x9f of any other), and the backslash, so
-// that \xNN is never ambiguous.
-std::string displayText(const std::string& value);
+// that \xNN is never ambiguous. For a console the hidden characters too (consoleText::hidden).
+std::string displayText(const std::string& value,
+                        consoleText::Destination to = consoleText::Destination::Redirected);
 
 // How the records are shown beyond their format: the columns asked for (--columns; empty: the
 // default choice of the table and every column of --csv and the workbook), the width the
-// table may take, whether CSV cells are guarded, and whether guarded CSV begins with the byte
-// order mark (not on a console, which shows text and opens no file).
+// table may take, whether CSV cells are guarded, whether guarded CSV begins with the byte
+// order mark (not on a console, which shows text and opens no file), and where the table goes
+// (a console's table shows the hidden characters escaped, and measures its columns so).
 struct RenderOptions {
     std::vector<std::string> columns;
     std::size_t width = RecordTable::kDefaultWidth;
     csv::Cells cells = csv::Cells::Guarded;
     bool byteOrderMark = true;
+    consoleText::Destination to = consoleText::Destination::Redirected;
 };
 
 // The output for standard output (for Xlsx the bytes of the file), and a note for standard

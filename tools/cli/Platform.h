@@ -64,14 +64,18 @@ public:
     virtual bool outputIsConsole() = 0;
     // The wall clock now, for the times that watch prints.
     virtual WallTime now() = 0;
-    // Each Ctrl-C or Ctrl-Break calls `onPress` on a thread of the system's (after the live
-    // line, if any, has been blanked) instead of ending the process; a press while `onPress`
-    // runs waits for it. One handler at a time.
+    // Each Ctrl-C or Ctrl-Break calls `onPress` on a thread of the system's instead of ending
+    // the process. Presses do not wait for each other: a second press must be able to end the
+    // process while the first one's `onPress` is blocked in a write, so `onPress` may run on two
+    // threads at once. One handler at a time; its end waits for the presses it is running.
     virtual std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) = 0;
-    // Ends the process at once with `status`, from any thread, and does not return:
-    // TerminateProcess on itself, so that no library detach or static destructor runs while the
-    // plug-in's threads are killed.
-    virtual void endProcess(int status) = 0;
+    // Writes `lastLine` (fixed ASCII text ending in a line break) on standard error and ends the
+    // process at once with `status`, from any thread, without returning. It may run while
+    // another thread is blocked in a write (a full pipe, a paused console) holding the locks of
+    // the streams: it takes no lock and flushes nothing, writes the line straight to the handle
+    // and gives the line up when that write does not end in time. TerminateProcess on itself,
+    // so that no library detach or static destructor runs while the plug-in's threads are killed.
+    virtual void endProcess(int status, const char* lastLine) = 0;
     // Milliseconds of a clock that only goes forward, for telling how long a call took.
     virtual std::uint64_t monotonicMilliseconds() = 0;
     // The bytes of the file at `path` (UTF-8). False, with the system's error code, when it

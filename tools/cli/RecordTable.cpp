@@ -35,7 +35,9 @@ std::string heading(const std::string& tag) {
     return column ? column->heading : tag;
 }
 
-std::size_t shownWidth(const std::string& text) { return valueText::length(output::displayText(text)); }
+std::size_t shownWidth(const std::string& text, consoleText::Destination to) {
+    return valueText::length(output::displayText(text, to));
+}
 
 // What the records hold of one tag.
 struct TagUse {
@@ -45,7 +47,8 @@ struct TagUse {
 
 }  // namespace
 
-RecordTable::RecordTable(const std::vector<RecordFields>& records, std::size_t width) : width_(width) {
+RecordTable::RecordTable(const std::vector<RecordFields>& records, std::size_t width, consoleText::Destination to)
+    : width_(width), to_(to) {
     // One pass over every field: the tags in first-seen order, how many records carry each
     // and how wide its values are shown.
     std::map<std::string, TagUse> uses;
@@ -56,12 +59,12 @@ RecordTable::RecordTable(const std::vector<RecordFields>& records, std::size_t w
             if (inserted.second) firstSeen.push_back(&inserted.first->first);
             TagUse& use = inserted.first->second;
             ++use.records;
-            use.width = std::max(use.width, shownWidth(field.value));
+            use.width = std::max(use.width, shownWidth(field.value, to));
         }
     }
     std::size_t used = 0;  // the width of the columns chosen, with the blanks between them
     auto take = [&](const std::string& tag, const TagUse& use) {
-        used += (columns_.empty() ? 0 : 2) + std::max(use.width, shownWidth(heading(tag)));
+        used += (columns_.empty() ? 0 : 2) + std::max(use.width, shownWidth(heading(tag), to));
         columns_.push_back(tag);
     };
     for (std::size_t index = 0; index < kFirstColumns; ++index) {
@@ -72,15 +75,16 @@ RecordTable::RecordTable(const std::vector<RecordFields>& records, std::size_t w
         const TagUse& use = uses.at(*tag);
         const bool first = std::find(columns_.begin(), columns_.end(), *tag) != columns_.end();
         if (first || *tag == kLeftOut || use.records * 2 <= records.size()) continue;
-        const std::size_t needed = (columns_.empty() ? 0 : 2) + std::max(use.width, shownWidth(heading(*tag)));
+        const std::size_t needed = (columns_.empty() ? 0 : 2) + std::max(use.width, shownWidth(heading(*tag), to));
         if (used + needed <= width) take(*tag, use);
     }
     leftOut_ = uses.size() - columns_.size() - uses.count(kLeftOut);
     fill(records);
 }
 
-RecordTable::RecordTable(const std::vector<RecordFields>& records, std::vector<std::string> columns)
-    : columns_(std::move(columns)) {
+RecordTable::RecordTable(const std::vector<RecordFields>& records, std::vector<std::string> columns,
+                         consoleText::Destination to)
+    : columns_(std::move(columns)), to_(to) {
     fill(records);
 }
 
@@ -102,7 +106,7 @@ std::vector<std::string> RecordTable::headings() const {
 
 std::string RecordTable::render() const {
     if (rows_.empty()) return "No adapter found.\n";
-    TableWriter writer(headings());
+    TableWriter writer(headings(), to_);
     for (const auto& row : rows_) writer.addRow(row);
     return writer.render();
 }

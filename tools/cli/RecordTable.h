@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleText.h"
 #include "RecordFields.h"
 
 // Records as a table for people, one row per record (one per adapter port), in the given
@@ -24,8 +25,12 @@ public:
     // The width of a table for standard output that is not a console.
     static constexpr std::size_t kDefaultWidth = 120;
 
-    explicit RecordTable(const std::vector<RecordFields>& records, std::size_t width = kDefaultWidth);
-    RecordTable(const std::vector<RecordFields>& records, std::vector<std::string> columns);
+    // `to`: where the table goes, which chooses how its cells are shown (output::displayText)
+    // and so how wide they are.
+    explicit RecordTable(const std::vector<RecordFields>& records, std::size_t width = kDefaultWidth,
+                         consoleText::Destination to = consoleText::Destination::Redirected);
+    RecordTable(const std::vector<RecordFields>& records, std::vector<std::string> columns,
+                consoleText::Destination to = consoleText::Destination::Redirected);
 
     const std::vector<std::string>& columns() const { return columns_; }  // tag names
     std::vector<std::string> headings() const;
@@ -45,4 +50,5 @@ private:
     std::vector<std::vector<std::string>> rows_;
     std::size_t leftOut_ = 0;
     std::size_t width_ = 0;  // 0: columns asked for
+    consoleText::Destination to_;
 };

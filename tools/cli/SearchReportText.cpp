@@ -138,7 +138,7 @@ std::string outcomeText(const RecordFields& fields) {
     } reasons[] = {
         {"JUNK", "datagram with no answer for either service", "datagrams with no answer for either service"},
         {"OVERSHARE", "datagram over its sender's share", "datagrams over their sender's share"},
-        {"OVERBOUNDS", "datagram over the pass's bounds", "datagrams over the pass's bounds"},
+        {"DISPLACED", "datagram given up for a sender that held less", "datagrams given up for a sender that held less"},
         {"OVERADAPTERS", "adapter port over the adapters of one sending address",
          "adapter ports over the adapters of one sending address"},
     };

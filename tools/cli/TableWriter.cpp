@@ -6,13 +6,13 @@
 #include "Output.h"
 #include "ValueText.h"
 
-TableWriter::TableWriter(std::vector<std::string> headings) {
-    for (const std::string& heading : headings) headings_.push_back(output::displayText(heading));
+TableWriter::TableWriter(std::vector<std::string> headings, consoleText::Destination to) : to_(to) {
+    for (const std::string& heading : headings) headings_.push_back(output::displayText(heading, to_));
 }
 
 void TableWriter::addRow(std::vector<std::string> cells) {
     cells.resize(headings_.size());
-    for (std::string& cell : cells) cell = output::displayText(cell);
+    for (std::string& cell : cells) cell = output::displayText(cell, to_);
     rows_.push_back(std::move(cells));
 }
 

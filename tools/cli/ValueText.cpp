@@ -6,9 +6,10 @@ namespace {
 
 bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The code point of the UTF-8 sequence at `at`, and its length; 0 when the bytes there are no
-// well-formed sequence (the table of RFC 3629, section 4).
-std::size_t sequence(const std::string& bytes, std::size_t at, char32_t& codePoint) {
+}  // namespace
+
+// The table of RFC 3629, section 4.
+std::size_t decode(const std::string& bytes, std::size_t at, char32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(bytes[at]);
     if (lead < 0x80) {
         codePoint = lead;
@@ -41,12 +42,10 @@ std::size_t sequence(const std::string& bytes, std::size_t at, char32_t& codePoi
     return length;
 }
 
-}  // namespace
-
 bool isUtf8(const std::string& bytes) {
     char32_t codePoint = 0;
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = sequence(bytes, at, codePoint);
+        const std::size_t length = decode(bytes, at, codePoint);
         if (length == 0) return false;
         at += length;
     }
@@ -59,7 +58,7 @@ std::u32string codePoints(const std::string& bytes) {
     if (isUtf8(bytes)) {
         for (std::size_t at = 0; at < bytes.size();) {
             char32_t codePoint = 0;
-            at += sequence(bytes, at, codePoint);
+            at += decode(bytes, at, codePoint);
             text += codePoint;
         }
     } else {

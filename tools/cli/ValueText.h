@@ -13,6 +13,10 @@ namespace valueText {
 
 bool isUtf8(const std::string& bytes);
 
+// The code point of the well-formed UTF-8 sequence that starts at `at` (< bytes.size()) and
+// the sequence's length; 0, and `codePoint` unspecified, when the bytes there are none.
+std::size_t decode(const std::string& bytes, std::size_t at, char32_t& codePoint);
+
 // The code points of a value as described above.
 std::u32string codePoints(const std::string& bytes);
 

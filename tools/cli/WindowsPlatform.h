@@ -1,20 +1,12 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Platform.h"
 
-// The program's platform on Windows: the plug-in beside cvnt.exe, the wide-character calls for
-// every path (LoadLibraryExW, GetModuleFileNameW, CreateFileW) with UTF-8 for the portable code,
-// FormatMessageW, the console's live line and its Ctrl-C, files and the registry.
+// The program's platform on Windows, from three parts that change for reasons of their own:
+// the plug-in's binding (PluginLibrary), the console (windowsConsole) and the plain system
+// calls (windowsSystem).
 class WindowsPlatform : public Platform {
 public:
-    // The arguments after the program's name, read from the wide command line
-    // (CommandLineToArgvW) and given as UTF-8: a path or a filter value typed with characters
-    // outside the ANSI code page arrives as it was typed.
-    static std::vector<std::string> commandLineArguments();
-
     std::string defaultPluginPath() override;
     std::unique_ptr<PluginApi> loadPlugin(const std::string& path) override;
     std::string programVersionResource() override;
@@ -25,7 +17,7 @@ public:
     bool outputIsConsole() override;
     WallTime now() override;
     std::unique_ptr<InterruptHandler> handleInterrupts(std::function<void()> onPress) override;
-    [[noreturn]] void endProcess(int status) override;
+    [[noreturn]] void endProcess(int status, const char* lastLine) override;
     std::uint64_t monotonicMilliseconds() override;
     bool readFile(const std::string& path, std::string& content, std::uint32_t& code) override;
     bool writeFile(const std::string& path, const std::string& content, std::uint32_t& code) override;

@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ConsoleCodePage.h"
+#include "ConsoleStreams.h"
 #include "Errors.h"
 #include "WindowsPlatform.h"
+#include "WindowsSystem.h"
 
 int main() {
     // Nothing escapes main: an exception would end the program through terminate, with a
     // status that no script expects.
     return commands::runWalled(
         [] {
-            const ConsoleCodePage utf8Output;
+            const ConsoleStreams consoleStreams;
             std::vector<std::string> arguments;
             try {
-                arguments = WindowsPlatform::commandLineArguments();
+                arguments = windowsSystem::commandLineArguments();
             } catch (const CallFailure& failure) {
                 std::cerr << errors::failureLine(failure.what(), failure.code(), std::string()) << "\n";
                 return 1;

@@ -13,10 +13,11 @@
 //   register PARAMS           RegisterRemoteSubnets(PARAMS)
 //   sleep MS                  pauses (no export is called)
 //   stats                     prints STATS handles <n> threads <n> peak_ws <bytes> peak_threads <n>
-//                             of this process (peak_ws: its peak working set, -1 when unknown;
-//                             peak_threads: the most threads seen since "sample", -1 before it)
-//   sample                    starts a thread that counts this process's threads every 5 ms
-//                             (itself included) and keeps the highest count
+//                             peak_handles <n> of this process (peak_ws: its peak working set,
+//                             -1 when unknown; peak_threads, peak_handles: the most threads and
+//                             handles seen since "sample", -1 before it)
+//   sample                    starts a thread that counts this process's threads and handles every 5 ms
+//                             (itself included) and keeps the highest counts
 //
 // Every operation ends with the line "RESULT <op> <code> <elapsed_ms>". A violation of the
 // buffer protocol by the plug-in is reported as "ERROR <op> <what>" before the RESULT line.
@@ -156,24 +157,33 @@ long threadCount() {
     return count;
 }
 
-// The most threads that the sampling thread has seen; -1 until "sample" starts it.
+// The most threads and handles that the sampling thread has seen; -1 until "sample" starts it.
 std::atomic<long> peakThreads{-1};
+std::atomic<long> peakHandles{-1};
+
+void raise(std::atomic<long>& peak, long now) {
+    long seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
 
 DWORD WINAPI sampleThreads(void*) {
     for (;;) {
-        const long now = threadCount();
-        long peak = peakThreads.load();
-        while (now > peak && !peakThreads.compare_exchange_weak(peak, now)) {
-        }
+        raise(peakThreads, threadCount());
+        raise(peakHandles, handleCount());
         ::Sleep(5);
     }
 }
 
 // Runs until the process ends; its handle is not kept.
 void startSampling() {
+    peakHandles = 0;
     if (peakThreads.exchange(0) != -1) return;
     const OwnedHandle thread(::CreateThread(nullptr, 0, &sampleThreads, nullptr, 0, nullptr));
-    if (!thread) peakThreads = -1;
+    if (!thread) {
+        peakThreads = -1;
+        peakHandles = -1;
+    }
 }
 
 // The process's peak working set in bytes; -1 when the system does not tell. Looked up at run
@@ -355,8 +365,8 @@ int main(int argc, char** argv) {
                 std::printf("TEXT %s\n", texts.empty() ? "" : texts[0].c_str());
             }
         } else if (name == "stats") {
-            std::printf("STATS handles %ld threads %ld peak_ws %lld peak_threads %ld\n", handleCount(),
-                        threadCount(), peakWorkingSet(), peakThreads.load());
+            std::printf("STATS handles %ld threads %ld peak_ws %lld peak_threads %ld peak_handles %ld\n",
+                        handleCount(), threadCount(), peakWorkingSet(), peakThreads.load(), peakHandles.load());
         } else if (name == "sample") {
             startSampling();
         } else if (name == "sleep") {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "export/common/AnsiText.h"
+#include "export/common/LongPath.h"
 #include "export/common/ModuleFileName.h"
 
 namespace {
@@ -26,6 +27,21 @@ std::wstring hostProgramFolder() {
     return ModuleFileName::folderOf(path);
 }
 
+// GetFullPathNameW's full path (the current folder for a relative path, '/' as a backslash,
+// "." and ".." resolved); empty, with its error as the last error, when it fails.
+std::wstring fullPathOf(const std::wstring& path) {
+    // The size asked for first may be too small when the current folder changes meanwhile.
+    std::vector<wchar_t> full(MAX_PATH);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return std::wstring();
+        if (length < full.size()) return std::wstring(full.data(), length);
+        full.resize(length);
+    }
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::wstring();
+}
+
 // Without the search flags there is nothing better than the full path: its imports are then
 // looked for in its folder first, but after that along the standard order.
 LibraryLoader::Request inFolder(const std::wstring& folder, const std::string& name) {
@@ -43,9 +59,23 @@ HMODULE LibraryLoader::loadBesideHostProgram(const std::string& name) {
 
 HMODULE LibraryLoader::loadFromPath(const std::wstring& path) { return load(pathRequest(path, hasSearchFlags())); }
 
+// By the full path in the system folder, with or without the flags: the loader resolves a bare
+// name to any loaded module of that name, whatever its folder. Should the folder be unreadable,
+// the flag alone still keeps the search in the system folder.
 LibraryLoader::Request LibraryLoader::systemFolderRequest(const std::string& name, bool searchFlags) {
-    if (searchFlags) return Request{AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_SYSTEM32};
-    return inFolder(systemFolder(), name);
+    if (!searchFlags) return inFolder(systemFolder(), name);
+    return Request{systemFolder() + AnsiText::toWide(name), LOAD_LIBRARY_SEARCH_SYSTEM32};
+}
+
+bool LibraryLoader::isSystemFoldersCopy(HMODULE module, const std::string& name) {
+    const std::wstring folder = systemFolder();
+    std::wstring path;
+    if (folder.empty() || !ModuleFileName::of(module, path)) return false;
+    const std::wstring found = fullPathOf(LongPath::unprefixed(path));
+    const std::wstring system = fullPathOf(folder + AnsiText::toWide(name));
+    if (found.empty() || system.empty()) return false;
+    return ::CompareStringOrdinal(found.c_str(), static_cast<int>(found.size()), system.c_str(),
+                                  static_cast<int>(system.size()), TRUE) == CSTR_EQUAL;
 }
 
 // LOAD_LIBRARY_SEARCH_APPLICATION_DIR alone would look for the library's imports in the host
@@ -72,11 +102,35 @@ LibraryLoader::LoadFunction LibraryLoader::replaceLoadFunction(LoadFunction func
     return theLoadFunction.exchange(function);
 }
 
+std::wstring LibraryLoader::loadablePath(const std::wstring& path) {
+    if (LongPath::hasPrefix(path)) return path;
+    const std::wstring full = fullPathOf(path);
+    return full.empty() ? full : LongPath::extended(full);
+}
+
+// Windows has been seen to refuse unprefixed paths somewhat shorter than MAX_PATH too (the
+// loader adds to the name it is given), so a 206 is answered with the prefix whatever the length.
+HMODULE LibraryLoader::loadByPath(LoadFunction load, const std::wstring& path, DWORD flags) {
+    const std::wstring loadable = loadablePath(path);
+    if (loadable.empty()) return nullptr;
+    HMODULE module = load(loadable.c_str(), nullptr, flags);
+    if (module == nullptr && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE && !LongPath::hasPrefix(loadable)) {
+        const std::wstring prefixed = LongPath::prefixed(loadable);
+        if (prefixed != loadable) module = load(prefixed.c_str(), nullptr, flags);
+    }
+    return module;
+}
+
 // A request without a file would be a bare name, searched along the whole search order: refused.
+// A file with a folder goes by its loadable path.
 HMODULE LibraryLoader::load(const Request& request) {
     if (request.file.empty()) {
         ::SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return theLoadFunction.load()(request.file.c_str(), nullptr, request.flags);
+    const LoadFunction function = theLoadFunction.load();
+    if (request.file.find_first_of(L"\\/") == std::wstring::npos) {
+        return function(request.file.c_str(), nullptr, request.flags);
+    }
+    return loadByPath(function, request.file, request.flags);
 }

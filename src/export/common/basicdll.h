@@ -33,19 +33,25 @@ public:
     // library of the system and is loaded from the system folder only, a name with a folder is
     // that file, its 8-bit text read in the ANSI code page. Raises Win32Exception when the
     // library cannot be loaded.
+    //
+    // GetModuleHandle of a bare name finds a module of that base name loaded from any folder (a
+    // host program may have loaded a copy of its own), so a module found by a bare name is taken
+    // only when it is the system folder's copy; otherwise the system folder's is loaded by its
+    // full path.
     void init(const std::string& name) {
         release();
         CriticalSectionLock guard(ModuleUseTable::process().lock());
         name_ = name;
         const std::wstring wideName = AnsiText::toWide(name_);
+        const bool systemLibrary = name_.find('\\') == std::string::npos;
         HMODULE found = ::GetModuleHandleW(wideName.c_str());
+        if (found != nullptr && systemLibrary && !LibraryLoader::isSystemFoldersCopy(found, name_)) found = nullptr;
         if (found != nullptr) {
             ModuleUseTable::process().addUse(found, OwnedModule());
             module_ = found;
             return;
         }
-        HMODULE loaded = name_.find('\\') == std::string::npos ? LibraryLoader::loadSystemLibrary(name_)
-                                                                : LibraryLoader::loadFromPath(wideName);
+        HMODULE loaded = systemLibrary ? LibraryLoader::loadSystemLibrary(name_) : LibraryLoader::loadFromPath(wideName);
         if (loaded == nullptr) {
             const DWORD code = ::GetLastError();
             throw Win32Exception("BasicDll<Handler>::init() Unable to load DLL=" + name_, code, kFile, __LINE__);
