@@ -8,14 +8,16 @@ ChainPass::ChainPass(std::unique_ptr<PassChain> chain, Component& owner) : chain
 
 ChainPass::~ChainPass() = default;
 
-void ChainPass::sendQuery() {
+std::uint32_t ChainPass::sendQuery() {
     DiscoveryRequestVisitor request;
     chain_->send(request, owner_);
+    return request.getResult();
 }
 
-void ChainPass::finish() {
+PassTally ChainPass::finish() {
     chain_->close();  // datagrams arriving from here on are lost
     ReplyCollectionVisitor collection;
     chain_->send(collection, owner_);
     chain_.reset();
+    return collection.tally();
 }

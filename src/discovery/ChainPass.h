@@ -18,10 +18,10 @@ public:
     ChainPass(const ChainPass&) = delete;
     ChainPass& operator=(const ChainPass&) = delete;
 
-    void sendQuery() override;
+    std::uint32_t sendQuery() override;
     // Closes the chain (its socket leaves the receiver), then its queued replies travel up the
     // chain as records to the owner, and the chain is destroyed.
-    void finish() override;
+    PassTally finish() override;
 
 private:
     std::unique_ptr<PassChain> chain_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/AgentTarget.h"
 #include "discovery/ChannelReceiver.h"
 #include "discovery/DiscoveryParameters.h"
 #include "discovery/DiscoveryPort.h"
@@ -52,9 +53,14 @@ std::uint32_t DiscoveryEngine::discover(const std::string& parameters) {
     found_.clear();
     subnets_.clear();
     // A refused text changes nothing else, not even the time-out of later runs.
-    if (switches.sweepRefused) return ERROR_INVALID_PARAMETER;
+    if (switches.sweepRefused) {
+        report_.start(discoveryTimeout());
+        report_.refuse(ERROR_INVALID_PARAMETER);
+        return ERROR_INVALID_PARAMETER;
+    }
     unicast_ = switches.unicast;
     if (switches.replacesTimeout) setDiscoveryTimeout(switches.timeout);
+    report_.start(discoveryTimeout());
 
     if (switches.localSubnets) addLocalSubnets();
     addRemoteSubnets(switches.remoteSubnets);
@@ -80,7 +86,12 @@ void DiscoveryEngine::runWindow(const std::function<bool(SearchTarget&)>& next, 
                                 const PassWindow::Settings& settings, bool sharedBudget, bool ranges) {
     lastRun_ = RunFigures{};
     ComponentFactoryRegistry* registry = ComponentFactoryRegistry::getInstance();
-    if (registry == nullptr) return;
+    if (registry == nullptr) {
+        // No chain can be built: every target's pass stays unopened, and is reported so.
+        SearchTarget target;
+        while (next(target)) report_.passNotOpened(target);
+        return;
+    }
     // One clock for the run: a period it lowers is held around the run, not set again per pass.
     SystemClock clock(TimerLibrary::clockCalls());
     // Declared before the passes, so that it outlives their sockets.
@@ -98,9 +109,12 @@ void DiscoveryEngine::runWindow(const std::function<bool(SearchTarget&)>& next, 
                                                ReplyBudget::kShareFloor);
     }
     RunPasses passes(*this, *registry, subnetText, receiver, budget.get(), rangePorts_);
+    passes.reportTo(report_, [this] { return std::uint64_t{found_.size()}; });
     PassWindow window(clock, passes, settings);
     window.run(next);
     lastRun_ = RunFigures{window.counts(), passes.strays()};
+    report_.unaskedDatagrams(passes.strays());
+    report_.sharedJunk(passes.sharedJunk());
 }
 
 void DiscoveryEngine::runPass(const std::string& subnetText) {
@@ -111,7 +125,9 @@ void DiscoveryEngine::runPass(const std::string& subnetText) {
         [&given, &subnetText](SearchTarget& target) {
             if (given) return false;
             given = true;
-            target = SearchTarget{textToAddress(tagValue(subnetText, "BROADCASTADDRESS")), 0, false};
+            // Its mask too: the report names the pass by where it sends and with which mask.
+            const AgentTarget agent = readAgentTarget(subnetText);
+            target = SearchTarget{agent.address, agent.netmask, false, 0};
             return true;
         },
         [&subnetText](std::uint32_t) { return subnetText; }, settings, false, false);
@@ -123,6 +139,7 @@ void DiscoveryEngine::setRangePorts(RangeSockets::PortOf portOf) {
 
 bool DiscoveryEngine::findAdapter(std::string& record) {
     found_.clear();
+    report_.start(discoveryTimeout());
     std::string broadcast;
     std::string netmask;
     std::string mac;

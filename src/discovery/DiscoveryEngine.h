@@ -12,6 +12,7 @@
 #include "discovery/FoundAdapterTable.h"
 #include "discovery/PassWindow.h"
 #include "discovery/RunPasses.h"
+#include "discovery/SearchReport.h"
 #include "discovery/SubnetTable.h"
 #include "framework/VisitableComponent.h"
 
@@ -48,6 +49,7 @@ public:
 
     // Searches again the subnet on which the record's adapter was found and replaces the
     // record by its fresh one (the adapter's port that sorts first); false when it is gone.
+    // Like a discover, it empties the records and starts a new report.
     bool findAdapter(std::string& record);
     // The stored records that match the filter, in key order; always 0.
     std::uint32_t enumerate(std::list<std::string>& records, const std::string& filter) const;
@@ -70,6 +72,10 @@ public:
     static void setDiscoveryTimeout(std::uint32_t milliseconds);
 
     const SubnetTable& subnets() const { return subnets_; }
+    // The report of the last search (discover or findAdapter): of the search whose records
+    // enumerate hands out. Every pass of its window, each query with its result, what each pass
+    // kept and left out, and the shared sockets' datagrams that no pass asked for.
+    const SearchReport& report() const { return report_; }
 
     // The process-wide engine, created on first use; destroyed by Uninitialize with its records.
     static DiscoveryEngine* getInstance();
@@ -91,4 +97,5 @@ private:
     SubnetTable subnets_;
     RangeSockets::PortOf rangePorts_;
     RunFigures lastRun_;
+    SearchReport report_;
 };

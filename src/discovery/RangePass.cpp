@@ -9,9 +9,9 @@ RangePass::~RangePass() {
     if (!finished_) sockets_.abandon(host_);
 }
 
-void RangePass::sendQuery() { sockets_.send(socket_, host_); }
+std::uint32_t RangePass::sendQuery() { return sockets_.send(socket_, host_); }
 
-void RangePass::finish() {
+PassTally RangePass::finish() {
     finished_ = true;
-    sockets_.finish(host_, mask_);
+    return sockets_.finish(host_, mask_);
 }

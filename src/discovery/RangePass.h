@@ -18,8 +18,8 @@ public:
     RangePass(const RangePass&) = delete;
     RangePass& operator=(const RangePass&) = delete;
 
-    void sendQuery() override;
-    void finish() override;
+    std::uint32_t sendQuery() override;
+    PassTally finish() override;
 
 private:
     RangeSockets& sockets_;

@@ -58,17 +58,23 @@ std::size_t RangeSockets::admit(std::uint32_t host) {
     return socket;
 }
 
-void RangeSockets::send(std::size_t socket, std::uint32_t host) {
+std::uint32_t RangeSockets::send(std::size_t socket, std::uint32_t host) {
     try {
         channels_[socket]->sendTo(SocketAddress(host, portOf_(host)), *query_);
-    } catch (const Exception&) {
+    } catch (const Exception& failure) {
         // As a chain's agent leaves a failed send: the pass goes on and nothing answers.
+        return failure.getCode();
     }
+    return 0;
 }
 
-void RangeSockets::finish(std::uint32_t host, std::uint32_t mask) {
+PassTally RangeSockets::finish(std::uint32_t host, std::uint32_t mask) {
+    PassTally tally;
     std::unique_ptr<ReplyQueue> replies = table_.close(host);
-    if (!replies) return;
+    if (!replies) return tally;
+    tally.replies = replies->size();
+    tally.refused = replies->dropped();
+    tally.displaced = replies->displaced();
     // A pass's own limit of adapters per sending address, as a chain's agent keeps one.
     SenderAdapterLimit adapters;
     for (ReplyQueue::Reply reply = replies->pop(); reply.datagram; reply = replies->pop()) {
@@ -78,6 +84,8 @@ void RangeSockets::finish(std::uint32_t host, std::uint32_t mask) {
         response.setPrevious(&decoder_);
         decoder_.accept(response);
     }
+    tally.overAdapters = adapters.refused();
+    return tally;
 }
 
 void RangeSockets::abandon(std::uint32_t host) noexcept { table_.close(host); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "discovery/PassTally.h"
 #include "discovery/RangeReplyTable.h"
 #include "protocol/NcfComponent.h"
 
@@ -49,10 +50,12 @@ public:
     // A pass for `host` opens; the socket it sends from. Raises std::bad_alloc (it is then not
     // open).
     std::size_t admit(std::uint32_t host);
-    // One query to the host from that socket; a failed send is left as it is (no answer comes).
-    void send(std::size_t socket, std::uint32_t host);
-    // The pass of `host` ends: what it kept becomes its records, stored by the owner.
-    void finish(std::uint32_t host, std::uint32_t mask);
+    // One query to the host from that socket: 0, or the code of a failed send, which is left as
+    // it is (no answer comes).
+    std::uint32_t send(std::size_t socket, std::uint32_t host);
+    // The pass of `host` ends: what it kept becomes its records, stored by the owner. What it
+    // kept and left out (its junk is the sockets', judged before any pass is known: junk()).
+    PassTally finish(std::uint32_t host, std::uint32_t mask);
     // The pass of `host` ends without records. Never raises.
     void abandon(std::uint32_t host) noexcept;
 

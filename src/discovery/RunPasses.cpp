@@ -5,6 +5,8 @@
 #include "discovery/GroupJoinVisitor.h"
 #include "discovery/PassChain.h"
 #include "discovery/RangePass.h"
+#include "discovery/ReportedPass.h"
+#include "discovery/SearchReport.h"
 #include "framework/Component.h"
 #include "framework/ComponentFactoryRegistry.h"
 #include "net/Exception.h"
@@ -16,7 +18,8 @@ RunPasses::RunPasses(Component& owner, ComponentFactoryRegistry& registry, Subne
       subnetText_(std::move(subnetText)),
       receiver_(receiver),
       budget_(budget),
-      ranges_(owner, receiver, budget, std::move(rangePort)) {}
+      ranges_(owner, receiver, budget, std::move(rangePort)),
+      report_(nullptr) {}
 
 RunPasses::~RunPasses() = default;
 
@@ -30,7 +33,22 @@ bool RunPasses::receiving() {
     }
 }
 
+void RunPasses::reportTo(SearchReport& report, StoredRecords storedRecords) {
+    report_ = &report;
+    storedRecords_ = std::move(storedRecords);
+}
+
 std::unique_ptr<OpenPass> RunPasses::open(const SearchTarget& target) {
+    std::unique_ptr<OpenPass> pass = openUnreported(target);
+    if (report_ == nullptr) return pass;
+    if (!pass) {
+        report_->passNotOpened(target);
+        return nullptr;
+    }
+    return std::make_unique<ReportedPass>(std::move(pass), *report_, target, storedRecords_);
+}
+
+std::unique_ptr<OpenPass> RunPasses::openUnreported(const SearchTarget& target) {
     if (!receiving()) return nullptr;
     if (target.fromRange) {
         if (!ranges_.ready()) return nullptr;

@@ -42,17 +42,18 @@ bool SearchTargets::next(SearchTarget& target) {
     std::uint32_t tableMask = 0;
     std::uint32_t host = 0;
     std::uint32_t hostMask = 0;
+    std::uint32_t range = 0;
     const bool fromTable = state.table.entryFrom(state.from, tableTarget, tableMask);
-    const bool fromRange = state.ranges.firstFrom(state.from, host, hostMask);
+    const bool fromRange = state.ranges.firstFrom(state.from, host, hostMask, range);
     if (!fromTable && !fromRange) {
         state.from = std::uint64_t{1} << 32;
         return false;
     }
     // A host that is also a table target is the table's entry.
     if (fromTable && (!fromRange || tableTarget <= host)) {
-        target = SearchTarget{tableTarget, tableMask, false};
+        target = SearchTarget{tableTarget, tableMask, false, 0};
     } else {
-        target = SearchTarget{host, hostMask, true};
+        target = SearchTarget{host, hostMask, true, range};
     }
     state.from = std::uint64_t{target.address} + 1;
     return true;

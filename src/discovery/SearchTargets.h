@@ -15,6 +15,9 @@ struct SearchTarget {
     // for an entry of the subnet table (a local or RemoteSubnets entry), which has a chain and a
     // socket of its own.
     bool fromRange = false;
+    // For a host of a range: the place of the SWEEP entry that holds it, from 1 (see
+    // SweepRanges::firstFrom); 0 for an entry of the subnet table.
+    std::uint32_t range = 0;
 };
 
 // The passes of a run in ascending order of the address: the subnet table's targets merged with

@@ -150,8 +150,10 @@ bool SweepRanges::parse(const std::string& value) {
     // every span is merged away at most once and the whole costs O(n log n) for n entries.
     std::vector<Block> blocks;
     std::map<std::uint64_t, std::uint64_t> covered;  // first -> last
-    for (const Entry& entry : entries) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const Entry& entry = entries[index];
         if (entry.excluded) continue;
+        const auto range = static_cast<std::uint32_t>(index + 1);
         const std::uint64_t first = entry.first;
         const std::uint64_t last = entry.last;
         auto next = covered.upper_bound(first);
@@ -160,7 +162,7 @@ bool SweepRanges::parse(const std::string& value) {
         std::uint64_t low = first;
         std::uint64_t high = last;
         auto add = [&](std::uint64_t a, std::uint64_t b) {
-            blocks.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), entry.mask});
+            blocks.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), entry.mask, range});
             hostCount_ += b - a + 1;
         };
         while (next != covered.end() && next->first <= last + 1) {
@@ -198,12 +200,12 @@ bool SweepRanges::parse(const std::string& value) {
         for (std::size_t at = cut; at < cuts.size() && cuts[at].first <= last && from <= last; ++at) {
             if (cuts[at].first > from) {
                 blocks_.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(cuts[at].first - 1),
-                                   block.mask});
+                                   block.mask, block.range});
             }
             from = std::max(from, cuts[at].last + 1);
         }
         if (from <= last) {
-            blocks_.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(last), block.mask});
+            blocks_.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(last), block.mask, block.range});
         }
     }
     for (const Block& block : blocks_) searchedCount_ += std::uint64_t{block.last} - block.first + 1;
@@ -211,11 +213,17 @@ bool SweepRanges::parse(const std::string& value) {
 }
 
 bool SweepRanges::firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32_t& mask) const {
+    std::uint32_t range = 0;
+    return firstFrom(from, host, mask, range);
+}
+
+bool SweepRanges::firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32_t& mask, std::uint32_t& range) const {
     const auto block = std::lower_bound(blocks_.begin(), blocks_.end(), from,
                                         [](const Block& b, std::uint64_t address) { return b.last < address; });
     if (block == blocks_.end()) return false;
     host = static_cast<std::uint32_t>(std::max<std::uint64_t>(from, block->first));
     mask = block->mask;
+    range = block->range;
     return true;
 }
 

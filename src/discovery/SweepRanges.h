@@ -45,6 +45,10 @@ public:
     // The lowest searched host at or above `from` (0 to 2^32, the last past every address) and
     // its records' mask. False when there is none; `host` and `mask` are then unchanged.
     bool firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32_t& mask) const;
+    // The same, and the range that holds the host: the place of its entry in the value, counted
+    // from 1 over every entry (exclusions too), so that a report can name the entry as written.
+    // `range` too is unchanged when there is no host.
+    bool firstFrom(std::uint64_t from, std::uint32_t& host, std::uint32_t& mask, std::uint32_t& range) const;
     // The searched hosts below `address` (0 to 2^32), in O(blocks) without walking the hosts.
     std::uint64_t searchedBelow(std::uint64_t address) const;
 
@@ -53,6 +57,7 @@ private:
         std::uint32_t first;
         std::uint32_t last;
         std::uint32_t mask;
+        std::uint32_t range;  // the place of its entry, from 1
     };
     std::vector<Block> blocks_;  // ascending, disjoint
     std::uint64_t hostCount_ = 0;

@@ -19,6 +19,26 @@
 #include "settings/SettingsStore.h"
 #include "text/TaggedText.h"
 
+namespace {
+
+// The buffer protocol of a list of strings: the needed size is the strings' lengths and their
+// NULs (no NUL after the last); 122 leaves the buffer untouched.
+std::uint32_t writeStrings(const std::vector<const std::string*>& strings, char* buffer, std::uint32_t bufferSize,
+                           std::uint32_t& neededSize) {
+    std::uint32_t needed = 0;
+    for (const std::string* text : strings) needed += static_cast<std::uint32_t>(text->size()) + 1;
+    neededSize = needed;
+    if (bufferSize < needed) return ERROR_INSUFFICIENT_BUFFER;
+    char* out = buffer;
+    for (const std::string* text : strings) {
+        std::memcpy(out, text->c_str(), text->size() + 1);
+        out += text->size() + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 extern "C" {
 
 std::uint32_t CVNT_API Initialize() {
@@ -56,16 +76,7 @@ std::uint32_t CVNT_API Enumerate(char* buffer, std::uint32_t bufferSize, std::ui
         std::vector<const std::string*> records;
         const std::uint32_t code = discoveryEngine()->enumerate(records, filter);
         if (code != 0) return code;
-        std::uint32_t needed = 0;
-        for (const std::string* record : records) needed += static_cast<std::uint32_t>(record->size()) + 1;
-        *neededSize = needed;
-        if (bufferSize < needed) return std::uint32_t{ERROR_INSUFFICIENT_BUFFER};
-        char* out = buffer;
-        for (const std::string* record : records) {
-            std::memcpy(out, record->c_str(), record->size() + 1);
-            out += record->size() + 1;
-        }
-        return std::uint32_t{0};
+        return writeStrings(records, buffer, bufferSize, *neededSize);
     });
 }
 
@@ -115,6 +126,20 @@ std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters) {
         }
         auto client = std::make_unique<PcmClient>(moduleHandle(), std::string(), false);
         return client->PcmDiscovery("NETWORK_TRANSPORT", "");
+    });
+}
+
+std::uint32_t CVNT_API ReportLastSearch(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize) {
+    if (buffer == nullptr || neededSize == nullptr) return ERROR_INVALID_PARAMETER;
+    return runGuarded([&] {
+        *neededSize = 0;
+        // Under the API lock, as Enumerate: the report is written by the search that holds it.
+        CriticalSectionLock guard(apiLock());
+        const std::vector<std::string> texts = discoveryEngine()->report().texts();
+        std::vector<const std::string*> strings;
+        strings.reserve(texts.size());
+        for (const std::string& text : texts) strings.push_back(&text);
+        return writeStrings(strings, buffer, bufferSize, *neededSize);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The plug-in's boundary: the seven functions that the communication service calls.
+// The plug-in's boundary: the seven functions that the communication service calls, and an
+// eighth that it never calls, for programs that ask why a search found what it found.
 // Every function returns a Win32 error code; text crosses as 8-bit NUL-terminated strings.
 
 #include <cstdint>
@@ -18,4 +19,6 @@ std::uint32_t CVNT_API Enumerate(char* buffer, std::uint32_t bufferSize, std::ui
 std::uint32_t CVNT_API Configure(const char* device, const char* parameters);
 std::uint32_t CVNT_API ResolveHostName(const char* hostName, char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize);
 std::uint32_t CVNT_API RegisterRemoteSubnets(const char* parameters);
+// The report of the last search (SearchReport's texts) with Enumerate's buffer protocol.
+std::uint32_t CVNT_API ReportLastSearch(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize);
 }

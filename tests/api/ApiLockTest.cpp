@@ -52,7 +52,7 @@ struct LockedCall {
     std::uint32_t expected;
 };
 
-TEST(ApiLock, SerialisesTheFourLockedExportsButNotResolveHostName) {
+TEST(ApiLock, SerialisesTheFiveLockedExportsButNotResolveHostName) {
     static char buffer[64];
     static std::uint32_t needed = 0;
     const LockedCall lockedCalls[] = {
@@ -63,6 +63,8 @@ TEST(ApiLock, SerialisesTheFourLockedExportsButNotResolveHostName) {
         {"Configure", [] { return Configure("", "<IPADDRESS>0.0.0.0</IPADDRESS>"); }, ERROR_INVALID_ADDRESS},
         {"RegisterRemoteSubnets", [] { return RegisterRemoteSubnets("<RemoteSubnets>10.0.0.0:255.0.0.0;</RemoteSubnets>"); },
          ERROR_MOD_NOT_FOUND},  // no client library that answers (see tests/standins)
+        // The report of the Discover above is longer than the buffer.
+        {"ReportLastSearch", [] { return ReportLastSearch(buffer, sizeof buffer, &needed); }, ERROR_INSUFFICIENT_BUFFER},
     };
     for (const LockedCall& locked : lockedCalls) {
         SCOPED_TRACE(locked.name);

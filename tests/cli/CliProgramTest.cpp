@@ -308,8 +308,12 @@ TEST(CliProgram, SaysHowManyPortsAnsweredWhenAFilterMatchedNothing) {
         std::size_t enumerates;  // Enumerate calls: one more after an answer of size 0
     };
     const FilterCase cases[] = {
-        {kRecords, {"MODEL=X"}, "No adapter port matched the filter; 2 adapter ports answered the search.\n", 3},
-        {{kRecords[0]}, {"MODEL=X"}, "No adapter port matched the filter; 1 adapter port answered the search.\n", 3},
+        // No record carries MODEL: the nearest tag they carry is named too.
+        {kRecords, {"MODEL=X"},
+         "No adapter port matched the filter; 2 adapter ports answered the search.\n"
+         "cvnt: no adapter port carries the tag MODEL; the nearest tag they carry is NAME\n",
+         3},
+        {{kRecords[0]}, {"NAME=X"}, "No adapter port matched the filter; 1 adapter port answered the search.\n", 3},
         {{}, {"MODEL=X"}, "No adapter found.\n", 2},
         {{}, {}, "No adapter found.\n", 1},
     };

@@ -21,6 +21,10 @@ struct PluginScript {
     std::string resolved;             // ResolveHostName's answer; empty: the name does not resolve
     std::uint32_t resolveCode = 0;    // returned instead of the protocol's own codes when not 0
     std::uint32_t registerCode = 0;
+    // The texts of the report of the last search; reportCode instead of the protocol's own codes
+    // when not 0 (127: a plug-in without the export).
+    std::vector<std::string> report;
+    std::uint32_t reportCode = 0;
     // Repeated searches: the records of the n-th Discover, when there is an n-th entry.
     std::vector<std::vector<std::string>> recordsOfRound;
     unsigned discovers = 0;
@@ -93,6 +97,20 @@ public:
     std::uint32_t registerRemoteSubnets(const char* parameters) override {
         script_.log.push_back(std::string("RegisterRemoteSubnets ") + parameters);
         return script_.registerCode;
+    }
+
+    std::uint32_t reportLastSearch(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize) override {
+        script_.log.push_back("ReportLastSearch " + std::to_string(bufferSize));
+        if (script_.reportCode != 0) return script_.reportCode;
+        std::uint32_t needed = 0;
+        for (const std::string& text : script_.report) needed += static_cast<std::uint32_t>(text.size() + 1);
+        *neededSize = needed;
+        if (bufferSize < needed) return 122;
+        for (const std::string& text : script_.report) {
+            std::memcpy(buffer, text.c_str(), text.size() + 1);
+            buffer += text.size() + 1;
+        }
+        return 0;
     }
 
     std::string versionResource() override {

@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import loopback_e2e  # noqa: E402
 
 EXPORTS = ["Initialize", "Uninitialize", "Discover", "Enumerate", "Configure", "ResolveHostName",
-           "RegisterRemoteSubnets"]
+           "RegisterRemoteSubnets", "ReportLastSearch"]
 BINARIES = ["cvntncf.dll", "cvnt.exe"]
 
 

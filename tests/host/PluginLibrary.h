@@ -17,6 +17,7 @@ public:
     using EnumerateFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*, const char*);
     using ConfigureFn = std::uint32_t(WINAPI*)(const char*, const char*);
     using ResolveHostNameFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
+    using ReportFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*);
 
     PluginLibrary() {
         wchar_t path[4096] = {};
@@ -32,11 +33,12 @@ public:
         Configure = bind<ConfigureFn>("Configure");
         ResolveHostName = bind<ResolveHostNameFn>("ResolveHostName");
         RegisterRemoteSubnets = bind<DiscoverFn>("RegisterRemoteSubnets");
+        ReportLastSearch = bind<ReportFn>("ReportLastSearch");
     }
 
     bool loaded() const {
         return module_ && Initialize && Uninitialize && Discover && Enumerate && Configure && ResolveHostName &&
-               RegisterRemoteSubnets;
+               RegisterRemoteSubnets && ReportLastSearch;
     }
 
     InitializeFn Initialize = nullptr;
@@ -46,6 +48,8 @@ public:
     ConfigureFn Configure = nullptr;
     ResolveHostNameFn ResolveHostName = nullptr;
     DiscoverFn RegisterRemoteSubnets = nullptr;
+    // Not called by the service: the report of the last search.
+    ReportFn ReportLastSearch = nullptr;
 
 private:
     template <class Fn>

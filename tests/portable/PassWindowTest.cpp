@@ -40,11 +40,15 @@ public:
 class RecordedPass : public OpenPass {
 public:
     RecordedPass(RecordingOpener& opener, const SearchTarget& target) : opener_(opener), target_(target) {}
-    void sendQuery() override { opener_.events.push_back({opener_.clock_.nowMicros(), target_.address, copies_++}); }
-    void finish() override {
+    std::uint32_t sendQuery() override {
+        opener_.events.push_back({opener_.clock_.nowMicros(), target_.address, copies_++});
+        return 0;
+    }
+    PassTally finish() override {
         opener_.events.push_back({opener_.clock_.nowMicros(), target_.address, -1});
         --opener_.openNow;
         if (!target_.fromRange) --opener_.subnetOpen;
+        return PassTally{};
     }
 
 private:

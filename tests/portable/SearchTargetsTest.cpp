@@ -116,6 +116,22 @@ TEST(SearchTargets, HandsOutEveryHostOfASixteenOnceBesideTheTable) {
     EXPECT_EQ(previous, address(10, 8, 0, 255));
 }
 
+TEST(SearchTargets, NameTheRangeOfEachHostAndNoneForTheTable) {
+    SubnetTable table;
+    table.addSubnet(address(10, 1, 2, 3), prefix(32), 5353);
+    SweepRanges ranges;
+    ASSERT_TRUE(ranges.parse("10.1.2.5;!10.1.2.9;10.1.2.0/29"));
+    SearchTargets targets(table, ranges);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stream;  // address, range
+    SearchTarget target;
+    while (targets.next(target)) stream.emplace_back(target.address, target.range);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {address(10, 1, 2, 1), 3}, {address(10, 1, 2, 2), 3}, {address(10, 1, 2, 3), 0},  // the table's entry
+        {address(10, 1, 2, 4), 3}, {address(10, 1, 2, 5), 1}, {address(10, 1, 2, 6), 3},
+    };
+    EXPECT_EQ(stream, expected);
+}
+
 TEST(SubnetTable, FindsTheEntryAtOrAboveAnAddress) {
     SubnetTable table;
     table.addSubnet(address(10, 1, 2, 255), prefix(24), 5353);

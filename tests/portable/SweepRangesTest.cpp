@@ -164,6 +164,38 @@ TEST(SweepRanges, RefusesMalformedEntriesAndKeepsNothing) {
     }
 }
 
+// The place of the entry that holds each host, as a report names its range.
+TEST(SweepRanges, NamesTheEntryThatHoldsEachHost) {
+    using Places = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // the last part of 10.1.2.x, place
+    struct PlaceCase {
+        const char* value;
+        Places places;
+    };
+    const PlaceCase cases[] = {
+        {"10.1.2.1;10.1.2.3", {{1, 1}, {3, 2}}},
+        {" ; 10.1.2.3 ;; 10.1.2.1", {{1, 2}, {3, 1}}},  // empty entries have no place
+        {"!10.1.2.2;10.1.2.0/30", {{1, 2}}},             // an exclusion has one
+        // A host of several ranges belongs to the first of them.
+        {"10.1.2.0/29;10.1.2.4-10.1.2.9", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
+        {"10.1.2.4-10.1.2.9;10.1.2.0/29", {{1, 2}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}},
+        // An exclusion that cuts a range in two leaves both parts to it.
+        {"10.1.2.0/29;!10.1.2.3-10.1.2.4", {{1, 1}, {2, 1}, {5, 1}, {6, 1}}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        SweepRanges ranges;
+        ASSERT_TRUE(ranges.parse(c.value));
+        Places places;
+        std::uint32_t host = 0;
+        std::uint32_t mask = 0;
+        std::uint32_t range = 0;
+        for (std::uint64_t from = 0; ranges.firstFrom(from, host, mask, range); from = std::uint64_t{host} + 1) {
+            places.emplace_back(host - address(10, 1, 2, 0), range);
+        }
+        EXPECT_EQ(places, c.places);
+    }
+}
+
 struct LargeCase {
     const char* value;
     std::uint64_t hostCount;

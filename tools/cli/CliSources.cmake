@@ -7,11 +7,13 @@ set(CVNT_CLI_PORTABLE_SOURCES
   ConsoleLines.cpp
   ConsoleText.cpp
   Errors.cpp
+  FilterTags.cpp
   Options.cpp
   Output.cpp
   RecordFields.cpp
   RecordTable.cpp
   SearchProgress.cpp
+  SearchReportText.cpp
   TableWriter.cpp
   ValueText.cpp
   VersionResource.cpp

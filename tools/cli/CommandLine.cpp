@@ -18,7 +18,7 @@ const Subcommand kSubcommands[] = {
      "subnets) and prints every adapter port that answered; the table's \"No adapter found.\" goes\n"
      "to standard error. Ctrl-C ends the search at once with \"cvnt: interrupted\" and exit status\n"
      "130, so that a script cannot take it for an empty result.\n",
-     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions, &commands::discover},
+     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kReportOption, &commands::discover},
     {"list", "", "[TAG=VALUE ...]", "search, then print the adapter ports whose records match TAG=VALUE pairs",
      "Every run of cvnt is a process of its own with a fresh plug-in, so list first runs the same\n"
      "discovery as discover (it takes the same discovery options) and then asks Enumerate for the\n"
@@ -28,7 +28,7 @@ const Subcommand kSubcommands[] = {
      "0004.00a1.12c3), matched as the records carry it. When no record matches, the table's message\n"
      "on standard error says how many adapter ports answered. Ctrl-C: as discover.\n"
      "Example: cvnt list --local off --remote 10.1.2.0/24 MACUAA=00:04:00:a1:12:c3\n",
-     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs, &commands::discover},
+     kDiscoveryOptions | kDiscoveryParameters | kOutputOptions | kFilterPairs | kReportOption, &commands::discover},
     {"watch", "", "[TAG=VALUE ...]", "search again and again and print the adapter ports that appear, change or go",
      "Runs the search of the discovery options again and again in one plug-in session, until\n"
      "stopped with Ctrl-C, and after each round prints what changed since the round before, one\n"
@@ -236,6 +236,17 @@ const OptionRow kOptions[] = {
      "pass TEXT to Discover as it is, instead of the options above (the empty\n"
      "text searches the computer's own subnets; a text without\n"
      "<LocalSubnets>1</LocalSubnets> or a RemoteSubnets entry is refused)"},
+    {"--verbose", nullptr, kReportOption, kOnce, [](ParseState& s, const std::string&) { s.invocation.verbose = true; },
+     "print the plug-in's report of the search on standard error, after the\n"
+     "result: for each subnet, host or sweep range where its queries went, how\n"
+     "many left and which failed with which error, the replies kept and the\n"
+     "datagrams left out and why (standard output stays the result alone).\n"
+     "Without it, an empty result says in one line when queries could not\n"
+     "be sent (no route, for example), and names the nearest tag the records\n"
+     "carry when a filter's tag is carried by none",
+     nullptr, "--verbose, -v"},
+    {"-v", nullptr, kReportOption, kOnce, [](ParseState& s, const std::string&) { s.invocation.verbose = true; },
+     nullptr},
 
     // output
     {nullptr, nullptr, kOutputOptions, kOnce, nullptr,
@@ -353,7 +364,7 @@ const HelpSection kHelpSections[] = {
     {kWatchOptions, "watch options:"},
     {kConfigureOptions, "configure options:"},
     {kRegisterOptions, "register options:"},
-    {kDiscoveryOptions | kDiscoveryParameters, "discovery options:"},
+    {kDiscoveryOptions | kDiscoveryParameters | kReportOption, "discovery options:"},
     {kOutputOptions, "output (one of):"},
 };
 

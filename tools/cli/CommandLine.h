@@ -33,6 +33,7 @@ struct Invocation {
     unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
     std::uint32_t intervalMs = 0;         // watch: the pause between rounds
     std::uint32_t rounds = 0;             // watch: the rounds to run; 0: until stopped
+    bool verbose = false;                 // discover and list: the search's report on standard error
 };
 
 // Groups of options a subcommand accepts (bits of Subcommand::accepts); the option table of
@@ -48,6 +49,7 @@ enum OptionGroup : unsigned {
     kRegisterOptions = 1u << 5,     // the service's search: --remote, --params, --show and --clear
     kHostOperand = 1u << 6,         // exactly one operand, a host name
     kWatchOptions = 1u << 7,        // the rounds of watch, and --json alone of the output options
+    kReportOption = 1u << 8,        // --verbose: the report of the search
 };
 
 // One row of the subcommand table.

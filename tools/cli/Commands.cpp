@@ -11,9 +11,11 @@
 #include "CommandLine.h"
 #include "ConsoleText.h"
 #include "Errors.h"
+#include "FilterTags.h"
 #include "Platform.h"
 #include "PluginApi.h"
 #include "SearchProgress.h"
+#include "SearchReportText.h"
 #include "VersionResource.h"
 
 // --- the plug-in's buffers ---
@@ -200,6 +202,42 @@ int runWalled(const std::function<int()>& body, std::ostream& err) {
 
 // --- discover and list ---
 
+namespace {
+
+// The texts of the plug-in's report of its last search; the code of the call, 127 for a
+// plug-in without it.
+std::uint32_t lastSearchReport(PluginApi& plugin, std::vector<std::string>& texts) {
+    return bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin.reportLastSearch(buffer, size, needed);
+        },
+        texts);
+}
+
+// What standard error says after the result of a search: why an empty result is empty (a
+// filter's tag that no record carries, queries that could not be sent), and with --verbose the
+// whole report.
+void explainSearch(const Invocation& invocation, CommandContext& context, bool empty,
+                   const std::vector<std::string>& answered, std::uint32_t reportCode,
+                   const std::vector<std::string>& report) {
+    const searchReport::SystemText systemText = [&context](std::uint32_t code) {
+        return errors::oneLine(context.platform.systemText(code));
+    };
+    if (empty) {
+        if (!invocation.filter.empty()) context.err << filterTags::unknownTagLines(invocation.filter, answered);
+        if (!invocation.verbose) context.err << searchReport::failedSendsLine(searchReport::totalsOf(report), systemText);
+    }
+    if (!invocation.verbose) return;
+    if (reportCode != 0) {
+        context.err << errors::failureLine("ReportLastSearch", reportCode, context.platform.systemText(reportCode))
+                    << "\ncvnt: the plug-in gives no report of its search\n";
+        return;
+    }
+    context.err << searchReport::lines(report, systemText);
+}
+
+}  // namespace
+
 int discover(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<InterruptHandler> interrupts = endOnInterrupt(context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
@@ -207,18 +245,24 @@ int discover(const Invocation& invocation, CommandContext& context) {
     const std::vector<std::string> records =
         searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter);
     const bool table = invocation.format == OutputFormat::Table;
-    // Nothing matched a filter: how many ports answered at all tells a wrong filter from a
-    // silent network.
-    const std::size_t answered =
-        table && records.empty() && !invocation.filter.empty() ? enumerateAdapters(*plugin, "").size() : records.size();
+    // Nothing matched a filter: the ports that answered at all tell a wrong filter (and its tag)
+    // from a silent network.
+    const std::vector<std::string> answered =
+        records.empty() && !invocation.filter.empty() ? enumerateAdapters(*plugin, "") : records;
+    // The report says why an empty result is empty; --verbose prints it whatever was found.
+    std::vector<std::string> report;
+    const std::uint32_t reportCode =
+        invocation.verbose || records.empty() ? lastSearchReport(*plugin, report) : std::uint32_t{0};
     session.finish();
 
     if (table && records.empty()) {
-        if (answered == 0) {
+        const std::size_t answeredPorts = answered.size();
+        if (answeredPorts == 0) {
             context.err << "No adapter found.\n";
         } else {
-            context.err << "No adapter port matched the filter; " << answered
-                        << (answered == 1 ? " adapter port answered" : " adapter ports answered") << " the search.\n";
+            context.err << "No adapter port matched the filter; " << answeredPorts
+                        << (answeredPorts == 1 ? " adapter port answered" : " adapter ports answered")
+                        << " the search.\n";
         }
     } else if (invocation.format == OutputFormat::Xlsx) {
         output::RenderOptions options;
@@ -260,6 +304,7 @@ int discover(const Invocation& invocation, CommandContext& context) {
         const std::string note = errors::lateAnswersNote(invocation.parameters);
         if (!note.empty()) context.err << note << "\n";
     }
+    explainSearch(invocation, context, records.empty(), answered, reportCode, report);
     return 0;
 }
 

@@ -47,7 +47,8 @@ public:
     virtual ~Platform() = default;
     // The plug-in's path when no --dll is given: cvntncf.dll in the program's own folder.
     virtual std::string defaultPluginPath() = 0;
-    // Loads the plug-in and binds its seven exports; throws CallFailure naming the failed call.
+    // Loads the plug-in and binds its seven exports (and the report's, where it has one); throws
+    // CallFailure naming the failed call.
     virtual std::unique_ptr<PluginApi> loadPlugin(const std::string& path) = 0;
     // The bytes of the program's own VERSIONINFO resource; empty when it has none.
     virtual std::string programVersionResource() = 0;

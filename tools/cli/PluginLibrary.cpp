@@ -64,7 +64,8 @@ PluginLibrary::PluginLibrary(const std::string& path)
       enumerate_(bind<EnumerateFn>("Enumerate")),
       configure_(bind<ConfigureFn>("Configure")),
       resolveHostName_(bind<ResolveFn>("ResolveHostName")),
-      registerRemoteSubnets_(bind<TextFn>("RegisterRemoteSubnets")) {}
+      registerRemoteSubnets_(bind<TextFn>("RegisterRemoteSubnets")),
+      reportLastSearch_(getProcAddressAs<ReportFn>(module_.get(), "ReportLastSearch")) {}
 
 std::string PluginLibrary::versionResource() { return windowsSystem::versionResource(module_.get()); }
 

@@ -11,7 +11,8 @@
 // The plug-in DLL loaded with LoadLibraryExW, its seven exports bound by name with
 // GetProcAddress, and the plug-in's own rule for the registry key of the service's search. The
 // constructor throws CallFailure naming the call that failed, so an object that exists has
-// every export.
+// every export of the service; the report's export is bound where the plug-in has it (an older
+// one has not).
 class PluginLibrary : public PluginApi {
 public:
     // LoadLibraryExW's signature: what loads the plug-in.
@@ -40,6 +41,10 @@ public:
         return resolveHostName_(hostName, buffer, bufferSize, neededSize);
     }
     std::uint32_t registerRemoteSubnets(const char* parameters) override { return registerRemoteSubnets_(parameters); }
+    std::uint32_t reportLastSearch(char* buffer, std::uint32_t bufferSize, std::uint32_t* neededSize) override {
+        return reportLastSearch_ != nullptr ? reportLastSearch_(buffer, bufferSize, neededSize)
+                                            : std::uint32_t{ERROR_PROC_NOT_FOUND};
+    }
     std::string versionResource() override;
     std::string storedSearchKey() override;
 
@@ -49,6 +54,7 @@ private:
     using EnumerateFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*, const char*);
     using ConfigureFn = std::uint32_t(WINAPI*)(const char*, const char*);
     using ResolveFn = std::uint32_t(WINAPI*)(const char*, char*, std::uint32_t, std::uint32_t*);
+    using ReportFn = std::uint32_t(WINAPI*)(char*, std::uint32_t, std::uint32_t*);
 
     template <typename Fn>
     Fn bind(const char* name) const;
@@ -61,4 +67,5 @@ private:
     ConfigureFn configure_;
     ResolveFn resolveHostName_;
     TextFn registerRemoteSubnets_;
+    ReportFn reportLastSearch_;  // null when the plug-in has no report
 };
