@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,13 +18,14 @@
 #include "discovery/DiscoveryFactory.h"
 #include "discovery/SubnetTable.h"
 #include "entry/Exports.h"
-#include "os/Runnable.h"
-#include "os/Thread.h"
 #include "framework/ComponentFactory.h"
 #include "framework/ComponentFactoryRegistry.h"
+#include "os/Runnable.h"
+#include "os/Thread.h"
 #include "protocol/NcfComponent.h"
 #include "support/AdapterReplies.h"
 #include "support/LoopbackResponder.h"
+#include "support/ThreadCount.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
 
@@ -74,20 +74,6 @@ private:
     std::set<std::uint32_t> exhausted_;
     int live_ = 0;
 };
-
-// The threads of this process now.
-std::size_t threadsOfThisProcess() {
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    std::size_t count = 0;
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
-    }
-    ::CloseHandle(snapshot);
-    return count;
-}
 
 // Counts the process's threads every few milliseconds until stopped; keeps the highest count.
 class ThreadSampler : public Runnable {

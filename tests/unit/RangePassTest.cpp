@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,13 +16,14 @@
 #include "discovery/SubnetTable.h"
 #include "entry/Exports.h"
 #include "framework/ComponentFactory.h"
-#include "net/Exception.h"
 #include "framework/ComponentFactoryRegistry.h"
+#include "net/Exception.h"
 #include "os/Runnable.h"
 #include "os/Thread.h"
 #include "protocol/NcfComponent.h"
 #include "support/AdapterReplies.h"
 #include "support/LoopbackResponder.h"
+#include "support/ThreadCount.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
 
@@ -70,19 +70,6 @@ public:
 private:
     RangeSockets::PortOf portOf_;
 };
-
-std::size_t threadsOfThisProcess() {
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    std::size_t count = 0;
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
-    }
-    ::CloseHandle(snapshot);
-    return count;
-}
 
 // The most handles and threads of this process while it runs, sampled every few milliseconds.
 class ProcessSampler : public Runnable {
