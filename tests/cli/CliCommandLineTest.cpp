@@ -115,6 +115,11 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
          "", ""},
         {{"discover", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"},
          "discover", T, "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>", "", ""},
+        // The hosts of SWEEP are a search of their own, as the plug-in reads the element; a
+        // malformed one is the plug-in's to refuse (87).
+        {{"discover", "--params", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/30;</SWEEP>"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/30;</SWEEP>", "", ""},
+        {{"discover", "--params", "<SWEEP>10.1.2.0/33</SWEEP>"}, "discover", T, "<SWEEP>10.1.2.0/33</SWEEP>", "", ""},
         // An entry the plug-in reads, however odd (it aims at the limited broadcast address).
         {{"list", "--params", "<RemoteSubnets>;</RemoteSubnets>"}, "list", T, "<RemoteSubnets>;</RemoteSubnets>", "",
          ""},
@@ -309,6 +314,8 @@ TEST(CliCommandLine, RefusesASearchOfNothing) {
         {{"discover", "--params", "<RemoteSubnets>10.1.2.0:255.255.255.0;"}, kRaw},
         {{"list", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets></RemoteSubnets>", "MODEL=X"}, kRaw},
         {{"watch", "--params", "<TIMEOUT>500</TIMEOUT>"}, kRaw},
+        {{"discover", "--params", "<SWEEP>!10.1.2.0/24;</SWEEP>"}, kRaw},  // every host left out
+        {{"discover", "--params", "<SWEEP>10.1.2.7;!10.1.2.0/24</SWEEP><LocalSubnets>0</LocalSubnets>"}, kRaw},
     };
     const std::map<std::string, std::string> files = {{"comments.txt", "# none yet\n\n   # indented\n"},
                                                       {"empty.txt", ""}};
@@ -589,12 +596,6 @@ TEST(CliIpv4Text, ReadsContiguousMasksAndPrefixLengths) {
             EXPECT_EQ(mask, c.address);
         }
     }
-}
-
-TEST(CliIpv4Text, FormatsWithoutLeadingZeros) {
-    EXPECT_EQ(ipv4::format(0x0A010203u), "10.1.2.3");
-    EXPECT_EQ(ipv4::format(0xFFFFFF00u), "255.255.255.0");
-    EXPECT_EQ(ipv4::format(0), "0.0.0.0");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Platform.h"
 #include "PluginApi.h"
 #include "settings/RecordKey.h"
+#include "text/TaggedText.h"
 
 // --- the plug-in's buffers ---
 
@@ -331,7 +332,7 @@ std::string shown(const RecordFields& fields, const char* name) {
 // record its last search found in the plug-in's table.
 void printFreshRecord(PluginApi& plugin, const Invocation& invocation, const std::string& port,
                       CommandContext& context) {
-    for (const std::string& record : enumerateAdapters(plugin, "<MACUAA>" + invocation.mac + "</MACUAA>")) {
+    for (const std::string& record : enumerateAdapters(plugin, makeElement("MACUAA", invocation.mac))) {
         const RecordFields fields = RecordFields::parse(record);
         if (fields.value("MACUAA") != invocation.mac) continue;
         if (!port.empty() && fields.value("ADAPTERPORT") != port) continue;
@@ -361,7 +362,7 @@ int configure(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
     const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
-                                                            "<MACUAA>" + invocation.mac + "</MACUAA>");
+                                                            makeElement("MACUAA", invocation.mac));
     const std::string device = chooseRecord(records, invocation);
 
     const RecordFields fields = RecordFields::parse(device);

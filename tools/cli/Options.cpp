@@ -4,12 +4,11 @@
 #include <cstddef>
 
 #include "Errors.h"
+#include "discovery/DiscoveryParameters.h"
+#include "text/NumberText.h"
+#include "text/TaggedText.h"
 
 namespace {
-
-std::string element(const std::string& name, const std::string& value) {
-    return "<" + name + ">" + value + "</" + name + ">";
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -56,7 +55,7 @@ std::string subnetEntry(const std::string& subnet) {
         valid = ipv4::parseMask(subnet.substr(separator + 1), mask);
     }
     if (!valid) return std::string();
-    return ipv4::format(address) + ":" + ipv4::format(mask) + ";";
+    return addressToText(address) + ":" + addressToText(mask) + ";";
 }
 
 // One --remote value as an entry of a RemoteSubnets value. Discover and RegisterRemoteSubnets
@@ -67,19 +66,6 @@ std::string remoteSubnetEntry(const std::string& subnet) {
     return entry;
 }
 
-// What the plug-in reads as the value of `name` in a parameter text: the text between the first
-// opening and the first closing tag (nothing when the closing one comes first). False when
-// either tag is missing.
-bool tagValue(const std::string& text, const std::string& name, std::string& value) {
-    const std::string opening = "<" + name + ">";
-    const std::size_t open = text.find(opening);
-    const std::size_t close = text.find("</" + name + ">");
-    if (open == std::string::npos || close == std::string::npos) return false;
-    const std::size_t start = open + opening.size();
-    value = close > start ? text.substr(start, close - start) : std::string();
-    return true;
-}
-
 }  // namespace
 
 // --- IPv4 text ---
@@ -87,19 +73,10 @@ bool tagValue(const std::string& text, const std::string& name, std::string& val
 namespace ipv4 {
 
 bool parseAddress(const std::string& text, std::uint32_t& address) {
-    std::uint32_t result = 0;
-    std::size_t start = 0;
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = text.find('.', start);
-        const bool last = part == 3;
-        if (last != (dot == std::string::npos)) return false;
-        const std::string piece = text.substr(start, last ? std::string::npos : dot - start);
-        std::uint32_t value = 0;
-        if (!parseDecimal(piece, 3, value) || value > 255) return false;
-        result = (result << 8) | value;
-        start = dot + 1;
-    }
-    address = result;
+    std::size_t at = 0;
+    std::uint32_t read = 0;
+    if (!readDottedQuad(text, at, read) || at != text.size()) return false;
+    address = read;
     return true;
 }
 
@@ -117,15 +94,6 @@ bool parseMask(const std::string& text, std::uint32_t& mask) {
     }
     mask = result;
     return true;
-}
-
-std::string format(std::uint32_t address) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        text += std::to_string((address >> shift) & 0xFF);
-        if (shift != 0) text += '.';
-    }
-    return text;
 }
 
 }  // namespace ipv4
@@ -256,7 +224,7 @@ void DiscoveryOptions::checkRange(const std::string& range, const std::string& w
     std::uint32_t last = 0;
     hostRange(address, mask, first, last);
     // The block as the plug-in's SWEEP reads it: its network address and prefix length.
-    sweeps_ += ipv4::format(address & mask) + "/" + std::to_string(prefixLength(mask)) + ";";
+    sweeps_ += addressToText(address & mask) + "/" + std::to_string(prefixLength(mask)) + ";";
     sweepHosts_ += static_cast<std::uint64_t>(last - first) + 1;
 }
 
@@ -279,11 +247,12 @@ void DiscoveryOptions::setParameters(const std::string& text) {
 void DiscoveryOptions::check() const {
     if (raw_) {
         if (rawText_.empty()) return;  // the plug-in searches the computer's own subnets
-        std::string local;
-        std::string remote;
-        const bool searchesLocal = tagValue(rawText_, "LocalSubnets", local) && local == "1";
-        const bool searchesRemote = tagValue(rawText_, "RemoteSubnets", remote) && remote.find(';') != std::string::npos;
-        if (!searchesLocal && !searchesRemote) {
+        // As the plug-in reads the text: its local subnets for a LocalSubnets value of exactly 1,
+        // a target for each ";" of RemoteSubnets, the hosts of SWEEP (a malformed SWEEP is the
+        // plug-in's to refuse, with 87).
+        const DiscoveryParameters read = readDiscoveryParameters(rawText_);
+        const bool searchesRemote = read.remoteSubnets.find(';') != std::string::npos;
+        if (!read.localSubnets && !searchesRemote && read.sweep.empty() && !read.sweepRefused) {
             throw UsageError("the --params text searches nothing: it needs <LocalSubnets>1</LocalSubnets> or a "
                              "RemoteSubnets value with an entry (ADDR:MASK;), or it is empty for the computer's "
                              "own subnets");
@@ -317,18 +286,18 @@ void DiscoveryOptions::check() const {
 std::string DiscoveryOptions::parameterText() const {
     if (raw_) return rawText_;
     const bool sweeping = !sweeps_.empty();
-    std::string text = element("LocalSubnets", local_ && !sweeping ? "1" : "0");
-    if (!remote_.empty()) text += element("RemoteSubnets", remote_);
+    std::string text = makeElement("LocalSubnets", local_ && !sweeping ? "1" : "0");
+    if (!remote_.empty()) text += makeElement("RemoteSubnets", remote_);
     // The ranges themselves: the plug-in makes their hosts as it searches them, so the text
     // stays as short as the command line whatever the ranges hold.
-    if (sweeping) text += element("SWEEP", sweeps_);
-    if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
-    if (unicast_) text += element("UNICAST", "1");
-    if (queries_ > 1) text += element("QUERIES", std::to_string(queries_));
+    if (sweeping) text += makeElement("SWEEP", sweeps_);
+    if (!timeout_.empty()) text += makeElement("TIMEOUT", timeout_);
+    if (unicast_) text += makeElement("UNICAST", "1");
+    if (queries_ > 1) text += makeElement("QUERIES", std::to_string(queries_));
     const unsigned rate = rate_ != 0 ? rate_ : sweeping ? kSweepRate : 0;
-    if (rate != 0) text += element("RATE", std::to_string(rate));
+    if (rate != 0) text += makeElement("RATE", std::to_string(rate));
     const unsigned parallel = parallelGiven_ || !sweeping ? parallel_ : kSweepParallel;
-    if (parallel > 1) text += element("PARALLEL", std::to_string(parallel));
+    if (parallel > 1) text += makeElement("PARALLEL", std::to_string(parallel));
     return text;
 }
 
@@ -390,7 +359,7 @@ std::string hostAddress(const std::string& option, const std::string& text) {
         throw UsageError(option + " takes a dotted-decimal IPv4 address other than 0.0.0.0 and 255.255.255.255, not '" +
                          text + "'");
     }
-    return ipv4::format(address);
+    return addressToText(address);
 }
 
 const char* const kDhcpConflict = "--dhcp cannot be combined with --address, --mask or --gateway";
@@ -433,7 +402,7 @@ void ConfigureOptions::setMask(const std::string& text) {
     if (!ipv4::parseMask(text, mask) || mask == 0xFFFFFFFFu) {
         throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not '" + text + "'");
     }
-    mask_ = ipv4::format(mask);
+    mask_ = addressToText(mask);
 }
 
 void ConfigureOptions::setGateway(const std::string& text) {
@@ -459,15 +428,15 @@ void ConfigureOptions::check() const {
 
 std::string ConfigureOptions::parameterText() const {
     switch (mode_) {
-        case Mode::Dhcp: return element("IPADDRSOURCE", "1");
+        case Mode::Dhcp: return makeElement("IPADDRSOURCE", "1");
         case Mode::Raw: return rawText_;
         case Mode::None: return std::string();
         case Mode::Static: break;
     }
-    std::string text = element("IPADDRSOURCE", "0");
-    if (!address_.empty()) text += element("IPADDRESS", address_);
-    if (!mask_.empty()) text += element("IPNETMASK", mask_);
-    if (!gateway_.empty()) text += element("IPGATEWAY", gateway_);
+    std::string text = makeElement("IPADDRSOURCE", "0");
+    if (!address_.empty()) text += makeElement("IPADDRESS", address_);
+    if (!mask_.empty()) text += makeElement("IPNETMASK", mask_);
+    if (!gateway_.empty()) text += makeElement("IPGATEWAY", gateway_);
     return text;
 }
 
@@ -506,7 +475,7 @@ std::string RegisterOptions::parameterText() const {
     if (!chosen_) throw UsageError("register needs --remote SUBNET, --params TEXT, --show or --clear");
     if (action_ != RegisterAction::Store) return std::string();
     if (raw_) return rawText_;
-    return element("RemoteSubnets", remote_);
+    return makeElement("RemoteSubnets", remote_);
 }
 
 // --- watch ---
@@ -535,7 +504,7 @@ void FilterText::add(const std::string& pair) {
     if (tag.find_first_of("<>") != std::string::npos) {
         throw UsageError("a filter tag cannot hold '<' or '>': '" + tag + "'");
     }
-    const std::string closing = "</" + tag + ">";
+    const std::string closing = makeTagPair(tag).closing;
     if (value.find(closing) != std::string::npos) {
         throw UsageError("the value of " + tag + " cannot hold " + closing);
     }
@@ -547,7 +516,7 @@ void FilterText::add(const std::string& pair) {
         throw UsageError(std::string("MACUAA takes a MAC address: ") + macAddress::kForms + ", not '" + value + "'");
     }
     tags_.push_back(tag);
-    text_ += element(tag, wanted);
+    text_ += makeElement(tag, wanted);
 }
 
 // --- columns ---

@@ -8,7 +8,9 @@
 // exports, and the address text they take. Every setter throws UsageError for a bad value or
 // a conflict; whether an option may be repeated is the command line's business.
 
-// Strict dotted-decimal IPv4 text for the command line. Addresses are host-order numbers.
+// Strict dotted-decimal IPv4 text for the command line, read as the plug-in reads the ranges of
+// a sweep (readDottedQuad of text/NumberText.h) and written back with its addressToText.
+// Addresses are host-order numbers; false leaves the out-parameter unchanged.
 namespace ipv4 {
 
 // Four decimal parts of 1 to 3 digits, each 0 to 255, and nothing else. Leading zeros are
@@ -17,7 +19,6 @@ bool parseAddress(const std::string& text, std::uint32_t& address);
 // A dotted mask whose one bits are contiguous from the top, or a prefix length 1 to 32.
 // The empty mask (0.0.0.0 or /0) is refused: it would aim at the limited broadcast address.
 bool parseMask(const std::string& text, std::uint32_t& mask);
-std::string format(std::uint32_t address);
 
 }  // namespace ipv4
 
