@@ -215,6 +215,41 @@ class LabTestCase(unittest.TestCase):
             self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
         self.require_dll()
 
+    # --- cvnt.exe ---
+
+    def cvnt(self, *args, timeout=400):
+        """Runs cvnt.exe with the lab's plug-in: (status, stdout, stderr, a description of the run)."""
+        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
+        status, out, err = self.lab.wine(argv, timeout=timeout)
+        return status, out, err, f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
+
+    def config_packets(self):
+        """The configuration packets every emulator received."""
+        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
+
+    def file_in_lab(self, name, data):
+        """A file of the test's in the lab's folder, removed after the test."""
+        path = os.path.join(self.lab.dir, f"{os.getpid()}-{name}")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def add_host_names(self, names):
+        """Adds NAME -> ADDRESS entries to the hosts file of the lab's host namespace, the one place
+        where its programs look names up, for the test's duration."""
+        path = self.lab.info["host"]["hosts_file"]
+        with open(path) as f:
+            before = f.read()
+
+        def restore():
+            with open(path, "w") as f:
+                f.write(before)
+
+        self.addCleanup(restore)
+        with open(path, "a") as f:
+            f.writelines(f"{address} {name}\n" for name, address in names.items())
+
     def host_ok(self, *ops, **kw):
         """Runs the host program and checks that it ran and that the plug-in kept the buffer
         protocol."""

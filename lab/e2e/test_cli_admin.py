@@ -132,10 +132,11 @@ class CliAdminTests(LabTestCase):
         self.assertEqual(by_file.count('"MACUAA"'), 11, run)
 
     def test_a_wrong_line_of_targets_is_a_usage_error_naming_it(self):
-        targets = self.file_in_lab("wrong.txt", b"10.231.1.0/24\n# fine so far\nprinter7.example\n")
+        # A host name is one host: with a mask it is no target at all.
+        targets = self.file_in_lab("wrong.txt", b"10.231.1.0/24\n# fine so far\nprinter7.example/24\n")
         status, out, err, run = self.cvnt("discover", "--local", "off", "--targets", windows_path(targets))
         self.assertEqual(status, 2, run)
-        self.assertRegex(err, r"^cvnt: \S*wrong\.txt:3: a target is [^\n]*, not 'printer7\.example'\r?\n"
+        self.assertRegex(err, r"^cvnt: \S*wrong\.txt:3: a target is [^\n]*, not 'printer7\.example/24'\r?\n"
                               r"usage: cvnt discover ", run)
         self.assertEqual(self.emu.state()["queries"], [], run)
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,68 @@ struct TextCase {
     const char* registration;
     const char* hostName;
 };
+
+// register takes targets as discover does, within the plug-in's bounds on a stored search.
+TEST(CliRegisterLine, TakesTargetsFiles) {
+    const std::map<std::string, std::string> files = {
+        {"site.txt", "10.20.0.0/16\nsweep 10.30.1.0/24\nexclude 10.30.1.1\n192.168.7.15\n"},
+        {"sweeps.txt", "sweep 10.30.1.0/24\n"},
+        {"large.txt", "10.20.0.0/16\nsweep 10.30.0.0/16\nsweep 10.31.0.0/29\n"},
+        {"sixteen.txt", "10.20.0.0/16\nsweep 10.30.0.0-10.30.255.255\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    struct RegisterCase {
+        Args args;
+        RegisterAction action;
+        const char* registration;
+    };
+    const RegisterCase cases[] = {
+        {{"register", "--targets", "site.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:255.255.255.255;</RemoteSubnets>"
+         "<SWEEP>10.30.1.0/24;!10.30.1.1;</SWEEP>"},
+        {{"register", "--remote", "10.9.0.0/16", "--targets=sweeps.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.9.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.30.1.0/24;</SWEEP>"},
+        // 65,536 hosts, a whole /16 with both ends, is what the plug-in stores at most.
+        {{"register", "--targets", "sixteen.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.30.0.0-10.30.255.255;</SWEEP>"},
+    };
+    for (const RegisterCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = commandLine::parse(c.args, readFile);
+            EXPECT_EQ(invocation.registerAction, c.action);
+            EXPECT_EQ(invocation.registration, c.registration);
+            EXPECT_TRUE(invocation.hostNames.empty());
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+    const Invocation named = commandLine::parse({"register", "--remote", "printserver7"});
+    ASSERT_EQ(named.hostNames.size(), 1u);
+    EXPECT_EQ(named.hostNames[0].name, "printserver7");
+    EXPECT_EQ(named.registerOptions.parameterText({{"printserver7", 0xAC1FE40Bu}}),
+              "<RemoteSubnets>172.31.228.11:255.255.255.255;</RemoteSubnets>");
+
+    const std::pair<Args, const char*> errors[] = {
+        {{"register", "--targets", "sweeps.txt"}, "register needs a subnet or host beside the sweep lines"},
+        {{"register", "--targets", "large.txt"},
+         "the sweeps hold 65540 hosts, more than 65536 (a /16), the most that the plug-in stores"},
+        {{"register", "--show", "--targets", "site.txt"}, "--show and --clear exclude each other"},
+        {{"register", "--remote", "10.1.2.0-9"}, "--remote takes"},
+        {{"register", "--params", "x", "--targets", "site.txt"}, "--params cannot be combined with --remote or --targets"},
+    };
+    for (const auto& c : errors) {
+        SCOPED_TRACE(joined(c.first));
+        try {
+            commandLine::parse(c.first, readFile);
+            ADD_FAILURE() << "parsed";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.second), std::string::npos) << error.what();
+            ASSERT_NE(error.command(), nullptr);
+            EXPECT_EQ(error.command()->name, c.first[0]);
+        }
+    }
+}
 
 TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
     const TextCase cases[] = {
@@ -189,8 +253,8 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"resolve", "--timeout", "500", "localhost"}, "resolve does not take --timeout"},
         {{"resolve", "--params", "x", "localhost"}, "resolve does not take --params"},
         {{"resolve", "--json", "localhost"}, "resolve does not take --json"},
-        {{"register"}, "register needs --remote SUBNET, --params TEXT, --show or --clear"},
-        {{"register", "--show", "--clear"}, "--show and --clear exclude each other and --remote and --params"},
+        {{"register"}, "register needs --remote SUBNET, --targets FILE, --params TEXT, --show or --clear"},
+        {{"register", "--show", "--clear"}, "--show and --clear exclude each other and --remote, --targets and --params"},
         {{"register", "--clear", "--show"}, "--show and --clear exclude each other"},
         {{"register", "--show", "--remote", "10.1.2.0/24"}, "--show and --clear exclude each other"},
         {{"register", "--remote", "10.1.2.0/24", "--clear"}, "--show and --clear exclude each other"},
@@ -245,3 +309,4 @@ TEST(CliChangeCommandLines, HelpWinsOverMissingAndBadOptions) {
 }
 
 }  // namespace
+

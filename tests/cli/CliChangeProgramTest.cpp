@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -467,6 +469,19 @@ TEST(CliRegister, ShowsAndClearsTheStoredSearchWithoutInitializing) {
         const std::string access = std::string(c.args[1] == "--show" ? "read" : "delete") + " HKLM\\" + key + " Search";
         EXPECT_EQ(platform.script.log, (Log{kLoad, "storedSearchKey", access}));
     }
+}
+
+// register --targets hands the file's subnets and ranges over in one text.
+TEST(CliRegister, StoresTheTargetsOfAFile) {
+    ScriptedPlatform platform;
+    platform.files["site.txt"] = "10.20.0.0/16\nsweep 10.30.1.10-20\nexclude 10.30.1.15\n";
+    const ProgramRun result = runProgram(platform, {"register", "--targets", "site.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(platform.script.log,
+              (Log{"read site.txt", kLoad, "Initialize",
+                   "RegisterRemoteSubnets <RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>"
+                   "<SWEEP>10.30.1.10-10.30.1.20;!10.30.1.15;</SWEEP>",
+                   "Uninitialize"}));
 }
 
 TEST(CliChangeCommands, BadUsageExitsWithTwoBeforeLoadingAnything) {

@@ -10,6 +10,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   RecordFields.cpp
   RecordTable.cpp
   TableWriter.cpp
+  TargetList.cpp
   ValueText.cpp
   WallTime.cpp
 )
@@ -18,13 +19,15 @@ file(GLOB CVNT_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../../tests
 
 # What the portable units see of the plug-in, in both builds: the record key of the settings
 # layer (settings/RecordKey.h, header only); the text layer, whose readers and writers of tagged
-# values and addresses are the plug-in's own; and, granted by name, the plug-in's reader of
-# Discover's parameters and of the ranges of SWEEP (discovery/DiscoveryParameters.h and the
-# SweepRanges.h it includes), so that the program takes a search's time-out, its targets and its
-# ranges exactly as the plug-in will. The discovery layer stays out of sight otherwise: its
-# engine, agents and sockets are not the program's business.
+# values and addresses are the plug-in's own; and, granted by name, the plug-in's readers of
+# Discover's parameters: discovery/DiscoveryParameters.h with the SweepRanges.h it includes (a
+# search's time-out, the hosts of its ranges and what they leave out) and RemoteSubnets.h with
+# SubnetTable.h (where a RemoteSubnets entry aims its query), so that the program takes a text
+# exactly as the plug-in will. The discovery layer stays out of sight otherwise: its engine,
+# agents and sockets are not the program's business.
 function(cvnt_cli_plugin_parts target)
   cvnt_layer_headers(${target} settings)
   target_link_libraries(${target} PUBLIC cvnt_text)
-  cvnt_grant_headers(${target} discovery discovery/DiscoveryParameters.h)
+  cvnt_grant_headers(${target} discovery discovery/DiscoveryParameters.h discovery/RemoteSubnets.h
+                     discovery/SubnetTable.h)
 endfunction()

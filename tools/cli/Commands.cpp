@@ -133,6 +133,40 @@ std::string reason(Platform& platform, std::uint32_t code) {
     return "error " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
+// ResolveHostName of `name` (a call announcing size 0, then one with the size it asked for):
+// the dotted-decimal text, empty when the name does not resolve. A failing call throws.
+std::string resolvedText(PluginApi& plugin, const std::string& name) {
+    std::vector<std::string> strings;
+    const std::uint32_t code = bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin.resolveHostName(name.c_str(), buffer, size, needed);
+        },
+        strings);
+    if (code != 0) throw CallFailure("ResolveHostName", code);
+    return strings.empty() ? std::string() : strings.front();
+}
+
+// The addresses of the host names among the invocation's targets, as the plug-in resolves them;
+// a name that does not resolve to an IPv4 address is a usage error naming it.
+ResolvedNames resolveHostNames(PluginApi& plugin, const Invocation& invocation) {
+    ResolvedNames addresses;
+    for (const HostName& host : invocation.hostNames) {
+        std::uint32_t address = 0;
+        if (!ipv4::parseAddress(resolvedText(plugin, host.name), address)) {
+            throw UsageError(host.where + ": the host name '" + output::displayText(host.name) + "' does not resolve",
+                             invocation.command);
+        }
+        addresses[host.name] = address;
+    }
+    return addresses;
+}
+
+// Discover's text of the invocation, its host names resolved by the plug-in.
+std::string discoverText(PluginApi& plugin, const Invocation& invocation) {
+    if (invocation.hostNames.empty()) return invocation.parameters;
+    return invocation.search.parameterText(resolveHostNames(plugin, invocation));
+}
+
 }  // namespace
 
 // --- the program ---
@@ -171,6 +205,12 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
         CommandContext context{platform, out, err};
         if (invocation.version) return version(invocation, context);
         return invocation.command->run(invocation, context);
+    } catch (const UsageError& error) {
+        // Found once the plug-in was loaded: a host name that does not resolve, or a target an
+        // exclusion cuts into.
+        err << "cvnt: " << error.what() << "\n"
+            << subcommands::usage(error.command() != nullptr ? error.command() : invocation.command);
+        return 2;
     } catch (const CallFailure& failure) {
         err << errors::failureLine(failure.what(), failure.code(), platform.systemText(failure.code()),
                                    failure.subject())
@@ -203,8 +243,8 @@ int discover(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<InterruptHandler> interrupts = endOnInterrupt(context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::vector<std::string> records =
-        searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter);
+    const std::string parameters = discoverText(*plugin, invocation);
+    const std::vector<std::string> records = searchAdapters(*plugin, context.platform, parameters, invocation.filter);
     const bool table = invocation.format == OutputFormat::Table;
     // Nothing matched a filter: how many ports answered at all tells a wrong filter from a
     // silent network.
@@ -237,7 +277,7 @@ int discover(const Invocation& invocation, CommandContext& context) {
         context.err << rendered.note;
     }
     if (records.empty() && invocation.filter.empty()) {
-        const std::string note = errors::lateAnswersNote(invocation.parameters);
+        const std::string note = errors::lateAnswersNote(parameters);
         if (!note.empty()) context.err << note << "\n";
     }
     return 0;
@@ -259,6 +299,7 @@ const char* const kStopNotice = "cvnt: stopping after the running search; Ctrl-C
 int watch(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
+    const std::string parameters = discoverText(*plugin, invocation);
     const std::unique_ptr<StopRequest> stop = context.platform.watchForStop();
     AdapterWatch ports(invocation.goneAfter);
     const bool json = invocation.format == OutputFormat::Json;
@@ -268,7 +309,7 @@ int watch(const Invocation& invocation, CommandContext& context) {
     for (;; ++round) {
         if (round == 1 || invocation.intervalMs != 0) stop->setNotice(kStopNotice);
         const std::vector<std::string> records =
-            searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter,
+            searchAdapters(*plugin, context.platform, parameters, invocation.filter,
                            status(round, ports.present(), "searching"));
         // Every event of a round was seen when its search ended.
         const WallTime seen = context.platform.now();
@@ -361,8 +402,9 @@ int configure(const Invocation& invocation, CommandContext& context) {
     });
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
-                                                            makeElement("MACUAA", invocation.mac));
+    const std::string parameters = discoverText(*plugin, invocation);
+    const std::vector<std::string> records =
+        searchAdapters(*plugin, context.platform, parameters, makeElement("MACUAA", invocation.mac));
     const std::string device = chooseRecord(records, invocation);
 
     const RecordFields fields = RecordFields::parse(device);
@@ -384,7 +426,7 @@ int configure(const Invocation& invocation, CommandContext& context) {
     }
     const std::uint64_t took = context.platform.monotonicMilliseconds() - started;
     if (code == errors::kAdapterNotFound &&
-        took > kWaitBeforeFirstSearchMs + errors::searchTimeoutMs(invocation.parameters)) {
+        took > kWaitBeforeFirstSearchMs + errors::searchTimeoutMs(parameters)) {
         throw CallFailure("Configure", code, errors::configureLostExplanation(invocation.mac));
     }
     if (code != 0) throw CallFailure("Configure", code, errors::configureExplanation(code));
@@ -399,20 +441,11 @@ int configure(const Invocation& invocation, CommandContext& context) {
 int resolve(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    std::vector<std::string> strings;
-    const char* name = invocation.hostName.c_str();
-    const std::uint32_t code = bufferStrings::read(
-        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
-            return plugin->resolveHostName(name, buffer, size, needed);
-        },
-        strings);
-    if (code != 0) throw CallFailure("ResolveHostName", code);
+    const std::string address = resolvedText(*plugin, invocation.hostName);
     session.finish();
 
-    if (strings.empty() || strings.front().empty()) {
-        throw std::runtime_error(output::displayText(invocation.hostName) + " does not resolve");
-    }
-    context.out << strings.front() << "\n";
+    if (address.empty()) throw std::runtime_error(output::displayText(invocation.hostName) + " does not resolve");
+    context.out << address << "\n";
     return 0;
 }
 
@@ -462,10 +495,13 @@ int registerRemoteSubnets(const Invocation& invocation, CommandContext& context)
     if (invocation.registerAction == RegisterAction::Clear) return clearStoredSearch(invocation, context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::uint32_t code = plugin->registerRemoteSubnets(invocation.registration.c_str());
+    const std::string text = invocation.hostNames.empty()
+                                 ? invocation.registration
+                                 : invocation.registerOptions.parameterText(resolveHostNames(*plugin, invocation));
+    const std::uint32_t code = plugin->registerRemoteSubnets(text.c_str());
     if (code != 0) throw CallFailure("RegisterRemoteSubnets", code, errors::registerExplanation(code));
     session.finish();
-    context.out << "Registered: the plug-in stored <LocalSubnets>1</LocalSubnets>" << invocation.registration
+    context.out << "Registered: the plug-in stored <LocalSubnets>1</LocalSubnets>" << text
                 << " as the service's search, and the service accepted it.\n";
     return 0;
 }

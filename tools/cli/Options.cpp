@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "discovery/DiscoveryParameters.h"
+#include "discovery/SweepRanges.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
 
@@ -40,30 +41,11 @@ std::uint32_t number(const std::string& text, std::uint32_t low, std::uint32_t h
     return static_cast<std::uint32_t>(value);
 }
 
-const char* const kRemoteForms =
-    "ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a prefix length 1 to 32";
-
-// One target as an entry of a RemoteSubnets value: ADDR:MASK followed by ";"; "" when the text
-// is none of the forms of --remote.
-std::string subnetEntry(const std::string& subnet) {
-    const std::size_t separator = subnet.find_first_of("/:");
-    const std::string addressText = subnet.substr(0, separator);
-    std::uint32_t address = 0;
-    std::uint32_t mask = 0xFFFFFFFFu;
-    bool valid = ipv4::parseAddress(addressText, address);
-    if (valid && separator != std::string::npos) {
-        valid = ipv4::parseMask(subnet.substr(separator + 1), mask);
+// A target of --remote, --add or --remove added to `targets`, or UsageError naming the option.
+void addRemoteTarget(TargetList& targets, const std::string& text, const char* option) {
+    if (!targets.addTarget(text, option)) {
+        throw UsageError(std::string(option) + " takes " + TargetList::kTargetForms + ", not '" + text + "'");
     }
-    if (!valid) return std::string();
-    return addressToText(address) + ":" + addressToText(mask) + ";";
-}
-
-// One --remote value as an entry of a RemoteSubnets value. Discover and RegisterRemoteSubnets
-// read the same form.
-std::string remoteSubnetEntry(const std::string& subnet) {
-    const std::string entry = subnetEntry(subnet);
-    if (entry.empty()) throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not '" + subnet + "'");
-    return entry;
 }
 
 }  // namespace
@@ -104,20 +86,15 @@ namespace {
 
 const char* const kDiscoveryExclusive =
     "--params cannot be combined with --timeout, --local, --remote, --targets, --unicast, --parallel, --queries, "
-    "--rate or --sweep";
+    "--rate, --sweep or --exclude";
 
-// The first and last host addresses of a subnet: all but its network and broadcast addresses,
-// except for /31, both of whose addresses are hosts (RFC 3021), and /32, the one host.
-void hostRange(std::uint32_t address, std::uint32_t mask, std::uint32_t& first, std::uint32_t& last) {
-    const std::uint32_t network = address & mask;
-    const std::uint32_t broadcast = network | ~mask;
-    if (mask >= 0xFFFFFFFEu) {
-        first = network;
-        last = broadcast;
-    } else {
-        first = network + 1;
-        last = broadcast - 1;
-    }
+// The hosts of the sweeps, counted by the plug-in's reader of SWEEP: `held` those the ranges
+// hold together before the exclusions, `searched` those left after them.
+void countSweeps(const TargetList& targets, std::uint64_t& held, std::uint64_t& searched) {
+    SweepRanges ranges;
+    ranges.parse(targets.sweepValue());
+    held = ranges.hostCount();
+    searched = ranges.searchedCount();
 }
 
 }  // namespace
@@ -146,34 +123,12 @@ void DiscoveryOptions::setLocal(const std::string& onOff) {
 
 void DiscoveryOptions::addRemote(const std::string& subnet) {
     composing();
-    remote_ += remoteSubnetEntry(subnet);
+    addRemoteTarget(targets_, subnet, "--remote");
 }
 
 void DiscoveryOptions::addTargets(const std::string& name, const std::string& content) {
     composing();
-    std::size_t start = 0;
-    // A byte order mark, as Notepad writes one at the start of a UTF-8 file.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    for (unsigned long line = 1; start <= content.size(); ++line) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string text = content.substr(start, end - start);
-        start = end + 1;
-        text = text.substr(0, text.find('#'));
-        const std::size_t first = text.find_first_not_of(" \t\r\f\v");
-        if (first == std::string::npos) continue;
-        text = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
-        const std::string where = name + ":" + std::to_string(line);
-        if (text.compare(0, 6, "sweep ") == 0 || text.compare(0, 6, "sweep\t") == 0) {
-            checkRange(text.substr(text.find_first_not_of(" \t", 5)), where);
-            continue;
-        }
-        const std::string entry = subnetEntry(text);
-        if (entry.empty()) {
-            throw UsageError(where + ": a target is " + kRemoteForms + " or sweep RANGE, not '" + text + "'");
-        }
-        remote_ += entry;
-    }
+    targets_.addFile(name, content);
 }
 
 void DiscoveryOptions::setUnicast() {
@@ -197,40 +152,18 @@ void DiscoveryOptions::setRate(const std::string& perSecond) {
     rate_ = number(perSecond, 1, 1000000, "--rate", "a number of queries a second");
 }
 
-namespace {
-
-// A sweep's range as its block: false when it is not ADDR/MASK or ADDR:MASK.
-bool parseRange(const std::string& range, std::uint32_t& address, std::uint32_t& mask) {
-    const std::size_t separator = range.find_first_of("/:");
-    return separator != std::string::npos && ipv4::parseAddress(range.substr(0, separator), address) &&
-           ipv4::parseMask(range.substr(separator + 1), mask);
-}
-
-unsigned prefixLength(std::uint32_t mask) {
-    unsigned bits = 0;
-    for (; mask != 0; mask <<= 1) ++bits;
-    return bits;
-}
-
-}  // namespace
-
-void DiscoveryOptions::checkRange(const std::string& range, const std::string& where) {
-    std::uint32_t address = 0;
-    std::uint32_t mask = 0;
-    if (!parseRange(range, address, mask)) {
-        throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not '" + range + "'");
-    }
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    hostRange(address, mask, first, last);
-    // The block as the plug-in's SWEEP reads it: its network address and prefix length.
-    sweeps_ += addressToText(address & mask) + "/" + std::to_string(prefixLength(mask)) + ";";
-    sweepHosts_ += static_cast<std::uint64_t>(last - first) + 1;
-}
-
 void DiscoveryOptions::addSweep(const std::string& range) {
     composing();
-    checkRange(range, "--sweep");
+    if (!targets_.addSweep(range)) {
+        throw UsageError(std::string("--sweep takes a range ") + TargetList::kRangeForms + ", not '" + range + "'");
+    }
+}
+
+void DiscoveryOptions::addExclusion(const std::string& text) {
+    composing();
+    if (!targets_.addExclusion(text)) {
+        throw UsageError(std::string("--exclude takes ") + TargetList::kExclusionForms + ", not '" + text + "'");
+    }
 }
 
 void DiscoveryOptions::allowLargeSweeps() {
@@ -259,38 +192,39 @@ void DiscoveryOptions::check() const {
         }
         return;
     }
-    if (!sweeps_.empty()) {
-        if (localGiven_ && local_) {
-            throw UsageError("--sweep searches by unicast, which the computer's own subnets cannot take: leave out "
-                             "--local on");
-        }
-        if (!remote_.empty() && !unicast_) {
-            throw UsageError("--sweep searches by unicast: a --remote or --targets subnet beside it needs --unicast "
-                             "(it is then searched as its one host)");
-        }
-        if (sweepHosts_ > kMostSweepHosts) {
-            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+    if (targets_.hasSweeps()) {
+        std::uint64_t held = 0;
+        std::uint64_t searched = 0;
+        countSweeps(targets_, held, searched);
+        if (held > kMostSweepHosts) {
+            throw UsageError("the sweeps search " + std::to_string(held) + " hosts, more than " +
                              std::to_string(kMostSweepHosts) + " (a /8), the most that one search takes");
         }
-        if (sweepHosts_ > kLargestSweep && !allowLarge_) {
-            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+        if (searched > kLargestSweep && !allowLarge_) {
+            throw UsageError("the sweeps search " + std::to_string(searched) + " hosts, more than " +
                              std::to_string(kLargestSweep) + " (a /16); give --allow-large to search them all");
         }
         return;
     }
-    if (!local_ && remote_.empty()) {
+    if (!local_ && !targets_.hasTargets()) {
         throw UsageError("--local off searches nothing without --remote, --targets or --sweep");
     }
 }
 
-std::string DiscoveryOptions::parameterText() const {
+std::string DiscoveryOptions::parameterText(const ResolvedNames& addresses) const {
     if (raw_) return rawText_;
-    const bool sweeping = !sweeps_.empty();
-    std::string text = makeElement("LocalSubnets", local_ && !sweeping ? "1" : "0");
-    if (!remote_.empty()) text += makeElement("RemoteSubnets", remote_);
+    const bool sweeping = targets_.hasSweeps();
+    // A sweep asks hosts one by one; the computer's own subnets join it only when asked for.
+    const bool local = local_ && (!sweeping || localGiven_);
+    const std::string remote = targets_.remoteSubnets(addresses, unicast_);
+    if (!local && remote.empty() && !sweeping) {
+        throw UsageError("the exclusions leave nothing to search: every target given is left out");
+    }
+    std::string text = makeElement("LocalSubnets", local ? "1" : "0");
+    if (!remote.empty()) text += makeElement("RemoteSubnets", remote);
     // The ranges themselves: the plug-in makes their hosts as it searches them, so the text
     // stays as short as the command line whatever the ranges hold.
-    if (sweeping) text += makeElement("SWEEP", sweeps_);
+    if (sweeping) text += makeElement("SWEEP", targets_.sweepValue());
     if (!timeout_.empty()) text += makeElement("TIMEOUT", timeout_);
     if (unicast_) text += makeElement("UNICAST", "1");
     if (queries_ > 1) text += makeElement("QUERIES", std::to_string(queries_));
@@ -444,8 +378,8 @@ std::string ConfigureOptions::parameterText() const {
 
 namespace {
 
-const char* const kRegisterExclusive = "--params cannot be combined with --remote";
-const char* const kRegisterActions = "--show and --clear exclude each other and --remote and --params";
+const char* const kRegisterExclusive = "--params cannot be combined with --remote or --targets";
+const char* const kRegisterActions = "--show and --clear exclude each other and --remote, --targets and --params";
 
 }  // namespace
 
@@ -459,7 +393,12 @@ void RegisterOptions::choose(RegisterAction action, bool raw) {
 
 void RegisterOptions::addRemote(const std::string& subnet) {
     choose(RegisterAction::Store, false);
-    remote_ += remoteSubnetEntry(subnet);
+    addRemoteTarget(targets_, subnet, "--remote");
+}
+
+void RegisterOptions::addTargets(const std::string& name, const std::string& content) {
+    choose(RegisterAction::Store, false);
+    targets_.addFile(name, content);
 }
 
 void RegisterOptions::setParameters(const std::string& text) {
@@ -471,11 +410,35 @@ void RegisterOptions::setShow() { choose(RegisterAction::Show, false); }
 
 void RegisterOptions::setClear() { choose(RegisterAction::Clear, false); }
 
-std::string RegisterOptions::parameterText() const {
-    if (!chosen_) throw UsageError("register needs --remote SUBNET, --params TEXT, --show or --clear");
+void RegisterOptions::check() const {
+    if (!chosen_) throw UsageError("register needs --remote SUBNET, --targets FILE, --params TEXT, --show or --clear");
+    if (action_ != RegisterAction::Store || raw_) return;
+    if (!targets_.hasTargets()) {
+        throw UsageError("register needs a subnet or host beside the sweep lines: the plug-in stores a search only "
+                         "with a RemoteSubnets entry");
+    }
+    if (targets_.hasSweeps()) {
+        // The bound of RegisterRemoteSubnets itself, by its own reader.
+        SweepRanges ranges;
+        if (!readSweep(makeElement("SWEEP", targets_.sweepValue()), kMostStoredSweepHosts, ranges)) {
+            std::uint64_t held = 0;
+            std::uint64_t searched = 0;
+            countSweeps(targets_, held, searched);
+            throw UsageError("the sweeps hold " + std::to_string(held) + " hosts, more than " +
+                             std::to_string(kMostStoredSweepHosts) +
+                             " (a /16), the most that the plug-in stores for the service's searches");
+        }
+    }
+}
+
+std::string RegisterOptions::parameterText(const ResolvedNames& addresses) const {
     if (action_ != RegisterAction::Store) return std::string();
     if (raw_) return rawText_;
-    return makeElement("RemoteSubnets", remote_);
+    const std::string remote = targets_.remoteSubnets(addresses, false);
+    if (remote.empty()) throw UsageError("the exclusions leave no subnet or host to store");
+    std::string text = makeElement("RemoteSubnets", remote);
+    if (targets_.hasSweeps()) text += makeElement("SWEEP", targets_.sweepValue());
+    return text;
 }
 
 // --- watch ---
