@@ -87,6 +87,7 @@ TEST(CliHostNames, ANameThatDoesNotResolveIsAUsageErrorNamingIt) {
         {{"configure", "--local", "off", "--remote", "nosuchprinter", "--mac", "000400a112c3", "--dhcp"},
          "the host name 'nosuchprinter' does not resolve\nusage: cvnt configure "},
         {{"register", "--remote", "nosuchprinter"}, "the host name 'nosuchprinter' does not resolve\nusage: cvnt register "},
+        {{"register", "--add", "nosuchprinter"}, "cvnt: --add: the host name 'nosuchprinter' does not resolve"},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(joined(c.args));

@@ -174,10 +174,10 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             }
             if (command->accepts & kConfigureOptions) {
                 options.insert(options.end(),
-                               {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
+                               {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway", "--dry-run", "--json"});
             }
             if (command->accepts & kRegisterOptions) {
-                options.insert(options.end(), {"--remote", "--targets", "--show", "--clear"});
+                options.insert(options.end(), {"--remote", "--targets", "--add", "--remove", "--show", "--clear"});
             }
             if (command->accepts & kHostOperand) options.push_back("NAME");
             for (const char* option : options) {

@@ -4,6 +4,7 @@ set(CVNT_CLI_PORTABLE_SOURCES
   CommandLine.cpp
   Commands.cpp
   ConsoleText.cpp
+  DelayedNotice.cpp
   Errors.cpp
   Options.cpp
   Output.cpp

@@ -43,32 +43,37 @@ const Subcommand kSubcommands[] = {
      "status 130.\n"
      "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
      kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &commands::watch},
-    {"configure", "--mac MACUAA [--port P] SETTINGS", "",
+    {"configure", "--mac MACUAA [--port P] SETTINGS [--dry-run] [--json]", "",
      "find one adapter, then change its IPv4 settings to DHCP or a static address",
      "Searches as discover does (the same discovery options) for the adapter with the MAC address\n"
      "given, takes its record (of --port P, or its first), and calls Configure with that record\n"
      "and the new settings. The plug-in checks the addresses, refuses a new address that already\n"
      "answers a ping, finds the adapter once more, sends it one configuration packet, and then\n"
      "searches for it until it answers again: up to 31 searches over about two and a half\n"
-     "minutes, each as long as --timeout. No adapter with that MAC: nothing is sent, exit status 1.\n"
-     "Done, it lists the adapter's fresh record and prints the address, netmask and gateway it now\n"
-     "has. Ctrl-C during the search ends at once (exit status 130); during the change itself the\n"
-     "first Ctrl-C only says that it waits for the change to end, and a second ends at once.\n"
+     "minutes, each as long as --timeout; once the change is under way the program says so. No\n"
+     "adapter with that MAC: nothing is sent, exit status 1. Done, it lists the adapter's fresh\n"
+     "record and prints the address, netmask and gateway it now has. --dry-run stops before\n"
+     "Configure: it prints the adapter's record and the text Configure would be given, and sends\n"
+     "no configuration packet (the search still sends its queries). Ctrl-C during the search ends\n"
+     "at once (exit status 130); during the change itself the first Ctrl-C only says that it waits\n"
+     "for the change to end, and a second ends at once.\n"
      "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
      kDiscoveryOptions | kConfigureOptions, &commands::configure},
     {"resolve", "", "NAME", "print the IPv4 address of a host name, as the plug-in resolves it",
      "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
      "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
      kHostOperand, &commands::resolve},
-    {"register", "(--remote SUBNET ... | --targets FILE ... | --params TEXT | --show | --clear)", "",
-     "store, show or remove the remote subnets of the service's own searches",
+    {"register", "(--remote SUBNET ... | --targets FILE ... | --params TEXT | --add T | --remove T | --show | --clear)",
+     "", "store, change, show or remove the remote subnets of the service's own searches",
      "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
      "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
      "Settings\\Ncf (which needs an elevated prompt), then asks the service, through its client\n"
      "library cvntpcmc.dll beside the plug-in, for a discovery. --show prints the search stored\n"
      "(every account may read it) and --clear removes it (an elevated prompt again); the key follows\n"
-     "from the plug-in's file name, as the plug-in itself works it out.\n"
-     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
+     "from the plug-in's file name, as the plug-in itself works it out. --add and --remove change\n"
+     "one target of the stored search and keep the rest of it as it is.\n"
+     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n"
+     "         cvnt register --add 10.20.9.0/24\n",
      kRegisterOptions, &commands::registerRemoteSubnets},
 };
 
@@ -172,6 +177,17 @@ const OptionRow kOptions[] = {
      [](ParseState& s, const std::string& v) { s.configure.setParameters(v); },
      "pass TEXT to Configure as it is, instead of the options above\n"
      "(<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)"},
+    {"--dry-run", nullptr, kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string&) { s.invocation.dryRun = true; },
+     "find the adapter, print its record and the text Configure would be\n"
+     "given, and stop there: no configuration packet is sent", "preview and output:"},
+    {"--json", nullptr, kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
+     "print the result as one JSON object on standard output: {\"status\":\n"
+     "\"configured\" | \"failed\" | \"not-found\" | \"dry-run\", \"code\": N,\n"
+     "\"text\": MESSAGE, \"mac\": MACUAA, \"configuration\": TEXT, \"record\":\n"
+     "{...} | null}; the record is the adapter's new one (for --dry-run the one\n"
+     "found), as discover --json writes it"},
 
     // register
     {"--remote", "SUBNET", kRegisterOptions, kRepeatable,
@@ -187,6 +203,14 @@ const OptionRow kOptions[] = {
      [](ParseState& s, const std::string& v) { s.registration.setParameters(v); },
      "pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
      "plug-in refuses a text without a RemoteSubnets value)"},
+    {"--add", "TARGET", kRegisterOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.registration.setAdd(v); },
+     "add one subnet or host (as --remote takes it) to the stored search,\n"
+     "keeping every other target and element of it"},
+    {"--remove", "TARGET", kRegisterOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.registration.setRemove(v); },
+     "remove one subnet or host from the stored search (every entry the plug-in\n"
+     "aims at the same address with the same mask), keeping the rest"},
     {"--show", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setShow(); },
      "print the search stored for the service, and where it is stored"},
     {"--clear", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setClear(); },
@@ -604,8 +628,13 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
         invocation.registerAction = state.registration.action();
         invocation.registerOptions = state.registration;
         invocation.hostNames = state.registration.names();
+        const bool single = invocation.registerAction == RegisterAction::Add ||
+                            invocation.registerAction == RegisterAction::Remove;
         if (invocation.hostNames.empty()) {
-            forCommand([&] { invocation.registration = state.registration.parameterText(); });
+            forCommand([&] {
+                invocation.registration =
+                    single ? state.registration.changedEntry() : state.registration.parameterText();
+            });
         }
     }
     if (accepts & kDiscoveryOptions) {

@@ -31,11 +31,13 @@ struct Invocation {
     std::string mac;                      // configure: the adapter's MACUAA, twelve lower-case hex digits
     std::string port;                     // configure: its ADAPTERPORT; empty: the first record of the MAC
     std::string configuration;            // configure: Configure's parameter text
+    bool dryRun = false;                  // configure: find the adapter, show the call, change nothing
     // register: RegisterRemoteSubnets' parameter text (with host names, made as `parameters` is:
-    // registerOptions.parameterText(addresses)).
+    // registerOptions.parameterText(addresses)), or for --add and --remove the one entry,
+    // registerOptions.changedEntry(addresses).
     std::string registration;
     RegisterOptions registerOptions;
-    RegisterAction registerAction = RegisterAction::Store;  // register: store, show or remove the search
+    RegisterAction registerAction = RegisterAction::Store;  // register: what it does with the stored search
     std::string hostName;                 // resolve: the name to look up
     unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
     std::uint32_t intervalMs = 0;         // watch: the pause between rounds
@@ -52,7 +54,8 @@ enum OptionGroup : unsigned {
     kOutputOptions = 1u << 2,       // the output format and the columns
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
     kConfigureOptions = 1u << 4,    // the adapter and its new settings, --params as Configure's text
-    kRegisterOptions = 1u << 5,     // the service's search: --remote, --targets, --params, --show and --clear
+    kRegisterOptions = 1u << 5,     // the service's search: --remote, --targets, --params, --add, --remove,
+                                    // --show and --clear
     kHostOperand = 1u << 6,         // exactly one operand, a host name
     kWatchOptions = 1u << 7,        // the rounds of watch, and --json alone of the output options
 };

@@ -5,6 +5,8 @@
 
 #include "Errors.h"
 #include "discovery/DiscoveryParameters.h"
+#include "discovery/RemoteSubnets.h"
+#include "discovery/SubnetTable.h"
 #include "discovery/SweepRanges.h"
 #include "text/NumberText.h"
 #include "text/TaggedText.h"
@@ -379,12 +381,14 @@ std::string ConfigureOptions::parameterText() const {
 namespace {
 
 const char* const kRegisterExclusive = "--params cannot be combined with --remote or --targets";
-const char* const kRegisterActions = "--show and --clear exclude each other and --remote, --targets and --params";
+const char* const kRegisterActions =
+    "--add, --remove, --show and --clear exclude each other and --remote, --targets and --params";
 
 }  // namespace
 
 void RegisterOptions::choose(RegisterAction action, bool raw) {
-    if (chosen_ && action != action_) throw UsageError(kRegisterActions);
+    const bool single = action == RegisterAction::Add || action == RegisterAction::Remove;
+    if (chosen_ && (action != action_ || single)) throw UsageError(kRegisterActions);
     if (chosen_ && raw != raw_) throw UsageError(kRegisterExclusive);
     chosen_ = true;
     action_ = action;
@@ -406,12 +410,23 @@ void RegisterOptions::setParameters(const std::string& text) {
     rawText_ = text;
 }
 
+void RegisterOptions::setAdd(const std::string& target) {
+    choose(RegisterAction::Add, false);
+    addRemoteTarget(targets_, target, "--add");
+}
+
+void RegisterOptions::setRemove(const std::string& target) {
+    choose(RegisterAction::Remove, false);
+    addRemoteTarget(targets_, target, "--remove");
+}
+
 void RegisterOptions::setShow() { choose(RegisterAction::Show, false); }
 
 void RegisterOptions::setClear() { choose(RegisterAction::Clear, false); }
 
 void RegisterOptions::check() const {
-    if (!chosen_) throw UsageError("register needs --remote SUBNET, --targets FILE, --params TEXT, --show or --clear");
+    if (!chosen_) throw UsageError("register needs --remote SUBNET, --targets FILE, --params TEXT, --add, --remove, "
+                                   "--show or --clear");
     if (action_ != RegisterAction::Store || raw_) return;
     if (!targets_.hasTargets()) {
         throw UsageError("register needs a subnet or host beside the sweep lines: the plug-in stores a search only "
@@ -440,6 +455,109 @@ std::string RegisterOptions::parameterText(const ResolvedNames& addresses) const
     if (targets_.hasSweeps()) text += makeElement("SWEEP", targets_.sweepValue());
     return text;
 }
+
+std::string RegisterOptions::changedEntry(const ResolvedNames& addresses) const {
+    if (action_ != RegisterAction::Add && action_ != RegisterAction::Remove) return std::string();
+    return targets_.remoteSubnets(addresses, false);
+}
+
+// --- the stored search ---
+
+namespace {
+
+// Where the plug-in aims one RemoteSubnets entry ("ADDR:MASK;"), read as its Discover reads it.
+bool aimOf(const std::string& entry, bool unicast, std::uint32_t& target, std::uint32_t& mask) {
+    SubnetTable table;
+    addRemoteSubnets(table, entry, unicast);
+    return table.entryFrom(0, target, mask);
+}
+
+// The entries of a RemoteSubnets value, each with its ";"; text after the last ";", which the
+// plug-in ignores, is the last piece, kept as it is.
+std::vector<std::string> entriesOf(const std::string& value) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        const std::size_t end = value.find(';', start);
+        const std::size_t stop = end == std::string::npos ? value.size() : end + 1;
+        entries.push_back(value.substr(start, stop - start));
+        start = stop;
+    }
+    return entries;
+}
+
+}  // namespace
+
+namespace storedSearch {
+
+std::string givenText(const std::string& stored) {
+    const std::string added = makeElement("LocalSubnets", "1");
+    return stored.compare(0, added.size(), added) == 0 ? stored.substr(added.size()) : stored;
+}
+
+bool addEntry(std::string& text, const std::string& entry) {
+    const bool unicast = readDiscoveryParameters(text).unicast;
+    std::uint32_t target = 0;
+    std::uint32_t mask = 0;
+    aimOf(entry, unicast, target, mask);
+    std::string value;
+    const bool present = getTagValue(text, "RemoteSubnets", value);
+    for (const std::string& stored : entriesOf(value)) {
+        std::uint32_t storedTarget = 0;
+        std::uint32_t storedMask = 0;
+        if (stored.back() == ';' && aimOf(stored, unicast, storedTarget, storedMask) && storedTarget == target &&
+            storedMask == mask) {
+            return false;
+        }
+    }
+    // Text after the last ";" is no entry: the new one goes before it, where the plug-in reads it.
+    const std::size_t tail = value.rfind(';') == std::string::npos ? 0 : value.rfind(';') + 1;
+    value.insert(tail, entry);
+    if (present) {
+        const TagPair tags = makeTagPair("RemoteSubnets");
+        const std::size_t open = text.find(tags.opening) + tags.opening.size();
+        const std::size_t close = text.find(tags.closing);
+        text = text.substr(0, open) + value + text.substr(std::max(open, close));
+    } else {
+        text += makeElement("RemoteSubnets", value);
+    }
+    return true;
+}
+
+bool removeEntry(std::string& text, const std::string& entry) {
+    const bool unicast = readDiscoveryParameters(text).unicast;
+    std::uint32_t target = 0;
+    std::uint32_t mask = 0;
+    aimOf(entry, unicast, target, mask);
+    std::string value;
+    if (!getTagValue(text, "RemoteSubnets", value)) return false;
+    std::string kept;
+    bool removed = false;
+    for (const std::string& stored : entriesOf(value)) {
+        std::uint32_t storedTarget = 0;
+        std::uint32_t storedMask = 0;
+        if (stored.back() == ';' && aimOf(stored, unicast, storedTarget, storedMask) && storedTarget == target &&
+            storedMask == mask) {
+            removed = true;
+            continue;
+        }
+        kept += stored;
+    }
+    if (!removed) return false;
+    const TagPair tags = makeTagPair("RemoteSubnets");
+    const std::size_t open = text.find(tags.opening) + tags.opening.size();
+    const std::size_t close = text.find(tags.closing);
+    text = text.substr(0, open) + kept + text.substr(std::max(open, close));
+    return true;
+}
+
+std::size_t entryCount(const std::string& text) {
+    std::string value;
+    getTagValue(text, "RemoteSubnets", value);
+    return static_cast<std::size_t>(std::count(value.begin(), value.end(), ';'));
+}
+
+}  // namespace storedSearch
 
 // --- watch ---
 

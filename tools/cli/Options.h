@@ -171,22 +171,27 @@ private:
     std::string rawText_;
 };
 
-// What register does: store a search (RegisterRemoteSubnets), show the stored one, or remove it.
-enum class RegisterAction { Store, Show, Clear };
+// What register does: store a search (RegisterRemoteSubnets), add one target to the stored
+// search or remove one from it, show the stored one, or remove it.
+enum class RegisterAction { Store, Add, Remove, Show, Clear };
 
 // The register options, turned into RegisterRemoteSubnets' parameter text: --remote entries and
 // the lines of --targets files (as discover reads them: host names, sweep and exclude lines
 // too) into <RemoteSubnets>...</RemoteSubnets> and <SWEEP>...</SWEEP>, or --params as the whole
 // text. The plug-in stores the text after <LocalSubnets>1</LocalSubnets> as the service's
 // search, and refuses one without a RemoteSubnets entry and one whose ranges hold more than
-// 65,536 hosts (a /16) before the exclusions: both are usage errors here. --show and --clear
-// read or remove the stored search. The actions exclude each other; --remote and --targets may
-// be repeated and combine.
+// 65,536 hosts (a /16) before the exclusions: both are usage errors here. --add and --remove
+// name one target (as --remote does) to add to or remove from the stored search, whose other
+// entries and elements stay as they are (see StoredSearch). --show and --clear read or remove
+// the stored search. The actions exclude each other; --remote and --targets may be repeated and
+// combine.
 class RegisterOptions {
 public:
     void addRemote(const std::string& subnet);
     void addTargets(const std::string& name, const std::string& content);
     void setParameters(const std::string& text);  // used as it is, even without RemoteSubnets
+    void setAdd(const std::string& target);
+    void setRemove(const std::string& target);
     void setShow();
     void setClear();
 
@@ -196,6 +201,8 @@ public:
     const std::vector<HostName>& names() const { return targets_.names(); }
     // The text to store (for Store; "" for the others), the names given their addresses.
     std::string parameterText(const ResolvedNames& addresses = ResolvedNames()) const;
+    // The RemoteSubnets entry of the one target of --add or --remove, "ADDR:MASK;".
+    std::string changedEntry(const ResolvedNames& addresses = ResolvedNames()) const;
 
 private:
     void choose(RegisterAction action, bool raw);
@@ -206,6 +213,28 @@ private:
     std::string rawText_;
     TargetList targets_;
 };
+
+// The service's stored search (the value Search, as RegisterRemoteSubnets wrote it: the
+// plug-in's <LocalSubnets>1</LocalSubnets>, then the text it was given) and the texts that
+// change one of its RemoteSubnets entries. Entries are compared as the plug-in reads them: two
+// entries are the same target when the plug-in aims both at one address with one mask (with
+// the stored text's own UNICAST), so 10.1.2.7:255.255.255.0 and 10.1.2.0:255.255.255.0 are one
+// subnet. Every other element and entry, and their order, is kept.
+namespace storedSearch {
+
+// The text that was given to RegisterRemoteSubnets: `stored` without the plug-in's leading
+// <LocalSubnets>1</LocalSubnets>.
+std::string givenText(const std::string& stored);
+// `text` with `entry` ("ADDR:MASK;") after its RemoteSubnets entries (a RemoteSubnets element
+// added when it has none). False, `text` unchanged, when it holds that target already.
+bool addEntry(std::string& text, const std::string& entry);
+// `text` without the RemoteSubnets entries that are `entry`'s target. False, `text` unchanged,
+// when it holds none.
+bool removeEntry(std::string& text, const std::string& entry);
+// The RemoteSubnets entries of `text` (each with its ";"), for messages.
+std::size_t entryCount(const std::string& text);
+
+}  // namespace storedSearch
 
 // The options of watch besides the discovery options: when an adapter port counts as gone,
 // the pause between rounds and, for scripts, a number of rounds after which it ends by itself.
