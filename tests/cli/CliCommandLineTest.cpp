@@ -221,6 +221,10 @@ TEST(CliCommandLine, RefusesBadUsage) {
          "sweep it (sweep 10.1.0.0/16) to leave hosts out", "discover"},
         {{"discover", "--local", "off", "--remote", "10.1.2.7", "--exclude", "10.1.2.0/24"},
          "the exclusions leave nothing to search", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2.0-255"}, "the exclusions leave nothing to search",
+         "discover"},
+        {{"watch", "--sweep", "10.1.2.4-6", "--exclude", "10.1.2.0/29"}, "the exclusions leave nothing to search",
+         "watch"},
         {{"discover", "--sweep", "10.0.0.0/15"}, "more than 65534 (a /16); give --allow-large", "discover"},
         // More than a /8 is refused, --allow-large or not.
         {{"discover", "--sweep", "0.0.0.0/1", "--allow-large"},

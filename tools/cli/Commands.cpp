@@ -477,7 +477,7 @@ int configure(const Invocation& invocation, CommandContext& context) {
                 (json ? context.err : context.out) << kChangeSentLine << std::flush;
                 line = context.platform.startElapsedLine("waiting for the adapter's new settings");
             },
-            std::chrono::milliseconds(sentAfterMs));
+            std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(sentAfterMs)));
         code = plugin->configure(device.c_str(), invocation.configuration.c_str());
     }
     const std::uint64_t took = context.platform.monotonicMilliseconds() - started;

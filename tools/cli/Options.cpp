@@ -206,6 +206,9 @@ void DiscoveryOptions::check() const {
             throw UsageError("the sweeps search " + std::to_string(searched) + " hosts, more than " +
                              std::to_string(kLargestSweep) + " (a /16); give --allow-large to search them all");
         }
+        if (searched == 0 && !(localGiven_ && local_) && !targets_.hasTargets()) {
+            throw UsageError("the exclusions leave nothing to search: they leave out every host of the sweeps");
+        }
         return;
     }
     if (!local_ && !targets_.hasTargets()) {
