@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unittest
 
+import fleet
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAB_HOME = os.path.dirname(HERE)
 REPO = os.path.dirname(LAB_HOME)
@@ -214,6 +216,13 @@ class LabTestCase(unittest.TestCase):
         if not os.path.exists(self.lab.cli):
             self.skipTest(f"cvnt.exe not built: {self.lab.cli}")
         self.require_dll()
+
+    def load_standard_fleet(self):
+        """Every emulator with its adapters of the standard fleet and an empty log."""
+        config = fleet.standard()
+        for name, emu in self.lab.emulators.items():
+            emu.load(config[name])
+            emu.clear()
 
     # --- cvnt.exe ---
 

@@ -7,8 +7,7 @@ packet. Skipped when cvnt.exe is not built ($CVNT_CLI, by default build/win/tool
 """
 
 
-import fleet
-from labkit import LabTestCase, windows_path
+from labkit import LabTestCase
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
 SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", SUBNET_A]
@@ -18,27 +17,15 @@ class CliConfigureTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.load_standard_fleet()
         self.emu = self.lab.emu("a")
-
-    def cvnt(self, *args):
-        argv = [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-        status, out, err = self.lab.wine(argv, timeout=400)
-        return status, out, err, f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
-
-    def packets(self):
-        """The configuration packets every emulator received."""
-        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
 
     def test_static_address_moves_the_adapter(self):
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c",
                                           "--address", "10.231.1.61")
         self.assertEqual(status, 0, run)
         self.assertIn("Configured: adapter 0004001a2b3c", out, run)
-        packets = self.packets()
+        packets = self.config_packets()
         self.assertEqual([(p["mac"], p["payload"]) for p in packets],
                          [("0004001a2b3c",
                            "IPADDRESS 10.231.1.61\nIPGATEWAY 10.231.1.254\nIPNETMASK 255.255.255.0\n")])
@@ -50,7 +37,7 @@ class CliConfigureTests(LabTestCase):
                                           "--port", "2", "--dhcp")
         self.assertEqual(status, 0, run)
         self.assertIn("Configuring adapter 000400a112c3 port 2 at 10.231.1.11", out, run)
-        self.assertEqual([(p["mac"], p["payload"]) for p in self.packets()],
+        self.assertEqual([(p["mac"], p["payload"]) for p in self.config_packets()],
                          [("000400a112c3", "IPDHCPENABLE 1\n")])
         a = self.emu.adapter("000400a112c3")
         self.assertTrue(a["dhcp"])
@@ -64,6 +51,6 @@ class CliConfigureTests(LabTestCase):
         self.assertNotIn("Configuring", out, run)
         # The search itself reached subnet A; nothing else was sent to any adapter.
         self.assertNotEqual(self.emu.state()["queries"], [], run)
-        self.assertEqual(self.packets(), [])
+        self.assertEqual(self.config_packets(), [])
         for mac, ip in (("0004001a2b3c", "10.231.1.12"), ("000400a112c3", "10.231.1.11")):
             self.assertEqual(self.emu.adapter(mac)["ip"], ip)

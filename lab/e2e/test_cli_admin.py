@@ -29,29 +29,11 @@ class CliAdminTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.load_standard_fleet()
         self.emu = self.lab.emu("a")
 
     def argv(self, *args):
         return [self.lab.cli, "--dll", windows_path(self.lab.dll)] + list(args)
-
-    def cvnt(self, *args, timeout=400):
-        argv = self.argv(*args)
-        status, out, err = self.lab.wine(argv, timeout=timeout)
-        return status, out, err, f"argv: {argv!r}\nexit: {status}\nstdout:\n{out}\nstderr:\n{err}"
-
-    def packets(self):
-        return [p for emu in self.lab.emulators.values() for p in emu.state()["config_log"]]
-
-    def file_in_lab(self, name, data):
-        path = os.path.join(self.lab.dir, f"{os.getpid()}-{name}")
-        with open(path, "wb") as f:
-            f.write(data)
-        self.addCleanup(os.remove, path)
-        return path
 
     # --- Ctrl-C ---
 
@@ -94,10 +76,10 @@ class CliAdminTests(LabTestCase):
                                        stdin=subprocess.DEVNULL, stdout=out, stderr=err)
             try:
                 deadline = time.monotonic() + HANG_BOUND_S
-                while not self.packets() and time.monotonic() < deadline:
+                while not self.config_packets() and time.monotonic() < deadline:
                     self.assertIsNone(process.poll(), "configure ended before the change")
                     time.sleep(0.2)
-                self.assertTrue(self.packets(), "no configuration packet")
+                self.assertTrue(self.config_packets(), "no configuration packet")
                 process.send_signal(signal.SIGINT)
                 status = process.wait(timeout=HANG_BOUND_S)
             finally:
@@ -159,7 +141,7 @@ class CliAdminTests(LabTestCase):
     def test_dhcp_prints_the_address_the_adapter_took(self):
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004.001A.2B3C", "--dhcp")
         self.assertEqual(status, 0, run)
-        self.assertEqual([p["payload"] for p in self.packets()], ["IPDHCPENABLE 1\n"], run)
+        self.assertEqual([p["payload"] for p in self.config_packets()], ["IPDHCPENABLE 1\n"], run)
         a = self.emu.adapter("0004001a2b3c")
         self.assertTrue(a["dhcp"])
         self.assertNotEqual(a["ip"], "10.231.1.12")
@@ -178,7 +160,7 @@ class CliAdminTests(LabTestCase):
         status, out, err, run = self.cvnt("configure", *SEARCH_A, "--mac", "0004001a2b3c",
                                           "--address", "10.231.1.64", timeout=HANG_BOUND_S + 100)
         self.assertEqual(status, 1, run)
-        self.assertEqual(len(self.packets()), 1, run)  # the change was sent
+        self.assertEqual(len(self.config_packets()), 1, run)  # the change was sent
         self.assertRegex(err, r"cvnt: Configure failed with error 1167[^\n]*\r?\n"
                               r"cvnt: the adapter did not answer with its new settings within the plug-in's "
                               r"wait of about two and a half minutes; it may have taken them all the same: look "

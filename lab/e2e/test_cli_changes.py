@@ -11,8 +11,6 @@ built ($CVNT_CLI).
 """
 
 import json
-
-import fleet
 from labkit import LabTestCase
 
 SEARCH_A = ["--timeout", "500", "--local", "off", "--remote", "10.231.1.0/24"]
@@ -25,10 +23,7 @@ class CliChangeTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.load_standard_fleet()
         self.emu = self.lab.emu("a")
 
     # --- configure ---

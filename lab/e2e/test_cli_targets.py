@@ -9,8 +9,6 @@ host, without --unicast. Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
 
 import json
-
-import fleet
 from labkit import LabTestCase, windows_path
 
 REMOTE_MASK = "255.255.252.0"
@@ -21,10 +19,7 @@ class CliTargetTests(LabTestCase):
 
     def setUp(self):
         self.require_cli()
-        config = fleet.standard()
-        for name, emu in self.lab.emulators.items():
-            emu.load(config[name])
-            emu.clear()
+        self.load_standard_fleet()
 
     def records(self, *args):
         status, out, err, run = self.cvnt("discover", "--json", *QUICK, *args)

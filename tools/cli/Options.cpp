@@ -469,10 +469,17 @@ std::string RegisterOptions::changedEntry(const ResolvedNames& addresses) const 
 namespace {
 
 // Where the plug-in aims one RemoteSubnets entry ("ADDR:MASK;"), read as its Discover reads it.
-bool aimOf(const std::string& entry, bool unicast, std::uint32_t& target, std::uint32_t& mask) {
+struct Aim {
+    std::uint32_t target = 0;
+    std::uint32_t mask = 0;
+    bool operator==(const Aim& other) const { return target == other.target && mask == other.mask; }
+};
+
+bool aimOf(const std::string& entry, bool unicast, Aim& aim) {
+    if (entry.empty() || entry.back() != ';') return false;  // text after the last ";" is no entry
     SubnetTable table;
     addRemoteSubnets(table, entry, unicast);
-    return table.entryFrom(0, target, mask);
+    return table.entryFrom(0, aim.target, aim.mask);
 }
 
 // The entries of a RemoteSubnets value, each with its ";"; text after the last ";", which the
@@ -489,6 +496,29 @@ std::vector<std::string> entriesOf(const std::string& value) {
     return entries;
 }
 
+// The RemoteSubnets value of `text` split into the entries aimed as `entry` is and the others,
+// the stored search's own UNICAST deciding where each aims. False when `text` has no such element.
+bool splitBy(const std::string& text, const std::string& entry, std::string& same, std::string& others) {
+    std::string value;
+    if (!getTagValue(text, "RemoteSubnets", value)) return false;
+    const bool unicast = readDiscoveryParameters(text).unicast;
+    Aim wanted;
+    aimOf(entry, unicast, wanted);
+    for (const std::string& stored : entriesOf(value)) {
+        Aim aim;
+        (aimOf(stored, unicast, aim) && aim == wanted ? same : others) += stored;
+    }
+    return true;
+}
+
+// `text` with the value of its RemoteSubnets element replaced by `value`.
+void replaceRemoteSubnets(std::string& text, const std::string& value) {
+    const TagPair tags = makeTagPair("RemoteSubnets");
+    const std::size_t open = text.find(tags.opening) + tags.opening.size();
+    const std::size_t close = text.find(tags.closing);
+    text = text.substr(0, open) + value + text.substr(std::max(open, close));
+}
+
 }  // namespace
 
 namespace storedSearch {
@@ -499,58 +529,27 @@ std::string givenText(const std::string& stored) {
 }
 
 bool addEntry(std::string& text, const std::string& entry) {
-    const bool unicast = readDiscoveryParameters(text).unicast;
-    std::uint32_t target = 0;
-    std::uint32_t mask = 0;
-    aimOf(entry, unicast, target, mask);
+    std::string same;
+    std::string others;
+    if (!splitBy(text, entry, same, others)) {
+        text += makeElement("RemoteSubnets", entry);
+        return true;
+    }
+    if (!same.empty()) return false;
     std::string value;
-    const bool present = getTagValue(text, "RemoteSubnets", value);
-    for (const std::string& stored : entriesOf(value)) {
-        std::uint32_t storedTarget = 0;
-        std::uint32_t storedMask = 0;
-        if (stored.back() == ';' && aimOf(stored, unicast, storedTarget, storedMask) && storedTarget == target &&
-            storedMask == mask) {
-            return false;
-        }
-    }
+    getTagValue(text, "RemoteSubnets", value);
     // Text after the last ";" is no entry: the new one goes before it, where the plug-in reads it.
-    const std::size_t tail = value.rfind(';') == std::string::npos ? 0 : value.rfind(';') + 1;
-    value.insert(tail, entry);
-    if (present) {
-        const TagPair tags = makeTagPair("RemoteSubnets");
-        const std::size_t open = text.find(tags.opening) + tags.opening.size();
-        const std::size_t close = text.find(tags.closing);
-        text = text.substr(0, open) + value + text.substr(std::max(open, close));
-    } else {
-        text += makeElement("RemoteSubnets", value);
-    }
+    const std::size_t last = value.rfind(';');
+    value.insert(last == std::string::npos ? 0 : last + 1, entry);
+    replaceRemoteSubnets(text, value);
     return true;
 }
 
 bool removeEntry(std::string& text, const std::string& entry) {
-    const bool unicast = readDiscoveryParameters(text).unicast;
-    std::uint32_t target = 0;
-    std::uint32_t mask = 0;
-    aimOf(entry, unicast, target, mask);
-    std::string value;
-    if (!getTagValue(text, "RemoteSubnets", value)) return false;
-    std::string kept;
-    bool removed = false;
-    for (const std::string& stored : entriesOf(value)) {
-        std::uint32_t storedTarget = 0;
-        std::uint32_t storedMask = 0;
-        if (stored.back() == ';' && aimOf(stored, unicast, storedTarget, storedMask) && storedTarget == target &&
-            storedMask == mask) {
-            removed = true;
-            continue;
-        }
-        kept += stored;
-    }
-    if (!removed) return false;
-    const TagPair tags = makeTagPair("RemoteSubnets");
-    const std::size_t open = text.find(tags.opening) + tags.opening.size();
-    const std::size_t close = text.find(tags.closing);
-    text = text.substr(0, open) + kept + text.substr(std::max(open, close));
+    std::string same;
+    std::string others;
+    if (!splitBy(text, entry, same, others) || same.empty()) return false;
+    replaceRemoteSubnets(text, others);
     return true;
 }
 
