@@ -236,3 +236,32 @@ function(cvnt_layer_headers target)
     target_include_directories(${target} PRIVATE ${CVNT_LAYER_ROOTS}/${layer})
   endforeach()
 endfunction()
+
+# cvnt_grant_headers(<target> <layer> <header>...)
+# Lets a static library of a program that is no layer of the plug-in (the console program's
+# portable units) use a few headers of a layer by name, where the program needs one of the
+# plug-in's rules and that rule lives above what the program may see: the headers, with the
+# headers of that layer they reach, become visible to <target> under an include root of their
+# own, nothing else of the layer does, and the layer's library joins the link of what links
+# <target> without its include root (so no other header of it, or of the layers it uses, can be
+# included; both builds name the layers' libraries cvnt_<layer>). A header that reaches a
+# platform header would take the portable units out of the native build, and is refused here.
+function(cvnt_grant_headers target layer)
+  get_property(folders GLOBAL PROPERTY CVNT_LAYER_${layer}_FOLDERS)
+  set(granted)
+  foreach(header IN LISTS ARGN)
+    cvnt_walk_includes(${header} reached platform)
+    if(platform)
+      message(FATAL_ERROR "${header} reaches a platform header; ${target} must stay portable")
+    endif()
+    foreach(file IN LISTS reached)
+      get_filename_component(folder ${file} DIRECTORY)
+      if(folder IN_LIST folders AND NOT file IN_LIST granted)
+        list(APPEND granted ${file})
+      endif()
+    endforeach()
+  endforeach()
+  cvnt_write_forwarders(${CVNT_LAYER_ROOTS}/${target}-uses-${layer} ${granted})
+  target_include_directories(${target} PUBLIC ${CVNT_LAYER_ROOTS}/${target}-uses-${layer})
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES $<LINK_ONLY:cvnt_${layer}>)
+endfunction()

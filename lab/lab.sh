@@ -69,6 +69,7 @@ set_names() {
     IF_HA=ha$ID; IF_HB=hb$ID; IF_RB=rb$ID; IF_RR=rr$ID
     IF_EA=ea$ID; IF_EB=eb$ID; IF_ER=er$ID
     WINEPREFIX_LAB=$LAB_DIR/wineprefix
+    HOSTS_DIR=/etc/netns/$NS_HOST
 }
 
 node_ns() {
@@ -113,6 +114,29 @@ wine_server_dir() { # prefix
     local tmp
     tmp=$(wine_tmp_dir "$1") || return 1
     printf '%s/server-%x-%x' "$tmp" "$(stat -c %d "$1")" "$(stat -c %i "$1")"
+}
+
+# The host namespace's own name service: "ip netns exec" binds each file of /etc/netns/NS over
+# the one of /etc, so every program of the host namespace (the Wine programs included) reads
+# the lab's hosts file and looks names up in it alone, never at a name server of the machine.
+# Tests add their names to the file (its path is in lab.json) and take them out again.
+write_name_service() {
+    mkdir -p "$HOSTS_DIR"
+    echo "$HOSTS_DIR" >"$LAB_DIR/name-service"
+    cat >"$HOSTS_DIR/hosts" <<EOF
+127.0.0.1 localhost
+$HOST_A cvnt-lab-host
+$ROUTER_B cvnt-lab-router
+$EMU_A cvnt-lab-emu-a
+$EMU_B cvnt-lab-emu-b
+$EMU_R cvnt-lab-emu-r
+EOF
+    if [ -f /etc/nsswitch.conf ]; then
+        sed 's/^hosts:.*/hosts: files/' /etc/nsswitch.conf >"$HOSTS_DIR/nsswitch.conf"
+        grep -q '^hosts:' "$HOSTS_DIR/nsswitch.conf" || echo "hosts: files" >>"$HOSTS_DIR/nsswitch.conf"
+    fi
+    # Should anything ask a name server all the same, it asks the namespace's own loopback.
+    if [ -e /etc/resolv.conf ]; then echo "nameserver 127.0.0.1" >"$HOSTS_DIR/resolv.conf"; fi
 }
 
 # Starts a wineserver for prefix $2 inside namespace $1 and checks that it really runs there.
@@ -224,7 +248,7 @@ EOF
   "wine": $([ "$WITH_WINE" = 1 ] && echo true || echo false),
   "namespaces": {"host": "$NS_HOST", "switch": "$NS_SWITCH", "router": "$NS_ROUTER",
                  "emu-a": "$NS_EMU_A", "emu-b": "$NS_EMU_B", "emu-r": "$NS_EMU_R"},
-  "host": {"interfaces": {"$IF_HA": "$HOST_A", "$IF_HB": "$HOST_B"}},
+  "host": {"interfaces": {"$IF_HA": "$HOST_A", "$IF_HB": "$HOST_B"}, "hosts_file": "$HOSTS_DIR/hosts"},
   "router": {"b": "$ROUTER_B", "r": "$ROUTER_R"},
   "emulators": {
     "a": {"node": "emu-a", "interface": "$IF_EA", "base": "$EMU_A", "subnet": "$SUBNET_A",
@@ -271,6 +295,8 @@ build_lab() {
     # Only the remote subnet is routed from the host; there is no default route.
     ip -n "$NS_HOST" route add "$SUBNET_R/$PFX_R" via "$ROUTER_B"
     ip -n "$NS_EMU_R" route add 10.231.0.0/16 via "$ROUTER_R"
+
+    write_name_service
 
     ns_sysctl "$NS_ROUTER" net.ipv4.ip_forward 1
     for conf in all default "$IF_RB" "$IF_RR"; do
@@ -378,6 +404,9 @@ destroy_lab() {
     while read -r ns; do
         [ -n "$ns" ] && [ -e "/run/netns/$ns" ] && ip netns del "$ns"
     done <"$LAB_DIR/namespaces"
+    if [ -f "$LAB_DIR/name-service" ]; then
+        rm -rf "$(cat "$LAB_DIR/name-service")"
+    fi
     if [ -f "$LAB_DIR/template-tmp" ]; then
         rm -rf "$(cat "$LAB_DIR/template-tmp")"
     fi

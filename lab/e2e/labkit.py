@@ -406,6 +406,29 @@ class LabTestCase(unittest.TestCase):
             emu.load(config[name])
             emu.clear()
 
+    def file_in_lab(self, name, data):
+        """A file of the test's in the lab's folder, removed after the test."""
+        path = os.path.join(self.lab.dir, f"{os.getpid()}-{name}")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def add_host_names(self, names):
+        """Adds NAME -> ADDRESS entries to the hosts file of the lab's host namespace, the one place
+        where its programs look names up, for the test's duration."""
+        path = self.lab.info["host"]["hosts_file"]
+        with open(path) as f:
+            before = f.read()
+
+        def restore():
+            with open(path, "w") as f:
+                f.write(before)
+
+        self.addCleanup(restore)
+        with open(path, "a") as f:
+            f.writelines(f"{address} {name}\n" for name, address in names.items())
+
     def host_ok(self, *ops, **kw):
         """Runs the host program and checks that it ran and that the plug-in kept the buffer
         protocol."""

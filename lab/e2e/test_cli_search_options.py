@@ -5,8 +5,6 @@ Targets come from a file (comments, blank lines, CR LF) and find what the same t
 selects the same records. Skipped when cvnt.exe is not built ($CVNT_CLI).
 """
 
-import os
-
 from labkit import LabTestCase, windows_path
 
 SUBNET_A = "10.231.1.0:255.255.255.0"
@@ -19,13 +17,6 @@ class CliSearchOptionTests(LabTestCase):
         self.require_cli()
         self.use_standard_fleet()
         self.emu = self.lab.emu("a")
-
-    def file_in_lab(self, name, data):
-        path = os.path.join(self.lab.dir, f"{os.getpid()}-{name}")
-        with open(path, "wb") as f:
-            f.write(data)
-        self.addCleanup(os.remove, path)
-        return path
 
     # --- targets from a file ---
 
@@ -45,10 +36,11 @@ class CliSearchOptionTests(LabTestCase):
         self.assertEqual(by_file.count('"MACUAA"'), 11, run)
 
     def test_a_wrong_line_of_targets_is_a_usage_error_naming_it(self):
-        targets = self.file_in_lab("wrong.txt", b"10.231.1.0/24\n# fine so far\nprinter7.example\n")
+        # A host name is one host: with a mask it is no target at all.
+        targets = self.file_in_lab("wrong.txt", b"10.231.1.0/24\n# fine so far\nprinter7.example/24\n")
         status, out, err, run = self.cvnt("discover", "--local", "off", "--targets", windows_path(targets))
         self.assertEqual(status, 2, run)
-        self.assertRegex(err, r"^cvnt: \S*wrong\.txt:3: a target is [^\n]*, not 'printer7\.example'\r?\n"
+        self.assertRegex(err, r"^cvnt: \S*wrong\.txt:3: a target is [^\n]*, not 'printer7\.example/24'\r?\n"
                               r"usage: cvnt discover ", run)
         self.assertEqual(self.emu.state()["queries"], [], run)
 

@@ -31,7 +31,7 @@ namespace {
 LazySingleton<DiscoveryEngine> theEngine;
 
 // Survives Uninitialize: a time-out once set stays in force until the library is unloaded.
-std::atomic<std::uint32_t> theDiscoveryTimeout{2000};
+std::atomic<std::uint32_t> theDiscoveryTimeout{kDefaultDiscoveryTimeout};
 
 }  // namespace
 

@@ -30,6 +30,8 @@ struct DiscoveryParameters {
     bool sweepRefused = false;
 };
 
+// A pass's time-out in milliseconds until a Discover's TIMEOUT replaces it.
+constexpr std::uint32_t kDefaultDiscoveryTimeout = 2000;
 constexpr std::uint32_t kMaxParallel = 1024;
 constexpr std::uint32_t kMaxQueries = 8;
 

@@ -35,22 +35,6 @@ bool readNumber(const std::string& text, std::size_t& at, std::size_t maxDigits,
     return at > start && (at == text.size() || !isDigit(text[at]));
 }
 
-// Four decimal parts of 1 to 3 digits, each 0 to 255, joined by ".".
-bool readAddress(const std::string& text, std::size_t& at, std::uint32_t& address) {
-    std::uint32_t result = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (at >= text.size() || text[at] != '.') return false;
-            ++at;
-        }
-        std::uint32_t value = 0;
-        if (!readNumber(text, at, 3, value) || value > 255) return false;
-        result = result << 8 | value;
-    }
-    address = result;
-    return true;
-}
-
 std::uint32_t prefixMask(std::uint32_t bits) { return bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits); }
 
 // "/N" (0 to 32) or ":M.M.M.M" (contiguous from the top) at `at`, ending the text.
@@ -62,7 +46,7 @@ bool readMask(const std::string& text, std::size_t at, std::uint32_t& mask) {
         if (!readNumber(text, at, 2, bits) || bits > 32) return false;
         result = prefixMask(bits);
     } else {
-        if (!readAddress(text, at, result)) return false;
+        if (!readDottedQuad(text, at, result)) return false;
         const std::uint32_t hostBits = ~result;
         if ((hostBits & (hostBits + 1)) != 0) return false;
     }
@@ -87,7 +71,7 @@ bool readEntry(const std::string& text, Entry& entry) {
     entry.excluded = text[0] == '!';
     if (entry.excluded) ++at;
     std::uint32_t address = 0;
-    if (!readAddress(text, at, address)) return false;
+    if (!readDottedQuad(text, at, address)) return false;
     if (at == text.size()) {
         entry.first = entry.last = address;
         entry.mask = ~std::uint32_t{0};
@@ -106,7 +90,7 @@ bool readEntry(const std::string& text, Entry& entry) {
     if (text[at] != '-') return false;
     ++at;
     std::uint32_t last = 0;
-    if (!readAddress(text, at, last) || last < address) return false;
+    if (!readDottedQuad(text, at, last) || last < address) return false;
     entry.first = address;
     entry.last = last;
     if (at == text.size()) {

@@ -53,6 +53,28 @@ std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t 
     return text;
 }
 
+bool readDottedQuad(const std::string& text, std::size_t& at, std::uint32_t& address) {
+    std::size_t next = at;
+    std::uint32_t result = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (next >= text.size() || text[next] != '.') return false;
+            ++next;
+        }
+        const std::size_t start = next;
+        std::uint32_t value = 0;
+        while (next < text.size() && isDecimalDigit(text[next]) && next - start < 3) {
+            value = value * 10 + static_cast<std::uint32_t>(text[next] - '0');
+            ++next;
+        }
+        if (next == start || value > 255 || (next < text.size() && isDecimalDigit(text[next]))) return false;
+        result = result << 8 | value;
+    }
+    address = result;
+    at = next;
+    return true;
+}
+
 std::string addressToText(std::uint32_t address) {
     char text[16];  // "255.255.255.255"
     char* out = text;

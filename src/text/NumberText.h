@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,14 @@ std::string hexText(const std::uint8_t* bytes, std::int32_t count, std::uint8_t 
 
 // Dotted-quad text of a host-order IPv4 address, most significant byte first.
 std::string addressToText(std::uint32_t address);
+
+// A host-order IPv4 address written strictly: four decimal parts of 1 to 3 digits, each 0 to
+// 255, joined by "." (leading zeros read as decimal, "010" is 10), from `at` on. True moves `at`
+// past the address; a digit right after one of its parts (a fourth digit) makes it false. False
+// leaves `address` and `at` unchanged. The form of the ranges of a sweep and of the console
+// program's command line, where an address that inet_addr would read otherwise ("10.1",
+// "0x0a.1.2.3", "010.1.2.3" as octal) is a mistake, not an address.
+bool readDottedQuad(const std::string& text, std::size_t& at, std::uint32_t& address);
 
 // A host-order IPv4 address read by the rules of the socket library's inet_addr: one to four
 // parts, each decimal, octal (leading 0) or hexadecimal (leading 0x); the last part fills the

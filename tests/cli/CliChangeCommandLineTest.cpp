@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,93 @@ struct TextCase {
     const char* hostName;
 };
 
+// register takes targets as discover does, within the plug-in's bounds on a stored search.
+TEST(CliRegisterLine, TakesTargetsFilesAndOneTargetToAddOrRemove) {
+    const std::map<std::string, std::string> files = {
+        {"site.txt", "10.20.0.0/16\nsweep 10.30.1.0/24\nexclude 10.30.1.1\n192.168.7.15\n"},
+        {"sweeps.txt", "sweep 10.30.1.0/24\n"},
+        {"large.txt", "10.20.0.0/16\nsweep 10.30.0.0/16\nsweep 10.31.0.0/29\n"},
+        {"sixteen.txt", "10.20.0.0/16\nsweep 10.30.0.0-10.30.255.255\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    struct RegisterCase {
+        Args args;
+        RegisterAction action;
+        const char* registration;
+    };
+    const RegisterCase cases[] = {
+        {{"register", "--targets", "site.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:255.255.255.255;</RemoteSubnets>"
+         "<SWEEP>10.30.1.0/24;!10.30.1.1;</SWEEP>"},
+        {{"register", "--remote", "10.9.0.0/16", "--targets=sweeps.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.9.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.30.1.0/24;</SWEEP>"},
+        // 65,536 hosts, a whole /16 with both ends, is what the plug-in stores at most.
+        {{"register", "--targets", "sixteen.txt"}, RegisterAction::Store,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.30.0.0-10.30.255.255;</SWEEP>"},
+        {{"register", "--add", "10.20.9.7/24"}, RegisterAction::Add, "10.20.9.7:255.255.255.0;"},
+        {{"register", "--add=192.168.007.015"}, RegisterAction::Add, "192.168.7.15:255.255.255.255;"},
+        {{"register", "--remove", "10.20.0.0:255.255.0.0"}, RegisterAction::Remove, "10.20.0.0:255.255.0.0;"},
+    };
+    for (const RegisterCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = commandLine::parse(c.args, readFile);
+            EXPECT_EQ(invocation.registerAction, c.action);
+            EXPECT_EQ(invocation.registration, c.registration);
+            EXPECT_TRUE(invocation.hostNames.empty());
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+    const Invocation named = commandLine::parse({"register", "--add", "printserver7"});
+    ASSERT_EQ(named.hostNames.size(), 1u);
+    EXPECT_EQ(named.hostNames[0].name, "printserver7");
+    EXPECT_EQ(named.registerOptions.changedEntry({{"printserver7", 0xAC1FE40Bu}}), "172.31.228.11:255.255.255.255;");
+
+    const std::pair<Args, const char*> errors[] = {
+        {{"register", "--targets", "sweeps.txt"}, "register needs a subnet or host beside the sweep lines"},
+        {{"register", "--targets", "large.txt"},
+         "the sweeps hold 65540 hosts, more than 65536 (a /16), the most that the plug-in stores"},
+        {{"register", "--add", "10.1.2.0/24", "--remote", "10.1.3.0/24"}, "--add, --remove, --show and --clear exclude"},
+        {{"register", "--remote", "10.1.3.0/24", "--remove", "10.1.2.0/24"}, "--add, --remove, --show and --clear exclude"},
+        {{"register", "--add", "10.1.2.0/24", "--remove", "10.1.2.0/24"}, "--add, --remove, --show and --clear exclude"},
+        {{"register", "--add", "10.1.2.0/24", "--targets", "site.txt"}, "--add, --remove, --show and --clear exclude"},
+        {{"register", "--show", "--targets", "site.txt"}, "--add, --remove, --show and --clear exclude each other"},
+        {{"register", "--remote", "10.1.2.0-9"}, "--remote takes"},
+        {{"register", "--add", "10.1.2.0/24", "--add", "10.1.3.0/24"}, "--add is given twice"},
+        {{"register", "--add", "10.1.2.0/33"}, "--add takes ADDR/MASK, ADDR:MASK or ADDR"},
+        {{"register", "--remove", "10.1.2.0-9"}, "--remove takes"},
+        {{"register", "--add"}, "--add needs a value"},
+        {{"register", "--params", "x", "--targets", "site.txt"}, "--params cannot be combined with --remote or --targets"},
+        {{"discover", "--add", "10.1.2.0/24"}, "discover does not take --add"},
+    };
+    for (const auto& c : errors) {
+        SCOPED_TRACE(joined(c.first));
+        try {
+            commandLine::parse(c.first, readFile);
+            ADD_FAILURE() << "parsed";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.second), std::string::npos) << error.what();
+            ASSERT_NE(error.command(), nullptr);
+            EXPECT_EQ(error.command()->name, c.first[0]);
+        }
+    }
+}
+
+// configure --dry-run and --json: what they set, beside the settings.
+TEST(CliConfigureLine, TakesDryRunAndJson) {
+    const std::optional<Invocation> both =
+        parseAccepted({"configure", "--mac", "0004001a2b3c", "--dry-run", "--json", "--address", "10.231.1.61"});
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(both->dryRun);
+    EXPECT_EQ(both->format, OutputFormat::Json);
+    EXPECT_EQ(both->configuration, "<IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>");
+    const std::optional<Invocation> neither = parseAccepted({"configure", "--mac", "0004001a2b3c", "--dhcp"});
+    ASSERT_TRUE(neither);
+    EXPECT_FALSE(neither->dryRun);
+    EXPECT_EQ(neither->format, OutputFormat::Table);
+}
+
 TEST(CliRegisterAndResolveLine, BuildTheirTexts) {
     const TextCase cases[] = {
         {{"register", "--remote", "10.20.0.0/16", "--remote", "192.168.007.15"}, "register",
@@ -177,7 +266,12 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"configure", "--mac", M, "--gateway", ""}, "--gateway cannot be empty"},
         {{"configure", "--mac", M, "--gateway="}, "--gateway cannot be empty"},
         {{"configure", "--mac", M, "--gateway", "0.0.0.0"}, "--gateway takes"},
-        {{"configure", "--mac", M, "--dhcp", "--json"}, "configure does not take --json"},
+        {{"configure", "--mac", M, "--dhcp", "--raw"}, "configure does not take --raw"},
+        {{"configure", "--mac", M, "--dhcp", "--csv"}, "configure does not take --csv"},
+        {{"configure", "--mac", M, "--dhcp", "--json", "--json"}, "--json is given twice"},
+        {{"configure", "--mac", M, "--dhcp", "--dry-run", "--dry-run"}, "--dry-run is given twice"},
+        {{"configure", "--mac", M, "--dhcp", "--dry-run=1"}, "--dry-run takes no value"},
+        {{"discover", "--dry-run"}, "discover does not take --dry-run"},
         {{"configure", "--mac", M, "--dhcp", "MACUAA=1"}, "configure takes no operand 'MACUAA=1'"},
         {{"configure", "--mac", M, "--dhcp", "--timeout", "0"}, "--timeout takes"},
         {{"configure", "--mac", M, "--dhcp", "--remote", "10.1.2.0/33"}, "--remote takes"},
@@ -189,8 +283,9 @@ TEST(CliChangeCommandLines, RefuseBadUsage) {
         {{"resolve", "--timeout", "500", "localhost"}, "resolve does not take --timeout"},
         {{"resolve", "--params", "x", "localhost"}, "resolve does not take --params"},
         {{"resolve", "--json", "localhost"}, "resolve does not take --json"},
-        {{"register"}, "register needs --remote SUBNET, --params TEXT, --show or --clear"},
-        {{"register", "--show", "--clear"}, "--show and --clear exclude each other and --remote and --params"},
+        {{"register"}, "register needs --remote SUBNET, --targets FILE, --params TEXT, --add, --remove, --show or --clear"},
+        {{"register", "--show", "--clear"},
+         "--add, --remove, --show and --clear exclude each other and --remote, --targets and --params"},
         {{"register", "--clear", "--show"}, "--show and --clear exclude each other"},
         {{"register", "--show", "--remote", "10.1.2.0/24"}, "--show and --clear exclude each other"},
         {{"register", "--remote", "10.1.2.0/24", "--clear"}, "--show and --clear exclude each other"},
@@ -242,6 +337,77 @@ TEST(CliChangeCommandLines, HelpWinsOverMissingAndBadOptions) {
         ASSERT_NE(invocation->command, nullptr);
         EXPECT_EQ(invocation->command->name, args[0]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The stored search's entries are changed one at a time, compared as the plug-in aims them.
+TEST(CliStoredSearch, ChangesOneEntryAndKeepsTheRest) {
+    EXPECT_EQ(storedSearch::givenText("<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets>"),
+              "<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets>");
+    EXPECT_EQ(storedSearch::givenText("<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets>"),
+              "<RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets>");
+    EXPECT_EQ(storedSearch::givenText("<LocalSubnets>1</LocalSubnets><LocalSubnets>0</LocalSubnets>"),
+              "<LocalSubnets>0</LocalSubnets>");  // the caller's own element stays
+
+    struct ChangeCase {
+        const char* text;
+        const char* entry;
+        bool changed;
+        const char* after;
+    };
+    const ChangeCase adds[] = {
+        {"<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>", "10.30.0.0:255.255.0.0;", true,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;10.30.0.0:255.255.0.0;</RemoteSubnets>"},
+        // The same subnet written from another of its addresses: one target to the plug-in.
+        {"<RemoteSubnets>10.20.7.1:255.255.0.0;</RemoteSubnets>", "10.20.0.0:255.255.0.0;", false,
+         "<RemoteSubnets>10.20.7.1:255.255.0.0;</RemoteSubnets>"},
+        // With UNICAST each entry is its own address: two targets.
+        {"<UNICAST>1</UNICAST><RemoteSubnets>10.20.7.1:255.255.0.0;</RemoteSubnets>", "10.20.0.0:255.255.0.0;", true,
+         "<UNICAST>1</UNICAST><RemoteSubnets>10.20.7.1:255.255.0.0;10.20.0.0:255.255.0.0;</RemoteSubnets>"},
+        // The same address with another mask aims elsewhere.
+        {"<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>", "10.20.0.0:255.255.255.0;", true,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;10.20.0.0:255.255.255.0;</RemoteSubnets>"},
+        {"", "10.30.0.0:255.255.0.0;", true, "<RemoteSubnets>10.30.0.0:255.255.0.0;</RemoteSubnets>"},
+        {"<TIMEOUT>500</TIMEOUT><RemoteSubnets>10.1.0.0:255.255.0.0;</RemoteSubnets><SWEEP>10.9.1.0/24;</SWEEP>",
+         "192.168.7.15:255.255.255.255;", true,
+         "<TIMEOUT>500</TIMEOUT><RemoteSubnets>10.1.0.0:255.255.0.0;192.168.7.15:255.255.255.255;</RemoteSubnets>"
+         "<SWEEP>10.9.1.0/24;</SWEEP>"},
+        // Text after the last ";" is no entry to the plug-in: the new one goes before it.
+        {"<RemoteSubnets>10.20.0.0:255.255.0.0;junk</RemoteSubnets>", "10.30.0.0:255.255.0.0;", true,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;10.30.0.0:255.255.0.0;junk</RemoteSubnets>"},
+        {"<RemoteSubnets></RemoteSubnets>", "10.30.0.0:255.255.0.0;", true,
+         "<RemoteSubnets>10.30.0.0:255.255.0.0;</RemoteSubnets>"},
+    };
+    for (const ChangeCase& c : adds) {
+        SCOPED_TRACE(std::string(c.text) + " + " + c.entry);
+        std::string text = c.text;
+        EXPECT_EQ(storedSearch::addEntry(text, c.entry), c.changed);
+        EXPECT_EQ(text, c.after);
+    }
+    const ChangeCase removes[] = {
+        {"<RemoteSubnets>10.20.3.4:255.255.0.0;192.168.7.15:255.255.255.255;</RemoteSubnets>", "10.20.0.0:255.255.0.0;",
+         true, "<RemoteSubnets>192.168.7.15:255.255.255.255;</RemoteSubnets>"},
+        // Every entry of that target goes.
+        {"<RemoteSubnets>10.20.0.0:255.255.0.0;10.9.0.0:255.255.0.0;10.20.255.255:255.255.0.0;</RemoteSubnets><TIMEOUT>9"
+         "</TIMEOUT>",
+         "10.20.1.1:255.255.0.0;", true, "<RemoteSubnets>10.9.0.0:255.255.0.0;</RemoteSubnets><TIMEOUT>9</TIMEOUT>"},
+        {"<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>", "10.20.0.0:255.255.255.0;", false,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>"},
+        {"<UNICAST>1</UNICAST><RemoteSubnets>10.20.3.4:255.255.0.0;</RemoteSubnets>", "10.20.0.0:255.255.0.0;", false,
+         "<UNICAST>1</UNICAST><RemoteSubnets>10.20.3.4:255.255.0.0;</RemoteSubnets>"},
+        {"<TIMEOUT>9</TIMEOUT>", "10.20.0.0:255.255.0.0;", false, "<TIMEOUT>9</TIMEOUT>"},
+    };
+    for (const ChangeCase& c : removes) {
+        SCOPED_TRACE(std::string(c.text) + " - " + c.entry);
+        std::string text = c.text;
+        EXPECT_EQ(storedSearch::removeEntry(text, c.entry), c.changed);
+        EXPECT_EQ(text, c.after);
+    }
+    EXPECT_EQ(storedSearch::entryCount("<RemoteSubnets>a:b;c:d;junk</RemoteSubnets>"), 2u);
+    EXPECT_EQ(storedSearch::entryCount("<TIMEOUT>9</TIMEOUT>"), 0u);
 }
 
 }  // namespace

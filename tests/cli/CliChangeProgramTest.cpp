@@ -2,12 +2,16 @@
 // they are given, and what the program prints for each result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CommandLineCases.h"
+#include "JsonReader.h"
 #include "Commands.h"
 #include "ProgramRun.h"
 #include "ScriptedPlatform.h"
@@ -102,10 +106,12 @@ TEST(CliConfigure, SaysWhatItDoesBeforeTheLongCall) {
     std::istringstream lines(result.out);
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 4u) << result.out;
+    // A Configure that answers at once has no wait to announce: the line that the change is under
+    // way comes only once it has run past the time a refusal takes.
+    ASSERT_EQ(rows.size(), 3u) << result.out;
     EXPECT_EQ(rows[0], "Configuring adapter 0004001a2b3c port 2 at 10.231.1.12 with <IPADDRSOURCE>1</IPADDRSOURCE>");
-    EXPECT_EQ(rows[2], "Configured: adapter 0004001a2b3c answers again with its new settings.");
-    EXPECT_EQ(rows[3], "It now has address 10.231.1.12, netmask (none), gateway (none).");
+    EXPECT_EQ(rows[1], "Configured: adapter 0004001a2b3c answers again with its new settings.");
+    EXPECT_EQ(rows[2], "It now has address 10.231.1.12, netmask (none), gateway (none).");
 }
 
 TEST(CliConfigure, PrintsTheSettingsOfTheFreshRecord) {
@@ -410,6 +416,200 @@ TEST(CliRegister, ShowsAndClearsTheStoredSearchWithoutInitializing) {
         const std::string access = std::string(c.args[1] == "--show" ? "read" : "delete") + " HKLM\\" + key + " Search";
         EXPECT_EQ(platform.script.log, (Log{kLoad, "storedSearchKey", access}));
     }
+}
+
+// --dry-run finds the adapter and shows the call Configure would get, and makes none.
+TEST(CliConfigure, DryRunShowsTheCallAndMakesNone) {
+    ScriptedPlatform platform;
+    platform.script.records = kRecords;
+    const ProgramRun result = runProgram(platform, {"configure", "--local", "off", "--remote", "10.1.2.0/24", "--mac",
+                                                    "0004001a2b3c", "--port", "2", "--address", "10.231.1.61", "--dry-run"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "Found adapter 0004001a2b3c port 2 at 10.231.1.12. Configure would be called with its record\n  " +
+                  kRecords[2] + "\nand the settings\n  <IPADDRSOURCE>0</IPADDRSOURCE><IPADDRESS>10.231.1.61</IPADDRESS>\n"
+                  "Nothing was sent (--dry-run).\n");
+    EXPECT_EQ(platform.script.log, withTail(searchLog(), {"Uninitialize"}));
+}
+
+// The code points of `text` as bytes when every one is below 256 (the names and texts that
+// configure writes are ASCII); false, `bytes` then unspecified, otherwise.
+bool toLatin1(const std::u32string& text, std::string& bytes) {
+    bytes.clear();
+    for (const char32_t c : text) {
+        if (c > 0xFF) return false;
+        bytes += static_cast<char>(static_cast<unsigned char>(c));
+    }
+    return true;
+}
+
+// The value of member `name` of a JSON object; null when it has none.
+const JsonValue* member(const JsonValue& object, const char* name) {
+    for (std::size_t at = 0; at < object.names.size(); ++at) {
+        std::string bytes;
+        if (toLatin1(object.names[at], bytes) && bytes == name) return &object.items[at];
+    }
+    return nullptr;
+}
+
+std::string text(const JsonValue* value) {
+    std::string bytes;
+    if (value == nullptr || value->kind != JsonValue::Kind::String || !toLatin1(value->string, bytes)) {
+        return "(not a string)";
+    }
+    return bytes;
+}
+
+// --json: one object on standard output, whatever the outcome, the messages of a failure still
+// on standard error.
+TEST(CliConfigure, JsonPrintsTheResultAsOneObject) {
+    const std::string fresh = "<ADAPTERPORT>1</ADAPTERPORT><MACUAA>0004001a2b3c</MACUAA><IPADDRESS>10.231.1.61</IPADDRESS>";
+    struct JsonCase {
+        const char* name;
+        Args options;
+        std::uint32_t configureCode;
+        std::uint64_t configureMilliseconds;
+        int status;
+        const char* state;
+        const char* code;          // the number's text, or null for a JSON null
+        const char* textPart;      // a part of "text"
+        std::string record;        // its MACUAA and IPADDRESS, "" for a null record
+        bool configureCalled;
+    };
+    const JsonCase cases[] = {
+        {"configured", {"--mac", "0004001a2b3c", "--address", "10.231.1.61"}, 0, 0, 0, "configured", "0",
+         "answers again with its new settings", "0004001a2b3c 10.231.1.61", true},
+        {"dry run", {"--mac", "0004001a2b3c", "--dhcp", "--dry-run"}, 0, 0, 0, "dry-run", nullptr, "nothing was sent",
+         "0004001a2b3c 10.231.1.12", false},
+        {"not found", {"--mac", "0004001a2b3d", "--dhcp"}, 0, 0, 1, "not-found", nullptr,
+         "no adapter with MAC address 0004001a2b3d answered the search", "", false},
+        {"in use", {"--mac", "0004001a2b3c", "--address", "10.231.1.61"}, 1227, 0, 1, "failed", "1227",
+         "Configure failed with error 1227: text of 1227; the new address answered an ICMP echo request",
+         "0004001a2b3c 10.231.1.61", true},
+        {"lost", {"--mac", "0004001a2b3c", "--address", "10.231.1.61"}, 1167, 150000, 1, "failed", "1167",
+         "did not answer with its new settings", "0004001a2b3c 10.231.1.61", true},
+    };
+    for (const JsonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.script.records = kRecords;
+        platform.script.recordsAfterConfigure = {fresh};
+        platform.script.configureCode = c.configureCode;
+        platform.script.configureMilliseconds = c.configureMilliseconds;
+        platform.systemTexts[1227] = "text of 1227\r\n";
+        Args args = {"configure", "--json", "--local", "off", "--remote", "10.1.2.0/24"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun result = runProgram(platform, args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        JsonValue object;
+        std::string error;
+        ASSERT_TRUE(JsonReader::parse(result.out, object, error)) << error << ": " << result.out;
+        ASSERT_EQ(object.kind, JsonValue::Kind::Object);
+        EXPECT_EQ(text(member(object, "status")), c.state);
+        const JsonValue* code = member(object, "code");
+        ASSERT_NE(code, nullptr);
+        if (c.code == nullptr) {
+            EXPECT_EQ(code->kind, JsonValue::Kind::Null);
+        } else {
+            EXPECT_EQ(code->kind, JsonValue::Kind::Number);
+            EXPECT_EQ(code->number, c.code);
+        }
+        EXPECT_NE(text(member(object, "text")).find(c.textPart), std::string::npos) << result.out;
+        EXPECT_EQ(text(member(object, "mac")), c.options[1] == std::string("0004001a2b3d") ? "0004001a2b3d"
+                                                                                           : "0004001a2b3c");
+        const JsonValue* record = member(object, "record");
+        ASSERT_NE(record, nullptr);
+        if (c.record.empty()) {
+            EXPECT_EQ(record->kind, JsonValue::Kind::Null);
+        } else {
+            ASSERT_EQ(record->kind, JsonValue::Kind::Object);
+            EXPECT_EQ(text(member(*record, "MACUAA")) + " " + text(member(*record, "IPADDRESS")), c.record);
+        }
+        const bool called = std::any_of(platform.script.log.begin(), platform.script.log.end(),
+                                        [](const std::string& entry) { return entry.rfind("Configure ", 0) == 0; });
+        EXPECT_EQ(called, c.configureCalled);
+        // A failure is still told on standard error; a success says nothing there.
+        EXPECT_EQ(result.err.empty(), c.status == 0) << result.err;
+    }
+}
+
+// --add and --remove change one target of the stored search and store the rest as it was.
+TEST(CliRegister, AddsOrRemovesOneTargetOfTheStoredSearch) {
+    const std::string key = "Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\Settings\\Ncf";
+    const std::string stored = "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:"
+                               "255.255.255.255;</RemoteSubnets><TIMEOUT>3000</TIMEOUT>";
+    struct ChangeCase {
+        const char* name;
+        Args args;
+        bool storedBefore;
+        std::uint32_t registryCode;
+        int status;
+        std::string passed;   // the text RegisterRemoteSubnets is given; "" when it is not called
+        const char* message;  // a part of standard output (status 0) or of standard error
+    };
+    const ChangeCase cases[] = {
+        {"add", {"register", "--add", "10.30.1.0/24"}, true, 0, 0,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:255.255.255.255;10.30.1.0:255.255.255.0;</RemoteSubnets>"
+         "<TIMEOUT>3000</TIMEOUT>",
+         "Added 10.30.1.0:255.255.255.0 to the service's stored search"},
+        {"add to nothing", {"register", "--add", "10.30.1.0/24"}, false, 0, 0,
+         "<RemoteSubnets>10.30.1.0:255.255.255.0;</RemoteSubnets>", "Added 10.30.1.0:255.255.255.0"},
+        {"add a name", {"register", "--add", "printserver7"}, true, 0, 0,
+         "<RemoteSubnets>10.20.0.0:255.255.0.0;192.168.7.15:255.255.255.255;172.31.228.11:255.255.255.255;"
+         "</RemoteSubnets><TIMEOUT>3000</TIMEOUT>",
+         "Added 172.31.228.11:255.255.255.255"},
+        {"add one it holds", {"register", "--add", "10.20.9.9/16"}, true, 0, 0, "",
+         "The service's stored search already holds 10.20.9.9:255.255.0.0; nothing was changed.\n"},
+        {"remove", {"register", "--remove", "10.20.0.0/16"}, true, 0, 0,
+         "<RemoteSubnets>192.168.7.15:255.255.255.255;</RemoteSubnets><TIMEOUT>3000</TIMEOUT>",
+         "Removed 10.20.0.0:255.255.0.0 from the service's stored search"},
+        {"remove one it lacks", {"register", "--remove", "10.21.0.0/16"}, true, 0, 1, "",
+         "cvnt: the service's stored search holds no entry for 10.21.0.0:255.255.0.0; nothing was changed\n"},
+        {"remove from nothing", {"register", "--remove", "10.20.0.0/16"}, false, 0, 1, "",
+         "no search is stored for the service"},
+        {"remove without reading", {"register", "--remove", "10.20.0.0/16"}, true, 5, 1, "", "failed with error 5"},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform platform;
+        platform.registryCode = c.registryCode;
+        platform.script.addresses = {{"printserver7", "172.31.228.11"}};
+        if (c.storedBefore) platform.machineValues[{key, "Search"}] = stored;
+        const ProgramRun result = runProgram(platform, c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE((c.status == 0 ? result.out : result.err).find(c.message), std::string::npos)
+            << result.out << result.err;
+        Log registered;
+        for (const std::string& entry : platform.script.log) {
+            if (entry.rfind("RegisterRemoteSubnets ", 0) == 0) registered.push_back(entry);
+        }
+        EXPECT_EQ(registered, c.passed.empty() ? Log{} : Log{"RegisterRemoteSubnets " + c.passed});
+        EXPECT_NE(std::find(platform.script.log.begin(), platform.script.log.end(), "read HKLM\\" + key + " Search"),
+                  platform.script.log.end());
+        EXPECT_EQ(platform.script.log.back(), "Uninitialize");
+    }
+    // The last target cannot go: the plug-in stores no search without one.
+    ScriptedPlatform last;
+    last.machineValues[{key, "Search"}] = "<LocalSubnets>1</LocalSubnets><RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>";
+    const ProgramRun result = runProgram(last, {"register", "--remove", "10.20.0.0/16"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("would leave the stored search without a subnet or host"), std::string::npos) << result.err;
+    for (const std::string& entry : last.script.log) EXPECT_EQ(entry.rfind("RegisterRemoteSubnets", 0), std::string::npos);
+}
+
+// register --targets hands the file's subnets and ranges over in one text.
+TEST(CliRegister, StoresTheTargetsOfAFile) {
+    ScriptedPlatform platform;
+    platform.files["site.txt"] = "10.20.0.0/16\nsweep 10.30.1.10-20\nexclude 10.30.1.15\n";
+    const ProgramRun result = runProgram(platform, {"register", "--targets", "site.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(platform.script.log,
+              (Log{"read site.txt", kLoad, "Initialize",
+                   "RegisterRemoteSubnets <RemoteSubnets>10.20.0.0:255.255.0.0;</RemoteSubnets>"
+                   "<SWEEP>10.30.1.10-10.30.1.20;!10.30.1.15;</SWEEP>",
+                   "Uninitialize"}));
 }
 
 TEST(CliChangeCommands, BadUsageExitsWithTwoBeforeLoadingAnything) {

@@ -115,6 +115,11 @@ TEST(CliCommandLine, ReadsOptionsIntoParameterAndFilterTexts) {
          "", ""},
         {{"discover", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>"},
          "discover", T, "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.0:255.255.255.0;</RemoteSubnets>", "", ""},
+        // The hosts of SWEEP are a search of their own, as the plug-in reads the element; a
+        // malformed one is the plug-in's to refuse (87).
+        {{"discover", "--params", "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/30;</SWEEP>"}, "discover", T,
+         "<LocalSubnets>0</LocalSubnets><SWEEP>10.1.2.0/30;</SWEEP>", "", ""},
+        {{"discover", "--params", "<SWEEP>10.1.2.0/33</SWEEP>"}, "discover", T, "<SWEEP>10.1.2.0/33</SWEEP>", "", ""},
         // An entry the plug-in reads, however odd (it aims at the limited broadcast address).
         {{"list", "--params", "<RemoteSubnets>;</RemoteSubnets>"}, "list", T, "<RemoteSubnets>;</RemoteSubnets>", "",
          ""},
@@ -185,10 +190,41 @@ TEST(CliCommandLine, RefusesBadUsage) {
         {{"discover", "--queries", "0"}, "--queries takes a number of queries from 1 to 8", "discover"},
         {{"discover", "--queries", "9"}, "--queries takes", "discover"},
         {{"discover", "--rate", "0"}, "--rate takes", "discover"},
-        {{"discover", "--sweep", "10.1.2.3"}, "--sweep takes a range ADDR/MASK or ADDR:MASK, not '10.1.2.3'",
+        {{"discover", "--sweep", "10.1.2.3"},
+         "--sweep takes a range ADDR/MASK, ADDR:MASK, A.B.C.D-E or A.B.C.D-W.X.Y.Z, not '10.1.2.3'", "discover"},
+        {{"discover", "--sweep", "10.1.2.9-3"}, "--sweep takes a range", "discover"},           // first after last
+        {{"discover", "--sweep", "10.1.2.9-10.1.2.3"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.9-256"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.9-0010"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.9-"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "-10.1.2.9"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.1-10.1.2.9-10.1.2.20"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.1-9/33"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.1-9/0"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24/24"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "printers.example/24"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "!10.1.2.0/24"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24;10.1.3.0/24"}, "--sweep takes a range", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2"},
+         "--exclude takes ADDR, a range A.B.C.D-E or A.B.C.D-W.X.Y.Z, or ADDR/MASK, not '10.1.2'", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "printer7"}, "--exclude takes", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2.9-3"}, "--exclude takes", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2.0/0"}, "--exclude takes", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "!10.1.2.7"}, "--exclude takes", "discover"},
+        {{"discover", "--exclude", "10.1.2.7", "--params", "x"}, "--params cannot be combined", "discover"},
+        {{"register", "--exclude", "10.1.2.7"}, "register does not take --exclude", "register"},
+        // A subnet asked at its broadcast address reaches every host of it: none can be left out.
+        {{"discover", "--remote", "10.1.2.0/24", "--exclude", "10.1.2.7"},
+         "--remote: an exclusion leaves out part of 10.1.2.0/24, whose one query goes to its broadcast address",
          "discover"},
-        {{"discover", "--sweep", "10.1.2.0/24", "--local", "on"}, "leave out --local on", "discover"},
-        {{"discover", "--sweep", "10.1.2.0/24", "--remote", "10.1.3.0/24"}, "needs --unicast", "discover"},
+        {{"discover", "--remote", "10.1.0.0/16", "--exclude", "10.1.2.0/24", "--sweep", "10.1.2.0/24"},
+         "sweep it (sweep 10.1.0.0/16) to leave hosts out", "discover"},
+        {{"discover", "--local", "off", "--remote", "10.1.2.7", "--exclude", "10.1.2.0/24"},
+         "the exclusions leave nothing to search", "discover"},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2.0-255"}, "the exclusions leave nothing to search",
+         "discover"},
+        {{"watch", "--sweep", "10.1.2.4-6", "--exclude", "10.1.2.0/29"}, "the exclusions leave nothing to search",
+         "watch"},
         {{"discover", "--sweep", "10.0.0.0/15"}, "more than 65534 (a /16); give --allow-large", "discover"},
         // More than a /8 is refused, --allow-large or not.
         {{"discover", "--sweep", "0.0.0.0/1", "--allow-large"},
@@ -199,6 +235,11 @@ TEST(CliCommandLine, RefusesBadUsage) {
          "list"},
         {{"discover", "--sweep", "10.0.0.0/17", "--sweep", "10.1.0.0/17", "--sweep", "10.2.0.0/29"},
          "the sweeps search 65538 hosts", "discover"},
+        {{"discover", "--sweep", "10.0.0.0/15", "--exclude", "10.1.0.0/16"}, "the sweeps search 65535 hosts",
+         "discover"},
+        // The plug-in's bound counts the hosts before the exclusions.
+        {{"discover", "--sweep", "0.0.0.0/1", "--exclude", "0.0.0.0/2", "--allow-large"},
+         "the sweeps search 2147483646 hosts, more than 16777216 (a /8)", "discover"},
         {{"discover", "--params", "x", "--sweep", "10.1.2.0/24"}, "--params cannot be combined", "discover"},
         {{"register", "--sweep", "10.1.2.0/24"}, "register does not take --sweep", "register"},
         {{"discover", "--parallel", "4294967297"}, "--parallel takes", "discover"},
@@ -309,6 +350,8 @@ TEST(CliCommandLine, RefusesASearchOfNothing) {
         {{"discover", "--params", "<RemoteSubnets>10.1.2.0:255.255.255.0;"}, kRaw},
         {{"list", "--params", "<LocalSubnets>0</LocalSubnets><RemoteSubnets></RemoteSubnets>", "MODEL=X"}, kRaw},
         {{"watch", "--params", "<TIMEOUT>500</TIMEOUT>"}, kRaw},
+        {{"discover", "--params", "<SWEEP>!10.1.2.0/24;</SWEEP>"}, kRaw},  // every host left out
+        {{"discover", "--params", "<SWEEP>10.1.2.7;!10.1.2.0/24</SWEEP><LocalSubnets>0</LocalSubnets>"}, kRaw},
     };
     const std::map<std::string, std::string> files = {{"comments.txt", "# none yet\n\n   # indented\n"},
                                                       {"empty.txt", ""}};
@@ -393,7 +436,12 @@ TEST(CliCommandLine, ReadsTargetsFiles) {
 TEST(CliCommandLine, RefusesWrongTargetsNamingTheLine) {
     const std::map<std::string, std::string> files = {
         {"bad.txt", "10.1.2.0/24\n# fine\n10.1.2.0/33\n10.1.4.0/24\n"},
-        {"names.txt", "\n\nprinter7.example\n"},
+        {"names.txt", "\n\nprinter7.example/24\n"},  // a host name is one host
+        {"numbers.txt", "10.1.2.300\n"},              // no name: its last label holds no letter
+        {"sweep.txt", "sweep 10.1.2.0/24\nsweep\n"},
+        {"sweepname.txt", "sweep printer7\n"},
+        {"exclude.txt", "sweep 10.1.2.0/24\nexclude 10.1.2.0/33\n"},
+        {"glued.txt", "sweep10.1.2.0/24\n"},
         {"two.txt", "10.1.2.0/24 10.1.3.0/24\n"},
         {"last.txt", "10.1.2.0/24\r\n10.1.2.256"},
         {"ok.txt", "10.1.2.0/24\n"},
@@ -403,13 +451,18 @@ TEST(CliCommandLine, RefusesWrongTargetsNamingTheLine) {
         {{"discover", "--targets", "bad.txt"}, "bad.txt:3: a target is ADDR/MASK, ADDR:MASK or ADDR in dotted decimal"},
         {{"discover", "--targets", "bad.txt"}, "not '10.1.2.0/33'"},
         {{"list", "--targets", "names.txt"}, "names.txt:3: a target is"},
+        {{"list", "--targets", "numbers.txt"}, "numbers.txt:1: a target is"},
+        {{"list", "--targets", "sweep.txt"}, "sweep.txt:2: sweep takes a range ADDR/MASK, ADDR:MASK, A.B.C.D-E or "
+                                             "A.B.C.D-W.X.Y.Z, not ''"},
+        {{"list", "--targets", "sweepname.txt"}, "sweepname.txt:1: sweep takes a range"},
+        {{"list", "--targets", "exclude.txt"}, "exclude.txt:2: exclude takes ADDR, a range"},
+        {{"list", "--targets", "glued.txt"}, "glued.txt:1: a target is"},
         {{"watch", "--targets", "two.txt"}, "two.txt:1: a target is"},
         {{"configure", "--mac", "0004001a2b3c", "--dhcp", "--targets", "last.txt"}, "last.txt:2: a target is"},
         {{"discover", "--targets", ""}, "--targets needs a file name"},
         {{"discover", "--targets"}, "--targets needs a value"},
         {{"discover", "--targets", "ok.txt", "--params", "<LocalSubnets>1</LocalSubnets>"}, "--params cannot be combined"},
         {{"discover", "--params", "<LocalSubnets>1</LocalSubnets>", "--targets", "ok.txt"}, "--params cannot be combined"},
-        {{"register", "--targets", "ok.txt"}, "register does not take --targets"},
     };
     for (const auto& c : cases) expectUsageError(c.first, c.second, readFile);
     // Without a way to read files, a file is not taken for an empty one.
@@ -431,6 +484,8 @@ TEST(CliCommandLine, ABadValueIsNamedCutAndEscaped) {
         {"long.txt", "10.1.2.0/24\n" + b32m + "\n"},
         {"latin1.txt", std::string(300, '\xfc') + "\n"},
         {"sweep.txt", "sweep 10.1.2.0\x1b[2J\n"},
+        {"ranges.txt", "10.1.2.0/24\nsweep 10.1.2.0\\24\nexclude 10.1.2.\\9\n"},
+        {"exclude.txt", "exclude 10.1.2.\\9\n"},
     };
     const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
     struct ValueCase {
@@ -446,11 +501,22 @@ TEST(CliCommandLine, ABadValueIsNamedCutAndEscaped) {
         {{"discover", "--targets", "esc.txt"}, "esc.txt:2: a target is"},
         {{"discover", "--targets", "esc.txt"}, "not '10.1.2.0/24\\x1b]0;t\\x07\\u202e'"},
         {{"discover", "--targets", "sweep.txt"}, "not '10.1.2.0\\x1b[2J'"},
+        // The forms of targets beside subnets: ranges, exclusions and host names.
+        {{"discover", "--targets", "ranges.txt"}, "ranges.txt:2: sweep takes a range"},
+        {{"discover", "--targets", "ranges.txt"}, "not '10.1.2.0\\x5c24'"},
+        {{"discover", "--targets", "exclude.txt"}, "exclude.txt:1: exclude takes"},
+        {{"discover", "--targets", "exclude.txt"}, "not '10.1.2.\\x5c9'"},
+        {{"discover", "--exclude", "o\\ff"}, "not 'o\\x5cff'"},
+        {{"discover", "--sweep", a200 + "z"}, "not '" + a200 + "'... (201 characters, the first 200 shown)"},
+        {{"discover", "--remote", "printer\\7"}, "not 'printer\\x5c7'"},
+        {{"register", "--add", "x\\y"}, "--add takes"},
+        {{"register", "--add", "x\\y"}, "not 'x\\x5cy'"},
+        {{"register", "--remove", a200 + "z"}, "not '" + a200 + "'... (201 characters, the first 200 shown)"},
         {{"discover", "--local", a200}, "not '" + a200 + "'"},  // 200 characters: whole
         {{"discover", "--local", a200 + "z"}, "not '" + a200 + "'... (201 characters, the first 200 shown)"},
         {{"discover", "--targets", "long.txt"},
-         "long.txt:2: a target is ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a prefix "
-         "length 1 to 32 or sweep RANGE, not '" +
+         "long.txt:2: a target is ADDR/MASK, ADDR:MASK or ADDR in dotted decimal (the mask dotted or as a prefix "
+         "length 1 to 32) or a host name, sweep RANGE or exclude ADDR|RANGE|BLOCK, not '" +
              std::string(200, 'b') + "'... (33554432 characters, the first 200 shown)"},
         // Characters, not bytes: UTF-8 text by its code points, other bytes one by one.
         {{"discover", "--local", u300}, "not '" + u200 + "'... (300 characters, the first 200 shown)"},
@@ -490,6 +556,136 @@ TEST(CliCommandLine, ABadValueIsNamedCutAndEscaped) {
     } catch (const UsageError& error) {
         EXPECT_STREQ(error.what(), "unknown subcommand 'frob\\x1bnicate'");
     }
+}
+
+// Targets as an administrator names them: ranges, addresses left out, a file that mixes sweeps
+// with subnets, each handed to the plug-in in the element that searches it as it says.
+TEST(CliCommandLine, TakesRangesExclusionsAndMixedTargetFiles) {
+    const std::map<std::string, std::string> files = {
+        {"mixed.txt", "# a subnet at its broadcast address, a sweep host by host\n172.31.228.0/22\n"
+                      "sweep 10.231.1.100-110   # the printers' block\nexclude 10.231.1.105\n10.231.2.7\n"
+                      "\texclude\t10.231.1.108-10.231.1.109\n"},
+        {"only.txt", "exclude 10.9.9.9\n10.1.3.0/24\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    const std::string off = "<LocalSubnets>0</LocalSubnets>";
+    const std::string paced = "<QUERIES>2</QUERIES><RATE>2000</RATE><PARALLEL>1024</PARALLEL>";
+    struct RangeCase {
+        Args args;
+        std::string parameters;
+    };
+    const RangeCase cases[] = {
+        {{"discover", "--sweep", "10.1.2.10-50"}, off + "<SWEEP>10.1.2.10-10.1.2.50;</SWEEP>" + paced},
+        {{"discover", "--sweep", "10.1.2.250-10.1.3.5"}, off + "<SWEEP>10.1.2.250-10.1.3.5;</SWEEP>" + paced},
+        {{"discover", "--sweep", "010.1.2.10-050/24"}, off + "<SWEEP>10.1.2.10-10.1.2.50/24;</SWEEP>" + paced},
+        {{"discover", "--sweep", "10.1.2.10-10.1.2.10:255.255.255.0"}, off + "<SWEEP>10.1.2.10-10.1.2.10/24;</SWEEP>" + paced},
+        {{"discover", "--sweep", "10.1.2.0/24", "--exclude", "10.1.2.7", "--exclude=10.1.2.100-120", "--exclude",
+          "10.1.2.70/28", "--exclude", "10.1.2.128:255.255.255.192"},
+         off + "<SWEEP>10.1.2.0/24;!10.1.2.7;!10.1.2.100-10.1.2.120;!10.1.2.64/28;!10.1.2.128/26;</SWEEP>" + paced},
+        // The computer's own subnets join a sweep when asked for, and subnets beside it keep their
+        // broadcast addresses: no --unicast needed.
+        {{"discover", "--sweep", "10.1.2.0/24", "--local", "on"},
+         "<LocalSubnets>1</LocalSubnets><SWEEP>10.1.2.0/24;</SWEEP>" + paced},
+        {{"discover", "--sweep", "10.1.2.0/24", "--remote", "10.1.3.0/24"},
+         off + "<RemoteSubnets>10.1.3.0:255.255.255.0;</RemoteSubnets><SWEEP>10.1.2.0/24;</SWEEP>" + paced},
+        {{"discover", "--targets", "mixed.txt"},
+         off + "<RemoteSubnets>172.31.228.0:255.255.252.0;10.231.2.7:255.255.255.255;</RemoteSubnets>"
+               "<SWEEP>10.231.1.100-10.231.1.110;!10.231.1.105;!10.231.1.108-10.231.1.109;</SWEEP>" + paced},
+        // A target whose query reaches only left-out addresses is left out; one that an exclusion
+        // does not touch stays, and without a range no SWEEP is sent.
+        {{"discover", "--local", "off", "--remote", "10.1.2.7", "--remote", "10.1.3.0/24", "--exclude", "10.1.2.0/24"},
+         off + "<RemoteSubnets>10.1.3.0:255.255.255.0;</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>"},
+        {{"discover", "--local", "off", "--remote", "10.1.2.0/25", "--remote", "10.1.3.9", "--exclude", "10.1.2.0/24"},
+         off + "<RemoteSubnets>10.1.3.9:255.255.255.255;</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>"},
+        {{"discover", "--local", "off", "--targets", "only.txt"},
+         off + "<RemoteSubnets>10.1.3.0:255.255.255.0;</RemoteSubnets><QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>"},
+        // With --unicast an entry's query goes to its own address alone.
+        {{"discover", "--local", "off", "--unicast", "--remote", "10.1.2.7/24", "--remote", "10.1.2.8/24", "--exclude",
+          "10.1.2.8"},
+         off + "<RemoteSubnets>10.1.2.7:255.255.255.0;</RemoteSubnets><UNICAST>1</UNICAST><QUERIES>2</QUERIES>"
+               "<PARALLEL>64</PARALLEL>"},
+        // Hosts are counted as the plug-in counts them: once, however many ranges hold them, and
+        // --allow-large looks at the hosts left after the exclusions.
+        {{"discover", "--sweep", "10.0.0.0/16", "--sweep", "10.0.0.0/17"},
+         off + "<SWEEP>10.0.0.0/16;10.0.0.0/17;</SWEEP>" + paced},
+        {{"discover", "--sweep", "10.0.0.0/15", "--exclude", "10.1.0.0/16", "--exclude", "10.0.255.255"},
+         off + "<SWEEP>10.0.0.0/15;!10.1.0.0/16;!10.0.255.255;</SWEEP>" + paced},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = commandLine::parse(c.args, readFile);
+            EXPECT_EQ(invocation.parameters, c.parameters);
+            EXPECT_TRUE(invocation.hostNames.empty());
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+}
+
+// A host name is one host; the plug-in resolves it once it is loaded, so the text is made then.
+TEST(CliCommandLine, KeepsHostNamesForThePluginToResolve) {
+    const std::map<std::string, std::string> files = {
+        {"names.txt", "PRINT-SRV.corp.example   # the front desk\nprinter_7.\nsweep 10.1.5.0/30\n"},
+    };
+    const commandLine::FileReader readFile = [&](const std::string& path) { return files.at(path); };
+    struct NameCase {
+        Args args;
+        std::vector<std::pair<std::string, std::string>> names;  // name, where it was given
+        ResolvedNames addresses;
+        std::string parameters;
+    };
+    const std::string tail = "<QUERIES>2</QUERIES><PARALLEL>64</PARALLEL>";
+    const NameCase cases[] = {
+        {{"discover", "--local", "off", "--remote", "printer7", "--remote", "10.1.2.3", "--remote", "printer7"},
+         {{"printer7", "--remote"}},
+         {{"printer7", 0x0A010209u}},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.1.2.9:255.255.255.255;10.1.2.3:255.255.255.255;"
+         "10.1.2.9:255.255.255.255;</RemoteSubnets>" + tail},
+        {{"list", "--targets", "names.txt", "--remote", "x1", "MODEL=X"},
+         {{"PRINT-SRV.corp.example", "names.txt:1"}, {"printer_7.", "names.txt:2"}, {"x1", "--remote"}},
+         {{"PRINT-SRV.corp.example", 0xAC1FE40Bu}, {"printer_7.", 0xAC1FE40Cu}, {"x1", 0x0A000001u}},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>172.31.228.11:255.255.255.255;172.31.228.12:255.255.255.255;"
+         "10.0.0.1:255.255.255.255;</RemoteSubnets><SWEEP>10.1.5.0/30;</SWEEP><QUERIES>2</QUERIES><RATE>2000</RATE>"
+         "<PARALLEL>1024</PARALLEL>"},
+        // An exclusion applies to a name by its address.
+        {{"watch", "--local", "off", "--remote", "a.example", "--remote", "b.example", "--exclude", "10.7.0.0/16"},
+         {{"a.example", "--remote"}, {"b.example", "--remote"}},
+         {{"a.example", 0x0A070001u}, {"b.example", 0x0A080001u}},
+         "<LocalSubnets>0</LocalSubnets><RemoteSubnets>10.8.0.1:255.255.255.255;</RemoteSubnets>" + tail},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        try {
+            const Invocation invocation = commandLine::parse(c.args, readFile);
+            std::vector<std::pair<std::string, std::string>> names;
+            for (const HostName& host : invocation.hostNames) names.emplace_back(host.name, host.where);
+            EXPECT_EQ(names, c.names);
+            EXPECT_EQ(invocation.search.parameterText(c.addresses), c.parameters);
+        } catch (const UsageError& error) {
+            ADD_FAILURE() << "usage error: " << error.what();
+        }
+    }
+    const std::pair<const char*, bool> forms[] = {
+        {"printer7", true},     {"PRINT-SRV.corp.example", true}, {"printer_7", true},   {"a.b.c.", true},
+        {"x", true},            {"10.1.2.x", true},               {"7printers", true},   {"-printer", false},
+        {"printer-", false},    {"a..b", false},                  {"10.1.2.300", false}, {"1234", false},
+        {"printer 7", false},   {"printer7:24", false},           {"print\xc3\xa9r", false}, {".", false},
+        {"a.-b", false},        {"a.1", false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.first);
+        TargetList targets;
+        EXPECT_EQ(targets.addTarget(form.first, "--remote"), form.second);
+        EXPECT_EQ(targets.names().size(), form.second ? 1u : 0u);
+    }
+    TargetList lengths;
+    EXPECT_TRUE(lengths.addTarget(std::string(63, 'a') + ".example", "--remote"));
+    EXPECT_FALSE(lengths.addTarget(std::string(64, 'a') + ".example", "--remote"));
+    std::string longest;
+    while (longest.size() < 250) longest += "abcdefghi.";
+    EXPECT_FALSE(lengths.addTarget(longest + "abcd", "--remote"));  // 254 characters
+    EXPECT_TRUE(lengths.addTarget(longest + "abc", "--remote"));
 }
 
 TEST(CliCommandLine, TakesMacAddressesInFiltersInAnyForm) {
@@ -689,12 +885,6 @@ TEST(CliIpv4Text, ReadsContiguousMasksAndPrefixLengths) {
             EXPECT_EQ(mask, c.address);
         }
     }
-}
-
-TEST(CliIpv4Text, FormatsWithoutLeadingZeros) {
-    EXPECT_EQ(ipv4::format(0x0A010203u), "10.1.2.3");
-    EXPECT_EQ(ipv4::format(0xFFFFFF00u), "255.255.255.0");
-    EXPECT_EQ(ipv4::format(0), "0.0.0.0");
 }
 
 }  // namespace

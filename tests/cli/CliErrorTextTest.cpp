@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Errors.h"
+#include "discovery/DiscoveryParameters.h"
 
 namespace {
 
@@ -62,6 +65,42 @@ TEST(CliUsageError, ItsMessageIsOneBoundedLine) {
         EXPECT_TRUE(error.what() == c.kept) << std::string(error.what()).substr(0, 200);
         EXPECT_LE(std::string(error.what()).size(), errors::kLongestUsageMessage);
         EXPECT_EQ(UsageError(error.what()).what(), std::string(error.what()));
+    }
+}
+
+// The time-out of a search as the program takes it for the firewall note and for Configure's
+// timing, against the time-out the plug-in's Discover takes from the same text. Each row's value
+// is the plug-in's: the first opening tag and the first closing tag, read as atoi reads it and
+// saturated at the largest int, and 2000 for anything that is not a positive number.
+TEST(CliSearchTimeout, IsTheTimeOutThePluginReads) {
+    const std::pair<const char*, std::uint64_t> cases[] = {
+        {"", 2000},
+        {"<LocalSubnets>1</LocalSubnets>", 2000},
+        {"<TIMEOUT>5000</TIMEOUT>", 5000},
+        // The first closing tag comes before the first value: the element is empty.
+        {"</TIMEOUT><TIMEOUT>5000</TIMEOUT>", 2000},
+        {"<TIMEOUT>99999999999</TIMEOUT>", 2147483647},
+        {"<TIMEOUT>2147483648</TIMEOUT>", 2147483647},
+        {"<TIMEOUT>99999999999999999999</TIMEOUT>", 2147483647},
+        {"<TIMEOUT>2147483647</TIMEOUT>", 2147483647},
+        {"<TIMEOUT> +700ms</TIMEOUT>", 700},
+        {"<TIMEOUT>1e3</TIMEOUT>", 1},
+        {"<TIMEOUT>0</TIMEOUT>", 2000},
+        {"<TIMEOUT>-5000</TIMEOUT>", 2000},
+        {"<TIMEOUT>-99999999999</TIMEOUT>", 2000},
+        {"<TIMEOUT></TIMEOUT>", 2000},
+        {"<TIMEOUT>soon</TIMEOUT>", 2000},
+        {"<TIMEOUT>5000", 2000},
+        {"5000</TIMEOUT>", 2000},
+        {"<timeout>5000</timeout>", 2000},
+        {"<TIMEOUT>400</TIMEOUT><TIMEOUT>900</TIMEOUT>", 400},
+        {"<TIMEOUT><TIMEOUT>900</TIMEOUT>", 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(errors::searchTimeoutMs(c.first), c.second);
+        const DiscoveryParameters plugin = readDiscoveryParameters(c.first);
+        EXPECT_EQ(plugin.replacesTimeout ? plugin.timeout : kDefaultDiscoveryTimeout, c.second);
     }
 }
 

@@ -109,6 +109,8 @@ TEST(CliLateAnswers, NotesTheFirewallWhenTheTimeOutOutlastsItsWindow) {
         {"<TIMEOUT>99999999999999999999</TIMEOUT>", true},
         {"<TIMEOUT>5000", false},                   // no element: no TIMEOUT
         {"<TIMEOUT>100</TIMEOUT><TIMEOUT>5000</TIMEOUT>", false},  // the first element counts
+        {"</TIMEOUT><TIMEOUT>5000</TIMEOUT>", false},  // an empty element for the plug-in: 2000
+        {"<TIMEOUT>99999999999</TIMEOUT>", true},
     };
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.parameters);

@@ -160,7 +160,8 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
             std::vector<const char*> options = {"--dll", "--help"};
             if (command->accepts & kDiscoveryOptions) {
                 options.insert(options.end(),
-                               {"--timeout", "--local", "--remote", "--targets", "--unicast", "--parallel", "8191"});
+                               {"--timeout", "--local", "--remote", "--targets", "--unicast", "--parallel", "8191", "--sweep",
+                                "--exclude", "A.B.C.D-W.X.Y.Z", "host name"});
             }
             if (command->accepts & (kDiscoveryParameters | kConfigureOptions | kRegisterOptions)) {
                 options.push_back("--params");
@@ -175,9 +176,12 @@ TEST(CliProgram, HelpOfTheProgramAndOfEverySubcommand) {
                 options.insert(options.end(), {"--gone", "--interval", "--rounds", "--json", "Ctrl-C"});
             }
             if (command->accepts & kConfigureOptions) {
-                options.insert(options.end(), {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway"});
+                options.insert(options.end(),
+                               {"--mac", "--port", "--dhcp", "--address", "--mask", "--gateway", "--dry-run", "--json"});
             }
-            if (command->accepts & kRegisterOptions) options.insert(options.end(), {"--remote", "--show", "--clear"});
+            if (command->accepts & kRegisterOptions) {
+                options.insert(options.end(), {"--remote", "--targets", "--add", "--remove", "--show", "--clear"});
+            }
             if (command->accepts & kHostOperand) options.push_back("NAME");
             for (const char* option : options) {
                 EXPECT_NE(result.out.find(option), std::string::npos) << option;

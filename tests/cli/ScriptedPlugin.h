@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct PluginScript {
     bool enumerateFilterSelectsNothing = false;  // a filter that is not empty matches no record
     std::uint32_t configureCode = 0;
     std::string resolved;             // ResolveHostName's answer; empty: the name does not resolve
+    // ResolveHostName's answers by name, when not empty (a name missing here does not resolve).
+    std::map<std::string, std::string> addresses;
     std::uint32_t resolveCode = 0;    // returned instead of the protocol's own codes when not 0
     std::uint32_t registerCode = 0;
     // The texts of the report of the last search; reportCode instead of the protocol's own codes
@@ -88,7 +91,11 @@ public:
                                   std::uint32_t* neededSize) override {
         script_.log.push_back(std::string("ResolveHostName ") + hostName + " " + std::to_string(bufferSize));
         if (script_.resolveCode != 0) return script_.resolveCode;
-        const std::string& result = script_.resolved;
+        std::string result = script_.resolved;
+        if (!script_.addresses.empty()) {
+            const auto found = script_.addresses.find(hostName);
+            result = found == script_.addresses.end() ? std::string() : found->second;
+        }
         *neededSize = static_cast<std::uint32_t>(result.size() + 1);
         if (bufferSize < *neededSize) return 122;
         std::memcpy(buffer, result.c_str(), result.size() + 1);

@@ -5,7 +5,8 @@ The stand-in answers every discovery query with one reply that describes an adap
 ports, its values holding nearly every byte value. cvnt then searches only that host
 (--local off --remote 127.0.0.1), so nothing leaves loopback. Checked: the query's size, that
 --json is valid JSON holding exactly the records of --raw, the table's rows, --csv (guarded,
-after the byte order mark) and --csv-raw (exact), and a filter.
+after the byte order mark) and --csv-raw (exact), a filter, and that configure --dry-run shows
+the record found and calls nothing.
 
     loopback_e2e.py -- COMMAND...      (COMMAND runs cvnt.exe, e.g. the emulator and its path)
 """
@@ -151,6 +152,16 @@ def check(command):
     assert rows[0] == columns, rows[0]
     assert rows[1:] == [[guarded(dict(r).get(c, "")) for c in columns] for r in records], rows[1:]
 
+    # configure --dry-run: the record found and the text Configure would be given, and no call.
+    dry = run(command, "configure", *SEARCH, "--mac", "00:04:00:a1:12:c3", "--port", "2", "--dhcp", "--dry-run")
+    assert dry.startswith("Found adapter 000400a112c3 port 2 at 127.0.0.1. Configure would be called with its "
+                          "record\r\n  <"), dry
+    assert dry.endswith("\r\nand the settings\r\n  <IPADDRSOURCE>1</IPADDRSOURCE>\r\nNothing was sent (--dry-run).\r\n"), dry
+    result = json.loads(run(command, "configure", "--json", *SEARCH, "--mac", "000400a112c3", "--dhcp", "--dry-run"))
+    assert (result["status"], result["code"], result["configuration"]) == ("dry-run", None,
+                                                                           "<IPADDRSOURCE>1</IPADDRSOURCE>"), result
+    assert result["record"] == dict(records[0]), result["record"]
+
     port2 = json.loads(run(command, "list", *SEARCH, "--json", "ADAPTERPORT=2", "MACUAA=000400a112c3"))
     assert [dict(o)["ADAPTERPORT"] for o in port2] == ["2"], port2
     assert json.loads(run(command, "list", *SEARCH, "--json", "MACUAA=ffffffffffff")) == []
@@ -177,8 +188,9 @@ def main():
     finally:
         responder.stop()
     sizes = sorted(set(len(q) for q in responder.queries))
-    # Two queries a search (the copy within the first half of the time-out), eight searches.
-    assert len(responder.queries) == 16 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
+    # Two queries a search (the copy within the first half of the time-out), eight searches, and
+    # one query each for the two searches of configure.
+    assert len(responder.queries) == 18 and sizes == [71], "queries: %d of sizes %r" % (len(responder.queries), sizes)
     print("ok: %d queries of %r bytes" % (len(responder.queries), sizes))
     return 0
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -266,6 +267,48 @@ TEST(NumberText, TextToAddressFollowsInetAddr) {
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         EXPECT_EQ(textToAddress(c.text), c.address);
+    }
+}
+
+struct DottedQuadCase {
+    std::string text;
+    std::size_t at;        // where reading starts
+    bool read;
+    std::uint32_t address;
+    std::size_t end;       // where `at` stands after a read
+};
+
+TEST(NumberText, ReadDottedQuadTakesFourDecimalPartsOnly) {
+    const DottedQuadCase cases[] = {
+        {"10.1.2.3", 0, true, address(10, 1, 2, 3), 8},
+        {"0.0.0.0", 0, true, 0u, 7},
+        {"255.255.255.255", 0, true, kNone, 15},
+        {"010.001.002.000", 0, true, address(10, 1, 2, 0), 15},  // decimal, not octal as inet_addr reads it
+        {"x10.1.2.3/24", 1, true, address(10, 1, 2, 3), 9},       // stops at what follows the address
+        {"10.1.2.3-10.1.2.9", 9, true, address(10, 1, 2, 9), 17},
+        {"10.1.2.3 ", 0, true, address(10, 1, 2, 3), 8},
+        {"10.1.2.3.", 0, true, address(10, 1, 2, 3), 8},          // the caller decides what may follow
+        {"10.1.2", 0, false, 0, 0},
+        {"10.1.2.", 0, false, 0, 0},
+        {"10.1..2.3", 0, false, 0, 0},
+        {".10.1.2", 0, false, 0, 0},
+        {"10.1.2.256", 0, false, 0, 0},
+        {"10.1.2.0004", 0, false, 0, 0},                           // a fourth digit is no part of three
+        {"1000.1.2.3", 0, false, 0, 0},
+        {"0x0a.1.2.3", 0, false, 0, 0},
+        {"10.1.2.-3", 0, false, 0, 0},
+        {" 10.1.2.3", 0, false, 0, 0},
+        {"10", 0, false, 0, 0},
+        {"", 0, false, 0, 0},
+        {"10.1.2.3", 8, false, 0, 0},                              // nothing left to read
+    };
+    for (const DottedQuadCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " from " << c.at);
+        std::size_t at = c.at;
+        std::uint32_t value = 0x12345678u;
+        EXPECT_EQ(readDottedQuad(c.text, at, value), c.read);
+        EXPECT_EQ(value, c.read ? c.address : 0x12345678u);
+        EXPECT_EQ(at, c.read ? c.end : c.at);
     }
 }
 

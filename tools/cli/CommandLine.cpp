@@ -43,32 +43,37 @@ const Subcommand kSubcommands[] = {
      "status 130.\n"
      "Example: cvnt watch --local off --remote 10.1.2.0/24 --timeout 1000 --interval 5000\n",
      kDiscoveryOptions | kDiscoveryParameters | kWatchOptions | kFilterPairs, &commands::watch},
-    {"configure", "--mac MACUAA [--port P] SETTINGS", "",
+    {"configure", "--mac MACUAA [--port P] SETTINGS [--dry-run] [--json]", "",
      "find one adapter, then change its IPv4 settings to DHCP or a static address",
      "Searches as discover does (the same discovery options) for the adapter with the MAC address\n"
      "given, takes its record (of --port P, or its first), and calls Configure with that record\n"
      "and the new settings. The plug-in checks the addresses, refuses a new address that already\n"
      "answers a ping, finds the adapter once more, sends it one configuration packet, and then\n"
      "searches for it until it answers again: up to 31 searches over about two and a half\n"
-     "minutes, each as long as --timeout. No adapter with that MAC: nothing is sent, exit status 1.\n"
-     "Done, it lists the adapter's fresh record and prints the address, netmask and gateway it now\n"
-     "has. Ctrl-C during the search ends at once (exit status 130); during the change itself the\n"
-     "first Ctrl-C only says that it waits for the change to end, and a second ends at once.\n"
+     "minutes, each as long as --timeout; once the change is under way the program says so. No\n"
+     "adapter with that MAC: nothing is sent, exit status 1. Done, it lists the adapter's fresh\n"
+     "record and prints the address, netmask and gateway it now has. --dry-run stops before\n"
+     "Configure: it prints the adapter's record and the text Configure would be given, and sends\n"
+     "no configuration packet (the search still sends its queries). Ctrl-C during the search ends\n"
+     "at once (exit status 130); during the change itself the first Ctrl-C only says that it waits\n"
+     "for the change to end, and a second ends at once.\n"
      "Example: cvnt configure --local off --remote 10.1.2.0/24 --mac 000400a112c3 --address 10.1.2.40\n",
      kDiscoveryOptions | kConfigureOptions, &commands::configure},
     {"resolve", "", "NAME", "print the IPv4 address of a host name, as the plug-in resolves it",
      "Calls ResolveHostName and prints the dotted-decimal address of NAME (a host name or a\n"
      "dotted-decimal address); a name that does not resolve gives exit status 1.\n",
      kHostOperand, &commands::resolve},
-    {"register", "(--remote SUBNET ... | --params TEXT | --show | --clear)", "",
-     "store, show or remove the remote subnets of the service's own searches",
+    {"register", "(--remote SUBNET ... | --targets FILE ... | --params TEXT | --add T | --remove T | --show | --clear)",
+     "", "store, change, show or remove the remote subnets of the service's own searches",
      "Calls RegisterRemoteSubnets: the plug-in stores <LocalSubnets>1</LocalSubnets> and the text\n"
      "as the value Search under HKEY_LOCAL_MACHINE\\Software\\Corvane Tools\\Pcm\\Shared\\Nlt3\\\n"
      "Settings\\Ncf (which needs an elevated prompt), then asks the service, through its client\n"
      "library cvntpcmc.dll beside the plug-in, for a discovery. --show prints the search stored\n"
      "(every account may read it) and --clear removes it (an elevated prompt again); the key follows\n"
-     "from the plug-in's file name, as the plug-in itself works it out.\n"
-     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n",
+     "from the plug-in's file name, as the plug-in itself works it out. --add and --remove change\n"
+     "one target of the stored search and keep the rest of it as it is.\n"
+     "Example: cvnt register --remote 10.20.0.0/16 --remote 192.168.7.15\n"
+     "         cvnt register --add 10.20.9.0/24\n",
      kRegisterOptions, &commands::registerRemoteSubnets},
 };
 
@@ -124,6 +129,13 @@ void chooseFormat(ParseState& state, OutputFormat format, bool csvRaw) {
     state.invocation.csvRaw = csvRaw;
 }
 
+// The bytes of a --targets file, read with the parse's file reader.
+std::string readTargetsFile(ParseState& state, const std::string& path) {
+    if (path.empty()) throw UsageError("--targets needs a file name");
+    if (!state.readFile) throw UsageError("--targets cannot read files here");
+    return state.readFile(path);
+}
+
 const OptionRow kOptions[] = {
     // watch
     {"--gone", "N", kWatchOptions, kOnce, [](ParseState& s, const std::string& v) { s.watch.setGone(v); },
@@ -165,15 +177,40 @@ const OptionRow kOptions[] = {
      [](ParseState& s, const std::string& v) { s.configure.setParameters(v); },
      "pass TEXT to Configure as it is, instead of the options above\n"
      "(<IPADDRSOURCE>1</IPADDRSOURCE>, <IPADDRESS>A</IPADDRESS>, ...)"},
+    {"--dry-run", nullptr, kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string&) { s.invocation.dryRun = true; },
+     "find the adapter, print its record and the text Configure would be\n"
+     "given, and stop there: no configuration packet is sent", "preview and output:"},
+    {"--json", nullptr, kConfigureOptions, kOnce,
+     [](ParseState& s, const std::string&) { chooseFormat(s, OutputFormat::Json, false); },
+     "print the result as one JSON object on standard output: {\"status\":\n"
+     "\"configured\" | \"failed\" | \"not-found\" | \"dry-run\", \"code\": N,\n"
+     "\"text\": MESSAGE, \"mac\": MACUAA, \"configuration\": TEXT, \"record\":\n"
+     "{...} | null}; the record is the adapter's new one (for --dry-run the one\n"
+     "found), as discover --json writes it"},
 
     // register
     {"--remote", "SUBNET", kRegisterOptions, kRepeatable,
      [](ParseState& s, const std::string& v) { s.registration.addRemote(v); },
-     "a subnet for the service's searches, as discover reads it; repeatable"},
+     "a subnet or host for the service's searches, as discover reads it (a host\n"
+     "name is resolved now, by the plug-in); repeatable"},
+    {"--targets", "FILE", kRegisterOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) { s.registration.addTargets(v, readTargetsFile(s, v)); },
+     "the targets of FILE too, as discover reads them (sweep and exclude lines\n"
+     "included; the ranges may hold 65536 hosts at most, and the plug-in needs\n"
+     "one subnet or host beside them); repeatable, combines with --remote"},
     {"--params", "TEXT", kRegisterOptions, kOnce,
      [](ParseState& s, const std::string& v) { s.registration.setParameters(v); },
      "pass TEXT to RegisterRemoteSubnets as it is, instead of --remote (the\n"
      "plug-in refuses a text without a RemoteSubnets value)"},
+    {"--add", "TARGET", kRegisterOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.registration.setAdd(v); },
+     "add one subnet or host (as --remote takes it) to the stored search,\n"
+     "keeping every other target and element of it"},
+    {"--remove", "TARGET", kRegisterOptions, kOnce,
+     [](ParseState& s, const std::string& v) { s.registration.setRemove(v); },
+     "remove one subnet or host from the stored search (every entry the plug-in\n"
+     "aims at the same address with the same mask), keeping the rest"},
     {"--show", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setShow(); },
      "print the search stored for the service, and where it is stored"},
     {"--clear", nullptr, kRegisterOptions, kOnce, [](ParseState& s, const std::string&) { s.registration.setClear(); },
@@ -190,16 +227,15 @@ const OptionRow kOptions[] = {
     {"--remote", "SUBNET", kDiscoveryOptions, kRepeatable,
      [](ParseState& s, const std::string& v) { s.discovery.addRemote(v); },
      "search SUBNET too: ADDR/MASK or ADDR:MASK, the mask dotted or a prefix\n"
-     "length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone for one host;\n"
-     "repeatable"},
+     "length (10.1.0.0/16, 10.1.0.0:255.255.0.0), or ADDR alone or a host name\n"
+     "for one host (the name resolved by the plug-in, as resolve does; one that\n"
+     "does not resolve is a usage error); repeatable"},
     {"--targets", "FILE", kDiscoveryOptions, kRepeatable,
-     [](ParseState& s, const std::string& v) {
-         if (v.empty()) throw UsageError("--targets needs a file name");
-         if (!s.readFile) throw UsageError("--targets cannot read files here");
-         s.discovery.addTargets(v, s.readFile(v));
-     },
-     "search the targets of FILE too: one a line in the forms of --remote, or\n"
-     "sweep RANGE as --sweep takes it; blank lines and # comments are ignored;\n"
+     [](ParseState& s, const std::string& v) { s.discovery.addTargets(v, readTargetsFile(s, v)); },
+     "search the targets of FILE too: one a line in the forms of --remote,\n"
+     "sweep RANGE as --sweep takes it, or exclude ADDR|RANGE|BLOCK as\n"
+     "--exclude takes it; each searched as it says (a subnet at its broadcast\n"
+     "address, a sweep host by host); blank lines and # comments are ignored;\n"
      "repeatable, and combines with --remote (a Windows command line holds\n"
      "at most 8191 characters)\n"
      "--local off needs a --remote or --targets entry: a search of nothing\n"
@@ -221,10 +257,19 @@ const OptionRow kOptions[] = {
      "adapter; --queries 1 is the service's own way"},
     {"--sweep", "RANGE", kDiscoveryOptions, kRepeatable,
      [](ParseState& s, const std::string& v) { s.discovery.addSweep(v); },
-     "search every host address of RANGE (ADDR/MASK or ADDR:MASK, all but its\n"
-     "network and broadcast addresses) by unicast, where routers stop directed\n"
-     "broadcasts; implies --local off and refuses --remote without --unicast;\n"
-     "repeatable; more than a /16 needs --allow-large, more than a /8 is refused"},
+     "search every host of RANGE by unicast, where routers stop directed\n"
+     "broadcasts: ADDR/MASK or ADDR:MASK (all but its network and broadcast\n"
+     "addresses), A.B.C.D-E or A.B.C.D-W.X.Y.Z (both ends included), a range\n"
+     "with /N or :MASK for its records' mask; implies --local off unless\n"
+     "--local on is given; --remote subnets beside it are still searched at\n"
+     "their broadcast addresses; repeatable; more than a /16 needs\n"
+     "--allow-large, more than a /8 is refused"},
+    {"--exclude", "RANGE", kDiscoveryOptions, kRepeatable,
+     [](ParseState& s, const std::string& v) { s.discovery.addExclusion(v); },
+     "leave out ADDR, a range A.B.C.D-E or A.B.C.D-W.X.Y.Z, or a block\n"
+     "ADDR/MASK (all of it): out of every sweep, and out of the targets (a\n"
+     "host left out is not asked; a subnet asked at its broadcast address\n"
+     "cannot lose part of its hosts: that is a usage error); repeatable"},
     {"--rate", "N", kDiscoveryOptions, kOnce, [](ParseState& s, const std::string& v) { s.discovery.setRate(v); },
      "send at most N queries a second over the whole search (default 2000 for\n"
      "a sweep, otherwise unpaced)"},
@@ -235,7 +280,8 @@ const OptionRow kOptions[] = {
      [](ParseState& s, const std::string& v) { s.discovery.setParameters(v); },
      "pass TEXT to Discover as it is, instead of the options above (the empty\n"
      "text searches the computer's own subnets; a text without\n"
-     "<LocalSubnets>1</LocalSubnets> or a RemoteSubnets entry is refused)"},
+     "<LocalSubnets>1</LocalSubnets>, a RemoteSubnets entry or a SWEEP host is\n"
+     "refused)"},
     {"--verbose", nullptr, kReportOption, kOnce, [](ParseState& s, const std::string&) { s.invocation.verbose = true; },
      "print the plug-in's report of the search on standard error, after the\n"
      "result: for each subnet, host or sweep range where its queries went, how\n"
@@ -349,10 +395,11 @@ const char* const kProgramSynopsis = "usage: cvnt [--dll PATH] SUBCOMMAND [optio
 const char* const kExitHelp =
     "exit status: 0 done; 1 the plug-in could not be loaded, an export returned an error (its\n"
     "code and text are printed), or what was asked for was not found (no adapter with the MAC\n"
-    "address, a name that does not resolve); 2 bad usage (a search of nothing included); 130\n"
-    "interrupted by Ctrl-C. 130 and not Windows' own -1073741510 for Ctrl-C, for which a batch\n"
-    "file's \"if errorlevel 1\" is false: an interrupted search must not read as a success. In a\n"
-    "batch file test \"if %ERRORLEVEL% NEQ 0\" or \"if errorlevel 1\".\n";
+    "address, a name given to resolve that does not resolve); 2 bad usage (a search of nothing\n"
+    "and a host name among the targets that does not resolve included); 130 interrupted by\n"
+    "Ctrl-C. 130 and not Windows' own -1073741510 for Ctrl-C, for which a batch file's \"if\n"
+    "errorlevel 1\" is false: an interrupted search must not read as a success. In a batch file\n"
+    "test \"if %ERRORLEVEL% NEQ 0\" or \"if errorlevel 1\".\n";
 
 // The groups of options that have a part of a subcommand's help, in the order of the help.
 struct HelpSection {
@@ -612,15 +659,32 @@ Invocation parse(const std::vector<std::string>& arguments, const FileReader& re
         invocation.port = state.configure.port();
         invocation.configuration = state.configure.parameterText();
     }
+    // Texts that name hosts are made once the plug-in has resolved them.
     if (accepts & kRegisterOptions) {
-        forCommand([&] { invocation.registration = state.registration.parameterText(); });
+        forCommand([&] { state.registration.check(); });
         invocation.registerAction = state.registration.action();
+        invocation.registerOptions = state.registration;
+        invocation.hostNames = state.registration.names();
+        const bool single = invocation.registerAction == RegisterAction::Add ||
+                            invocation.registerAction == RegisterAction::Remove;
+        if (invocation.hostNames.empty()) {
+            forCommand([&] {
+                invocation.registration =
+                    single ? state.registration.changedEntry() : state.registration.parameterText();
+            });
+        }
     }
-    if (accepts & kDiscoveryOptions) forCommand([&] { state.discovery.check(); });
+    if (accepts & kDiscoveryOptions) {
+        forCommand([&] { state.discovery.check(); });
+        invocation.search = state.discovery;
+        invocation.hostNames = state.discovery.names();
+    }
     invocation.goneAfter = state.watch.goneAfter();
     invocation.intervalMs = state.watch.intervalMs();
     invocation.rounds = state.watch.rounds();
-    invocation.parameters = state.discovery.parameterText();
+    if (invocation.hostNames.empty() || (accepts & kDiscoveryOptions) == 0) {
+        forCommand([&] { invocation.parameters = state.discovery.parameterText(); });
+    }
     invocation.filter = filter.text();
     return invocation;
 }

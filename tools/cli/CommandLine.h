@@ -22,13 +22,23 @@ struct Invocation {
     bool csvRaw = false;                  // --csv-raw: CSV cells without the apostrophe that guards formulas
     std::string workbookPath;             // --xlsx: the file the workbook goes to (UTF-8)
     std::vector<std::string> columns;     // --columns: the table's and CSV's columns; empty: the default
-    std::string parameters;               // Discover's parameter text
+    // Discover's parameter text. With host names among the targets (hostNames not empty) it is
+    // made once the plug-in has resolved them: search.parameterText(addresses).
+    std::string parameters;
+    DiscoveryOptions search;              // the discovery options, for that
+    // The host names among the targets of the discovery or register options, each once.
+    std::vector<HostName> hostNames;
     std::string filter;                   // Enumerate's filter text; empty selects every record
     std::string mac;                      // configure: the adapter's MACUAA, twelve lower-case hex digits
     std::string port;                     // configure: its ADAPTERPORT; empty: the first record of the MAC
     std::string configuration;            // configure: Configure's parameter text
-    std::string registration;             // register: RegisterRemoteSubnets' parameter text
-    RegisterAction registerAction = RegisterAction::Store;  // register: store, show or remove the search
+    bool dryRun = false;                  // configure: find the adapter, show the call, change nothing
+    // register: RegisterRemoteSubnets' parameter text (with host names, made as `parameters` is:
+    // registerOptions.parameterText(addresses)), or for --add and --remove the one entry,
+    // registerOptions.changedEntry(addresses).
+    std::string registration;
+    RegisterOptions registerOptions;
+    RegisterAction registerAction = RegisterAction::Store;  // register: what it does with the stored search
     std::string hostName;                 // resolve: the name to look up
     unsigned goneAfter = 2;               // watch: rounds without an answer before a port is gone
     std::uint32_t intervalMs = 0;         // watch: the pause between rounds
@@ -46,7 +56,8 @@ enum OptionGroup : unsigned {
     kOutputOptions = 1u << 2,       // the output format and the columns
     kFilterPairs = 1u << 3,         // TAG=VALUE operands
     kConfigureOptions = 1u << 4,    // the adapter and its new settings, --params as Configure's text
-    kRegisterOptions = 1u << 5,     // the service's search: --remote, --params, --show and --clear
+    kRegisterOptions = 1u << 5,     // the service's search: --remote, --targets, --params, --add, --remove,
+                                    // --show and --clear
     kHostOperand = 1u << 6,         // exactly one operand, a host name
     kWatchOptions = 1u << 7,        // the rounds of watch, and --json alone of the output options
     kReportOption = 1u << 8,        // --verbose: the report of the search
@@ -94,7 +105,7 @@ using FileReader = std::function<std::string(const std::string& path)>;
 // value as the next argument or after "=" (--timeout=500). "--" ends the options. --help, -h,
 // -? or /? anywhere before "--" asks for help and wins over every other mistake but an unknown
 // subcommand; --version, after it, likewise asks for the versions and takes only --dll. Every
-// option but --remote and --targets may be given once. What a subcommand needs (configure --mac
+// option but --remote, --targets, --sweep and --exclude may be given once. What a subcommand needs (configure --mac
 // and its settings, a search of something, register --remote, --params, --show or --clear,
 // resolve one host name) is checked after the options. Anything else the subcommand does not
 // take throws UsageError. --targets files are read with `readFile`; without one, a --targets

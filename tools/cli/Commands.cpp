@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include "AdapterWatch.h"
 #include "CommandLine.h"
 #include "ConsoleText.h"
+#include "DelayedNotice.h"
 #include "Errors.h"
 #include "FilterTags.h"
 #include "Platform.h"
@@ -17,6 +19,8 @@
 #include "SearchProgress.h"
 #include "SearchReportText.h"
 #include "VersionResource.h"
+#include "settings/RecordKey.h"
+#include "text/TaggedText.h"
 
 // --- the plug-in's buffers ---
 
@@ -136,6 +140,40 @@ std::string reason(Platform& platform, std::uint32_t code) {
     return "error " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
+// ResolveHostName of `name` (a call announcing size 0, then one with the size it asked for):
+// the dotted-decimal text, empty when the name does not resolve. A failing call throws.
+std::string resolvedText(PluginApi& plugin, const std::string& name) {
+    std::vector<std::string> strings;
+    const std::uint32_t code = bufferStrings::read(
+        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
+            return plugin.resolveHostName(name.c_str(), buffer, size, needed);
+        },
+        strings);
+    if (code != 0) throw CallFailure("ResolveHostName", code);
+    return strings.empty() ? std::string() : strings.front();
+}
+
+// The addresses of the host names among the invocation's targets, as the plug-in resolves them;
+// a name that does not resolve to an IPv4 address is a usage error naming it.
+ResolvedNames resolveHostNames(PluginApi& plugin, const Invocation& invocation) {
+    ResolvedNames addresses;
+    for (const HostName& host : invocation.hostNames) {
+        std::uint32_t address = 0;
+        if (!ipv4::parseAddress(resolvedText(plugin, host.name), address)) {
+            throw UsageError(host.where + ": the host name " + errors::quoted(host.name) + " does not resolve",
+                             invocation.command);
+        }
+        addresses[host.name] = address;
+    }
+    return addresses;
+}
+
+// Discover's text of the invocation, its host names resolved by the plug-in.
+std::string discoverText(PluginApi& plugin, const Invocation& invocation) {
+    if (invocation.hostNames.empty()) return invocation.parameters;
+    return invocation.search.parameterText(resolveHostNames(plugin, invocation));
+}
+
 }  // namespace
 
 // --- the program ---
@@ -174,6 +212,12 @@ int runProgram(const std::vector<std::string>& arguments, Platform& platform, st
         CommandContext context{platform, out, err};
         if (invocation.version) return version(invocation, context);
         return invocation.command->run(invocation, context);
+    } catch (const UsageError& error) {
+        // Found once the plug-in was loaded: a host name that does not resolve, or a target an
+        // exclusion cuts into.
+        err << "cvnt: " << error.what() << "\n"
+            << subcommands::usage(error.command() != nullptr ? error.command() : invocation.command);
+        return 2;
     } catch (const CallFailure& failure) {
         err << errors::failureLine(failure.what(), failure.code(), platform.systemText(failure.code()),
                                    failure.subject())
@@ -242,8 +286,8 @@ int discover(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<InterruptHandler> interrupts = endOnInterrupt(context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::vector<std::string> records =
-        searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter);
+    const std::string parameters = discoverText(*plugin, invocation);
+    const std::vector<std::string> records = searchAdapters(*plugin, context.platform, parameters, invocation.filter);
     const bool table = invocation.format == OutputFormat::Table;
     // Nothing matched a filter: the ports that answered at all tell a wrong filter (and its tag)
     // from a silent network.
@@ -301,7 +345,7 @@ int discover(const Invocation& invocation, CommandContext& context) {
         context.err << rendered.note;
     }
     if (records.empty() && invocation.filter.empty()) {
-        const std::string note = errors::lateAnswersNote(invocation.parameters);
+        const std::string note = errors::lateAnswersNote(parameters);
         if (!note.empty()) context.err << note << "\n";
     }
     explainSearch(invocation, context, records.empty(), answered, reportCode, report);
@@ -324,6 +368,7 @@ const char* const kStopNotice = "cvnt: stopping after the running search; Ctrl-C
 int watch(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
+    const std::string parameters = discoverText(*plugin, invocation);
     const std::unique_ptr<StopRequest> stop = context.platform.watchForStop();
     AdapterWatch ports(invocation.goneAfter);
     const bool json = invocation.format == OutputFormat::Json;
@@ -333,7 +378,7 @@ int watch(const Invocation& invocation, CommandContext& context) {
     for (;; ++round) {
         if (round == 1 || invocation.intervalMs != 0) stop->setNotice(kStopNotice);
         const std::vector<std::string> records =
-            searchAdapters(*plugin, context.platform, invocation.parameters, invocation.filter,
+            searchAdapters(*plugin, context.platform, parameters, invocation.filter,
                            status(round, ports.present(), "searching"));
         // Every event of a round was seen when its search ended.
         const WallTime seen = context.platform.now();
@@ -365,47 +410,77 @@ int watch(const Invocation& invocation, CommandContext& context) {
 
 namespace {
 
-// The record to configure: the first of the MAC, or of the MAC and port. Throws when there is none.
-std::string chooseRecord(const std::vector<std::string>& records, const Invocation& invocation) {
+// The record to configure: the first of the MAC, or of the MAC and port. False when there is
+// none, with the reason in `missing`.
+bool chooseRecord(const std::vector<std::string>& records, const Invocation& invocation, std::string& device,
+                  std::string& missing) {
     std::string ports;
     for (const std::string& record : records) {
         const RecordFields fields = RecordFields::parse(record);
         if (fields.value("MACUAA") != invocation.mac) continue;
         const std::string port = fields.value("ADAPTERPORT");
-        if (invocation.port.empty() || port == invocation.port) return record;
+        if (invocation.port.empty() || port == invocation.port) {
+            device = record;
+            return true;
+        }
         ports += (ports.empty() ? "" : ", ") + output::displayText(port);
     }
     if (ports.empty()) {
-        throw std::runtime_error("no adapter with MAC address " + invocation.mac +
-                                 " answered the search; nothing was configured");
+        missing = "no adapter with MAC address " + invocation.mac + " answered the search; nothing was configured";
+    } else {
+        missing = "adapter " + invocation.mac + " has no port " + invocation.port + " (its records name " + ports +
+                  "); nothing was configured";
     }
-    throw std::runtime_error("adapter " + invocation.mac + " has no port " + invocation.port + " (its records name " +
-                             ports + "); nothing was configured");
+    return false;
 }
 
 // Configure waits 10 s after the adapter accepted the change before its first search for it; a
 // 1167 within that time and one search came before anything was sent (the in-use test takes up
-// to 3 s of it).
+// to 3 s of it, the search before the change one time-out, the adapter's answer to the packet
+// up to 4 s). Once Configure has run that long, the change has been sent and accepted.
 constexpr std::uint64_t kWaitBeforeFirstSearchMs = 10000;
+
+const char* const kChangeSentLine =
+    "The change was sent and accepted; the plug-in now searches for the adapter until it answers with its new "
+    "settings: this can take minutes.\n";
 
 std::string shown(const RecordFields& fields, const char* name) {
     const std::string value = fields.value(name);
     return value.empty() ? "(none)" : output::displayText(value);
 }
 
-// The address, mask and gateway that the adapter's fresh record carries: Configure leaves the
-// record its last search found in the plug-in's table.
-void printFreshRecord(PluginApi& plugin, const Invocation& invocation, const std::string& port,
-                      CommandContext& context) {
-    for (const std::string& record : enumerateAdapters(plugin, "<MACUAA>" + invocation.mac + "</MACUAA>")) {
+// The adapter's record that Configure left in the plug-in's table (that of its last search), or
+// "" when it holds none.
+std::string freshRecord(PluginApi& plugin, const Invocation& invocation, const std::string& port) {
+    for (const std::string& record : enumerateAdapters(plugin, makeElement("MACUAA", invocation.mac))) {
         const RecordFields fields = RecordFields::parse(record);
         if (fields.value("MACUAA") != invocation.mac) continue;
         if (!port.empty() && fields.value("ADAPTERPORT") != port) continue;
-        context.out << "It now has address " << shown(fields, "IPADDRESS") << ", netmask "
-                    << shown(fields, "IPNETMASK") << ", gateway " << shown(fields, "IPGATEWAY") << ".\n";
-        return;
+        return record;
     }
-    context.out << "The plug-in holds no fresh record of it to show its settings.\n";
+    return std::string();
+}
+
+// "adapter MAC port P at IP" for the messages of configure.
+std::string adapterText(const Invocation& invocation, const RecordFields& fields) {
+    std::string text = "adapter " + invocation.mac;
+    const std::string port = fields.value("ADAPTERPORT");
+    if (!port.empty()) text += " port " + output::displayText(port);
+    const std::string address = fields.value("IPADDRESS");
+    if (!address.empty()) text += " at " + output::displayText(address);
+    return text;
+}
+
+// configure --json: the result as one object on one line. `code` < 0 and an empty `record` are
+// null: Configure was not called, no record is there.
+std::string resultObject(const char* status, long long code, const std::string& text, const Invocation& invocation,
+                         const std::string& record) {
+    return std::string("{\"status\": ") + json::quote(status) +
+           ", \"code\": " + (code < 0 ? std::string("null") : std::to_string(code)) +
+           ", \"text\": " + json::quote(text) + ", \"mac\": " + json::quote(invocation.mac) +
+           ", \"configuration\": " + json::quote(invocation.configuration) +
+           ", \"record\": " + (record.empty() ? std::string("null") : json::object(RecordFields::parse(record))) +
+           "}\n";
 }
 
 }  // namespace
@@ -424,41 +499,87 @@ int configure(const Invocation& invocation, CommandContext& context) {
                        "again ends the program now, and the adapter may then have its new settings or its old)\n"
                     << std::flush;
     });
+    const bool json = invocation.format == OutputFormat::Json;
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::vector<std::string> records = searchAdapters(*plugin, context.platform, invocation.parameters,
-                                                            "<MACUAA>" + invocation.mac + "</MACUAA>",
-                                                            "finding adapter " + invocation.mac);
-    const std::string device = chooseRecord(records, invocation);
-
+    const std::string parameters = discoverText(*plugin, invocation);
+    const std::vector<std::string> records =
+        searchAdapters(*plugin, context.platform, parameters, makeElement("MACUAA", invocation.mac),
+                       "finding adapter " + invocation.mac);
+    std::string device;
+    std::string missing;
+    if (!chooseRecord(records, invocation, device, missing)) {
+        if (json) context.out << resultObject("not-found", -1, missing, invocation, std::string()) << std::flush;
+        throw std::runtime_error(missing);
+    }
     const RecordFields fields = RecordFields::parse(device);
-    context.out << "Configuring adapter " << invocation.mac;
     const std::string port = fields.value("ADAPTERPORT");
-    if (!port.empty()) context.out << " port " << output::displayText(port);
-    const std::string address = fields.value("IPADDRESS");
-    if (!address.empty()) context.out << " at " << output::displayText(address);
-    context.out << " with " << invocation.configuration << "\n"
-                << "The plug-in then searches for the adapter until it answers again: this can take minutes.\n"
-                << std::flush;
+
+    if (invocation.dryRun) {
+        session.finish();
+        if (json) {
+            context.out << resultObject("dry-run", -1, "nothing was sent", invocation, device);
+            return 0;
+        }
+        context.out << "Found " << adapterText(invocation, fields) << ". Configure would be called with its record\n  "
+                    << output::displayText(device) << "\nand the settings\n  "
+                    << output::displayText(invocation.configuration) << "\nNothing was sent (--dry-run).\n";
+        return 0;
+    }
+    if (!json) {
+        context.out << "Configuring " << adapterText(invocation, fields) << " with " << invocation.configuration << "\n"
+                    << std::flush;
+    }
 
     std::uint32_t code = 0;
     changing = true;
+    const std::uint64_t sentAfterMs = kWaitBeforeFirstSearchMs + errors::searchTimeoutMs(parameters);
     const std::uint64_t started = context.platform.monotonicMilliseconds();
     {
         // The plug-in's own searches in Configure take the time-out of the search before.
-        const std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine(
-            liveText::configureWait(invocation.mac, errors::searchTimeoutMs(invocation.parameters)));
+        const LiveText wait = liveText::configureWait(invocation.mac, errors::searchTimeoutMs(parameters));
+        std::unique_ptr<ElapsedLine> line = context.platform.startElapsedLine(wait);
+        // Said only once the change is under way: a refusal (an invalid address, one in use, an
+        // adapter not found again) comes back before. The line then goes on from where it was.
+        const DelayedNotice sent(
+            [&] {
+                line.reset();
+                (json ? context.err : context.out) << kChangeSentLine << std::flush;
+                line = context.platform.startElapsedLine(
+                    [wait, sentAfterMs](std::uint64_t elapsedMs) { return wait(sentAfterMs + elapsedMs); });
+            },
+            std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(sentAfterMs)));
         code = plugin->configure(device.c_str(), invocation.configuration.c_str());
     }
     const std::uint64_t took = context.platform.monotonicMilliseconds() - started;
-    if (code == errors::kAdapterNotFound &&
-        took > kWaitBeforeFirstSearchMs + errors::searchTimeoutMs(invocation.parameters)) {
-        throw CallFailure("Configure", code, errors::configureLostExplanation(invocation.mac));
+    if (code != 0) {
+        const CallFailure failure =
+            code == errors::kAdapterNotFound && took > sentAfterMs
+                ? CallFailure("Configure", code, errors::configureLostExplanation(invocation.mac))
+                : CallFailure("Configure", code, errors::configureExplanation(code));
+        if (json) {
+            std::string text = errors::failureLine(failure.what(), code, context.platform.systemText(code)).substr(6);
+            if (!failure.explanation().empty()) text += "; " + failure.explanation();
+            context.out << resultObject("failed", code, text, invocation, freshRecord(*plugin, invocation, port))
+                        << std::flush;
+        }
+        throw failure;
     }
-    if (code != 0) throw CallFailure("Configure", code, errors::configureExplanation(code));
-    context.out << "Configured: adapter " << invocation.mac << " answers again with its new settings.\n";
-    printFreshRecord(*plugin, invocation, port, context);
+    const std::string fresh = freshRecord(*plugin, invocation, port);
     session.finish();
+    if (json) {
+        context.out << resultObject("configured", 0, "adapter " + invocation.mac + " answers again with its new settings",
+                                    invocation, fresh);
+        return 0;
+    }
+    context.out << "Configured: adapter " << invocation.mac << " answers again with its new settings.\n";
+    if (fresh.empty()) {
+        context.out << "The plug-in holds no fresh record of it to show its settings.\n";
+    } else {
+        const RecordFields now = RecordFields::parse(fresh);
+        context.out << "It now has address " << shown(now, "IPADDRESS") << ", netmask " << shown(now, "IPNETMASK")
+                    << ", gateway " << shown(now, "IPGATEWAY") << ".\n";
+    }
     return 0;
 }
 
@@ -467,20 +588,11 @@ int configure(const Invocation& invocation, CommandContext& context) {
 int resolve(const Invocation& invocation, CommandContext& context) {
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    std::vector<std::string> strings;
-    const char* name = invocation.hostName.c_str();
-    const std::uint32_t code = bufferStrings::read(
-        [&](char* buffer, std::uint32_t size, std::uint32_t* needed) {
-            return plugin->resolveHostName(name, buffer, size, needed);
-        },
-        strings);
-    if (code != 0) throw CallFailure("ResolveHostName", code);
+    const std::string address = resolvedText(*plugin, invocation.hostName);
     session.finish();
 
-    if (strings.empty() || strings.front().empty()) {
-        throw std::runtime_error(output::displayText(invocation.hostName) + " does not resolve");
-    }
-    context.out << strings.front() << "\n";
+    if (address.empty()) throw std::runtime_error(output::displayText(invocation.hostName) + " does not resolve");
+    context.out << address << "\n";
     return 0;
 }
 
@@ -525,15 +637,70 @@ int clearStoredSearch(const Invocation& invocation, CommandContext& context) {
 
 }  // namespace
 
+namespace {
+
+// register --add and --remove: the stored search with one target more or less, stored again by
+// RegisterRemoteSubnets; the rest of the stored text is kept as it is.
+int changeStoredSearch(const Invocation& invocation, CommandContext& context, PluginApi& plugin,
+                       const std::string& entry) {
+    const std::string key = plugin.storedSearchKey();
+    std::string stored;
+    const std::uint32_t code = context.platform.readMachineText(key, kSearchValue, stored);
+    if (code != 0 && code != errors::kNotFound) throw CallFailure("Reading " + searchValuePath(key), code);
+    const bool adding = invocation.registerAction == RegisterAction::Add;
+    if (code == errors::kNotFound && !adding) {
+        throw std::runtime_error("no search is stored for the service (" + searchValuePath(key) +
+                                 "); nothing to remove");
+    }
+    std::string text = code == 0 ? storedSearch::givenText(stored) : std::string();
+    const std::string target = entry.substr(0, entry.size() - 1);  // without its ";"
+    if (adding && !storedSearch::addEntry(text, entry)) {
+        context.out << "The service's stored search already holds " << target << "; nothing was changed.\n";
+        return 0;
+    }
+    if (!adding) {
+        if (!storedSearch::removeEntry(text, entry)) {
+            throw std::runtime_error("the service's stored search holds no entry for " + target +
+                                     "; nothing was changed");
+        }
+        if (storedSearch::entryCount(text) == 0) {
+            throw std::runtime_error("removing " + target + " would leave the stored search without a subnet or "
+                                     "host, which the plug-in does not store; nothing was changed (--clear removes "
+                                     "the whole search)");
+        }
+    }
+    const std::uint32_t stores = plugin.registerRemoteSubnets(text.c_str());
+    if (stores != 0) throw CallFailure("RegisterRemoteSubnets", stores, errors::registerExplanation(stores));
+    context.out << (adding ? "Added " : "Removed ") << target << (adding ? " to" : " from")
+                << " the service's stored search: the plug-in stored <LocalSubnets>1</LocalSubnets>"
+                << output::displayText(text) << ", and the service accepted it.\n";
+    return 0;
+}
+
+}  // namespace
+
 int registerRemoteSubnets(const Invocation& invocation, CommandContext& context) {
     if (invocation.registerAction == RegisterAction::Show) return showStoredSearch(invocation, context);
     if (invocation.registerAction == RegisterAction::Clear) return clearStoredSearch(invocation, context);
     const std::unique_ptr<PluginApi> plugin = loadPlugin(invocation, context.platform);
     PluginSession session(*plugin);
-    const std::uint32_t code = plugin->registerRemoteSubnets(invocation.registration.c_str());
+    const bool single =
+        invocation.registerAction == RegisterAction::Add || invocation.registerAction == RegisterAction::Remove;
+    std::string text = invocation.registration;
+    if (!invocation.hostNames.empty()) {
+        const ResolvedNames addresses = resolveHostNames(*plugin, invocation);
+        text = single ? invocation.registerOptions.changedEntry(addresses)
+                      : invocation.registerOptions.parameterText(addresses);
+    }
+    if (single) {
+        const int status = changeStoredSearch(invocation, context, *plugin, text);
+        session.finish();
+        return status;
+    }
+    const std::uint32_t code = plugin->registerRemoteSubnets(text.c_str());
     if (code != 0) throw CallFailure("RegisterRemoteSubnets", code, errors::registerExplanation(code));
     session.finish();
-    context.out << "Registered: the plug-in stored <LocalSubnets>1</LocalSubnets>" << invocation.registration
+    context.out << "Registered: the plug-in stored <LocalSubnets>1</LocalSubnets>" << text
                 << " as the service's search, and the service accepted it.\n";
     return 0;
 }

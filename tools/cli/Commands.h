@@ -41,7 +41,9 @@ int runWalled(const std::function<int()>& body, std::ostream& err);
 
 // Each process of the program has a plug-in state of its own, so every subcommand runs a whole
 // session: load the plug-in (the file of --dll, or cvntncf.dll beside the program), Initialize,
-// its calls, Uninitialize. A failing call throws CallFailure; the status is returned.
+// its calls, Uninitialize. A failing call throws CallFailure; the status is returned. The host
+// names among the targets of a search or of register are resolved first, each with one
+// ResolveHostName of the session; a name that does not resolve throws UsageError naming it.
 
 // discover and list: Discover with the parameter text (under a live elapsed-time line),
 // Enumerate with the filter (empty for discover), and print the records (the table as wide
@@ -71,8 +73,10 @@ int watch(const Invocation& invocation, CommandContext& context);
 // configure: find the adapter (Discover with the discovery options, Enumerate with its
 // MACUAA), take its record of the --port given or its first one, Configure with that record and
 // the new settings (under a live elapsed-time line: the plug-in searches for the adapter again,
-// for minutes at worst). No record of the MAC (or of the port): a message, exit status 1, no
-// Configure. Configure's failure carries a word on the plug-in's own codes; a 1167 that took
+// for minutes at worst, which a line says once Configure has run longer than a refusal takes).
+// No record of the MAC (or of the port): a message, exit status 1, no Configure. --dry-run
+// prints the record and the settings text instead of calling Configure; --json prints the
+// result as one object on standard output (and the other lines on standard error). Configure's failure carries a word on the plug-in's own codes; a 1167 that took
 // longer than the search before the change can came after the change was sent. Done, the
 // adapter's fresh record (Enumerate with its MACUAA) shows the settings it now has. Ctrl-C
 // ends the search at once; during Configure the first one only says that the change is under
@@ -85,7 +89,8 @@ int configure(const Invocation& invocation, CommandContext& context);
 int resolve(const Invocation& invocation, CommandContext& context);
 
 // register: RegisterRemoteSubnets with the text of the register options, and say what
-// happened. Its failure carries a word on the codes the plug-in gives for it. --show prints the
+// happened. Its failure carries a word on the codes the plug-in gives for it. --add and --remove
+// read the stored search, change one entry (storedSearch) and store the result the same way. --show prints the
 // value Search under the plug-in's stored-search key (PluginApi::storedSearchKey) and --clear
 // deletes it; for both the plug-in is loaded but not initialized.
 int registerRemoteSubnets(const Invocation& invocation, CommandContext& context);

@@ -1,12 +1,13 @@
 #include "Errors.h"
 
-#include <cctype>
 #include <cstddef>
 #include <utility>
 
 #include "ConsoleText.h"
 #include "Output.h"
 #include "ValueText.h"
+
+#include "discovery/DiscoveryParameters.h"
 
 namespace errors {
 
@@ -192,27 +193,13 @@ std::string registerExplanation(std::uint32_t code) { return find(kRegister, cod
 
 namespace {
 
-constexpr std::uint32_t kDefaultTimeoutMs = 2000;  // the plug-in's time-out without TIMEOUT
 constexpr std::uint32_t kFirewallWindowMs = 3000;  // Windows Firewall's window for answers to a broadcast
 
 }  // namespace
 
 std::uint64_t searchTimeoutMs(const std::string& parameters) {
-    const std::string open = "<TIMEOUT>";
-    const std::size_t start = parameters.find(open);
-    if (start == std::string::npos) return kDefaultTimeoutMs;
-    const std::size_t end = parameters.find("</TIMEOUT>", start + open.size());
-    if (end == std::string::npos) return kDefaultTimeoutMs;
-    const std::string value = parameters.substr(start + open.size(), end - start - open.size());
-    std::size_t at = 0;
-    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
-    bool negative = false;
-    if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
-    std::uint64_t number = 0;
-    for (; at < value.size() && isDigit(value[at]); ++at) {
-        if (number < 0x100000000ull) number = number * 10 + static_cast<std::uint64_t>(value[at] - '0');
-    }
-    return (negative || number == 0) ? kDefaultTimeoutMs : number;
+    const DiscoveryParameters read = readDiscoveryParameters(parameters);
+    return read.replacesTimeout ? read.timeout : kDefaultDiscoveryTimeout;
 }
 
 std::string lateAnswersNote(const std::string& discoverParameters) {

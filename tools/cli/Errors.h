@@ -90,10 +90,9 @@ std::string configureLostExplanation(const std::string& mac);
 // Removing the stored search failed with `code`.
 std::string clearExplanation(std::uint32_t code);
 
-// The discovery time-out of a search with this parameter text, as the plug-in reads TIMEOUT:
-// the first element's value as atoi reads it (blanks, a sign, digits); 0, a negative number or
-// no digits leave the plug-in's 2000 ms. A process of cvnt runs one session, so no earlier
-// TIMEOUT is in force.
+// The discovery time-out of a search with this parameter text, read by the plug-in's own reader
+// of Discover's parameters: TIMEOUT when it holds a positive number, else the plug-in's 2000 ms.
+// A process of cvnt runs one session, so no earlier TIMEOUT is in force.
 std::uint64_t searchTimeoutMs(const std::string& parameters);
 
 // The line that discover prints on standard error when a search with the parameter text

@@ -4,12 +4,14 @@
 #include <cstddef>
 
 #include "Errors.h"
+#include "discovery/DiscoveryParameters.h"
+#include "discovery/RemoteSubnets.h"
+#include "discovery/SubnetTable.h"
+#include "discovery/SweepRanges.h"
+#include "text/NumberText.h"
+#include "text/TaggedText.h"
 
 namespace {
-
-std::string element(const std::string& name, const std::string& value) {
-    return "<" + name + ">" + value + "</" + name + ">";
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -41,45 +43,11 @@ std::uint32_t number(const std::string& text, std::uint32_t low, std::uint32_t h
     return static_cast<std::uint32_t>(value);
 }
 
-const char* const kRemoteForms =
-    "ADDR/MASK, ADDR:MASK or ADDR in dotted decimal, the mask dotted or as a prefix length 1 to 32";
-
-// One target as an entry of a RemoteSubnets value: ADDR:MASK followed by ";"; "" when the text
-// is none of the forms of --remote.
-std::string subnetEntry(const std::string& subnet) {
-    const std::size_t separator = subnet.find_first_of("/:");
-    const std::string addressText = subnet.substr(0, separator);
-    std::uint32_t address = 0;
-    std::uint32_t mask = 0xFFFFFFFFu;
-    bool valid = ipv4::parseAddress(addressText, address);
-    if (valid && separator != std::string::npos) {
-        valid = ipv4::parseMask(subnet.substr(separator + 1), mask);
+// A target of --remote, --add or --remove added to `targets`, or UsageError naming the option.
+void addRemoteTarget(TargetList& targets, const std::string& text, const char* option) {
+    if (!targets.addTarget(text, option)) {
+        throw UsageError(std::string(option) + " takes " + TargetList::kTargetForms + ", not " + errors::quoted(text));
     }
-    if (!valid) return std::string();
-    return ipv4::format(address) + ":" + ipv4::format(mask) + ";";
-}
-
-// One --remote value as an entry of a RemoteSubnets value. Discover and RegisterRemoteSubnets
-// read the same form.
-std::string remoteSubnetEntry(const std::string& subnet) {
-    const std::string entry = subnetEntry(subnet);
-    if (entry.empty()) {
-        throw UsageError(std::string("--remote takes ") + kRemoteForms + ", not " + errors::quoted(subnet));
-    }
-    return entry;
-}
-
-// What the plug-in reads as the value of `name` in a parameter text: the text between the first
-// opening and the first closing tag (nothing when the closing one comes first). False when
-// either tag is missing.
-bool tagValue(const std::string& text, const std::string& name, std::string& value) {
-    const std::string opening = "<" + name + ">";
-    const std::size_t open = text.find(opening);
-    const std::size_t close = text.find("</" + name + ">");
-    if (open == std::string::npos || close == std::string::npos) return false;
-    const std::size_t start = open + opening.size();
-    value = close > start ? text.substr(start, close - start) : std::string();
-    return true;
 }
 
 }  // namespace
@@ -89,19 +57,10 @@ bool tagValue(const std::string& text, const std::string& name, std::string& val
 namespace ipv4 {
 
 bool parseAddress(const std::string& text, std::uint32_t& address) {
-    std::uint32_t result = 0;
-    std::size_t start = 0;
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = text.find('.', start);
-        const bool last = part == 3;
-        if (last != (dot == std::string::npos)) return false;
-        const std::string piece = text.substr(start, last ? std::string::npos : dot - start);
-        std::uint32_t value = 0;
-        if (!parseDecimal(piece, 3, value) || value > 255) return false;
-        result = (result << 8) | value;
-        start = dot + 1;
-    }
-    address = result;
+    std::size_t at = 0;
+    std::uint32_t read = 0;
+    if (!readDottedQuad(text, at, read) || at != text.size()) return false;
+    address = read;
     return true;
 }
 
@@ -121,15 +80,6 @@ bool parseMask(const std::string& text, std::uint32_t& mask) {
     return true;
 }
 
-std::string format(std::uint32_t address) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        text += std::to_string((address >> shift) & 0xFF);
-        if (shift != 0) text += '.';
-    }
-    return text;
-}
-
 }  // namespace ipv4
 
 // --- discovery ---
@@ -138,20 +88,15 @@ namespace {
 
 const char* const kDiscoveryExclusive =
     "--params cannot be combined with --timeout, --local, --remote, --targets, --unicast, --parallel, --queries, "
-    "--rate or --sweep";
+    "--rate, --sweep or --exclude";
 
-// The first and last host addresses of a subnet: all but its network and broadcast addresses,
-// except for /31, both of whose addresses are hosts (RFC 3021), and /32, the one host.
-void hostRange(std::uint32_t address, std::uint32_t mask, std::uint32_t& first, std::uint32_t& last) {
-    const std::uint32_t network = address & mask;
-    const std::uint32_t broadcast = network | ~mask;
-    if (mask >= 0xFFFFFFFEu) {
-        first = network;
-        last = broadcast;
-    } else {
-        first = network + 1;
-        last = broadcast - 1;
-    }
+// The hosts of the sweeps, counted by the plug-in's reader of SWEEP: `held` those the ranges
+// hold together before the exclusions, `searched` those left after them.
+void countSweeps(const TargetList& targets, std::uint64_t& held, std::uint64_t& searched) {
+    SweepRanges ranges;
+    ranges.parse(targets.sweepValue());
+    held = ranges.hostCount();
+    searched = ranges.searchedCount();
 }
 
 }  // namespace
@@ -180,34 +125,12 @@ void DiscoveryOptions::setLocal(const std::string& onOff) {
 
 void DiscoveryOptions::addRemote(const std::string& subnet) {
     composing();
-    remote_ += remoteSubnetEntry(subnet);
+    addRemoteTarget(targets_, subnet, "--remote");
 }
 
 void DiscoveryOptions::addTargets(const std::string& name, const std::string& content) {
     composing();
-    std::size_t start = 0;
-    // A byte order mark, as Notepad writes one at the start of a UTF-8 file.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    for (unsigned long line = 1; start <= content.size(); ++line) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string text = content.substr(start, end - start);
-        start = end + 1;
-        text = text.substr(0, text.find('#'));
-        const std::size_t first = text.find_first_not_of(" \t\r\f\v");
-        if (first == std::string::npos) continue;
-        text = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
-        const std::string where = name + ":" + std::to_string(line);
-        if (text.compare(0, 6, "sweep ") == 0 || text.compare(0, 6, "sweep\t") == 0) {
-            checkRange(text.substr(text.find_first_not_of(" \t", 5)), where);
-            continue;
-        }
-        const std::string entry = subnetEntry(text);
-        if (entry.empty()) {
-            throw UsageError(where + ": a target is " + kRemoteForms + " or sweep RANGE, not " + errors::quoted(text));
-        }
-        remote_ += entry;
-    }
+    targets_.addFile(name, content);
 }
 
 void DiscoveryOptions::setUnicast() {
@@ -231,40 +154,20 @@ void DiscoveryOptions::setRate(const std::string& perSecond) {
     rate_ = number(perSecond, 1, 1000000, "--rate", "a number of queries a second");
 }
 
-namespace {
-
-// A sweep's range as its block: false when it is not ADDR/MASK or ADDR:MASK.
-bool parseRange(const std::string& range, std::uint32_t& address, std::uint32_t& mask) {
-    const std::size_t separator = range.find_first_of("/:");
-    return separator != std::string::npos && ipv4::parseAddress(range.substr(0, separator), address) &&
-           ipv4::parseMask(range.substr(separator + 1), mask);
-}
-
-unsigned prefixLength(std::uint32_t mask) {
-    unsigned bits = 0;
-    for (; mask != 0; mask <<= 1) ++bits;
-    return bits;
-}
-
-}  // namespace
-
-void DiscoveryOptions::checkRange(const std::string& range, const std::string& where) {
-    std::uint32_t address = 0;
-    std::uint32_t mask = 0;
-    if (!parseRange(range, address, mask)) {
-        throw UsageError(where + " takes a range ADDR/MASK or ADDR:MASK, not " + errors::quoted(range));
-    }
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    hostRange(address, mask, first, last);
-    // The block as the plug-in's SWEEP reads it: its network address and prefix length.
-    sweeps_ += ipv4::format(address & mask) + "/" + std::to_string(prefixLength(mask)) + ";";
-    sweepHosts_ += static_cast<std::uint64_t>(last - first) + 1;
-}
-
 void DiscoveryOptions::addSweep(const std::string& range) {
     composing();
-    checkRange(range, "--sweep");
+    if (!targets_.addSweep(range)) {
+        throw UsageError(std::string("--sweep takes a range ") + TargetList::kRangeForms + ", not " +
+                         errors::quoted(range));
+    }
+}
+
+void DiscoveryOptions::addExclusion(const std::string& text) {
+    composing();
+    if (!targets_.addExclusion(text)) {
+        throw UsageError(std::string("--exclude takes ") + TargetList::kExclusionForms + ", not " +
+                         errors::quoted(text));
+    }
 }
 
 void DiscoveryOptions::allowLargeSweeps() {
@@ -281,56 +184,61 @@ void DiscoveryOptions::setParameters(const std::string& text) {
 void DiscoveryOptions::check() const {
     if (raw_) {
         if (rawText_.empty()) return;  // the plug-in searches the computer's own subnets
-        std::string local;
-        std::string remote;
-        const bool searchesLocal = tagValue(rawText_, "LocalSubnets", local) && local == "1";
-        const bool searchesRemote = tagValue(rawText_, "RemoteSubnets", remote) && remote.find(';') != std::string::npos;
-        if (!searchesLocal && !searchesRemote) {
+        // As the plug-in reads the text: its local subnets for a LocalSubnets value of exactly 1,
+        // a target for each ";" of RemoteSubnets, the hosts of SWEEP (a malformed SWEEP is the
+        // plug-in's to refuse, with 87).
+        const DiscoveryParameters read = readDiscoveryParameters(rawText_);
+        const bool searchesRemote = read.remoteSubnets.find(';') != std::string::npos;
+        if (!read.localSubnets && !searchesRemote && read.sweep.empty() && !read.sweepRefused) {
             throw UsageError("the --params text searches nothing: it needs <LocalSubnets>1</LocalSubnets> or a "
                              "RemoteSubnets value with an entry (ADDR:MASK;), or it is empty for the computer's "
                              "own subnets");
         }
         return;
     }
-    if (!sweeps_.empty()) {
-        if (localGiven_ && local_) {
-            throw UsageError("--sweep searches by unicast, which the computer's own subnets cannot take: leave out "
-                             "--local on");
-        }
-        if (!remote_.empty() && !unicast_) {
-            throw UsageError("--sweep searches by unicast: a --remote or --targets subnet beside it needs --unicast "
-                             "(it is then searched as its one host)");
-        }
-        if (sweepHosts_ > kMostSweepHosts) {
-            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+    if (targets_.hasSweeps()) {
+        std::uint64_t held = 0;
+        std::uint64_t searched = 0;
+        countSweeps(targets_, held, searched);
+        if (held > kMostSweepHosts) {
+            throw UsageError("the sweeps search " + std::to_string(held) + " hosts, more than " +
                              std::to_string(kMostSweepHosts) + " (a /8), the most that one search takes");
         }
-        if (sweepHosts_ > kLargestSweep && !allowLarge_) {
-            throw UsageError("the sweeps search " + std::to_string(sweepHosts_) + " hosts, more than " +
+        if (searched > kLargestSweep && !allowLarge_) {
+            throw UsageError("the sweeps search " + std::to_string(searched) + " hosts, more than " +
                              std::to_string(kLargestSweep) + " (a /16); give --allow-large to search them all");
+        }
+        if (searched == 0 && !(localGiven_ && local_) && !targets_.hasTargets()) {
+            throw UsageError("the exclusions leave nothing to search: they leave out every host of the sweeps");
         }
         return;
     }
-    if (!local_ && remote_.empty()) {
+    if (!local_ && !targets_.hasTargets()) {
         throw UsageError("--local off searches nothing without --remote, --targets or --sweep");
     }
 }
 
-std::string DiscoveryOptions::parameterText() const {
+std::string DiscoveryOptions::parameterText(const ResolvedNames& addresses) const {
     if (raw_) return rawText_;
-    const bool sweeping = !sweeps_.empty();
-    std::string text = element("LocalSubnets", local_ && !sweeping ? "1" : "0");
-    if (!remote_.empty()) text += element("RemoteSubnets", remote_);
+    const bool sweeping = targets_.hasSweeps();
+    // A sweep asks hosts one by one; the computer's own subnets join it only when asked for.
+    const bool local = local_ && (!sweeping || localGiven_);
+    const std::string remote = targets_.remoteSubnets(addresses, unicast_);
+    if (!local && remote.empty() && !sweeping) {
+        throw UsageError("the exclusions leave nothing to search: every target given is left out");
+    }
+    std::string text = makeElement("LocalSubnets", local ? "1" : "0");
+    if (!remote.empty()) text += makeElement("RemoteSubnets", remote);
     // The ranges themselves: the plug-in makes their hosts as it searches them, so the text
     // stays as short as the command line whatever the ranges hold.
-    if (sweeping) text += element("SWEEP", sweeps_);
-    if (!timeout_.empty()) text += element("TIMEOUT", timeout_);
-    if (unicast_) text += element("UNICAST", "1");
-    if (queries_ > 1) text += element("QUERIES", std::to_string(queries_));
+    if (sweeping) text += makeElement("SWEEP", targets_.sweepValue());
+    if (!timeout_.empty()) text += makeElement("TIMEOUT", timeout_);
+    if (unicast_) text += makeElement("UNICAST", "1");
+    if (queries_ > 1) text += makeElement("QUERIES", std::to_string(queries_));
     const unsigned rate = rate_ != 0 ? rate_ : sweeping ? kSweepRate : 0;
-    if (rate != 0) text += element("RATE", std::to_string(rate));
+    if (rate != 0) text += makeElement("RATE", std::to_string(rate));
     const unsigned parallel = parallelGiven_ || !sweeping ? parallel_ : kSweepParallel;
-    if (parallel > 1) text += element("PARALLEL", std::to_string(parallel));
+    if (parallel > 1) text += makeElement("PARALLEL", std::to_string(parallel));
     return text;
 }
 
@@ -392,7 +300,7 @@ std::string hostAddress(const std::string& option, const std::string& text) {
         throw UsageError(option + " takes a dotted-decimal IPv4 address other than 0.0.0.0 and 255.255.255.255, not " +
                          errors::quoted(text));
     }
-    return ipv4::format(address);
+    return addressToText(address);
 }
 
 const char* const kDhcpConflict = "--dhcp cannot be combined with --address, --mask or --gateway";
@@ -440,7 +348,7 @@ void ConfigureOptions::setMask(const std::string& text) {
         throw UsageError("--mask takes a contiguous dotted mask or a prefix length from 1 to 31, not " +
                          errors::quoted(text));
     }
-    mask_ = ipv4::format(mask);
+    mask_ = addressToText(mask);
 }
 
 void ConfigureOptions::setGateway(const std::string& text) {
@@ -466,15 +374,15 @@ void ConfigureOptions::check() const {
 
 std::string ConfigureOptions::parameterText() const {
     switch (mode_) {
-        case Mode::Dhcp: return element("IPADDRSOURCE", "1");
+        case Mode::Dhcp: return makeElement("IPADDRSOURCE", "1");
         case Mode::Raw: return rawText_;
         case Mode::None: return std::string();
         case Mode::Static: break;
     }
-    std::string text = element("IPADDRSOURCE", "0");
-    if (!address_.empty()) text += element("IPADDRESS", address_);
-    if (!mask_.empty()) text += element("IPNETMASK", mask_);
-    if (!gateway_.empty()) text += element("IPGATEWAY", gateway_);
+    std::string text = makeElement("IPADDRSOURCE", "0");
+    if (!address_.empty()) text += makeElement("IPADDRESS", address_);
+    if (!mask_.empty()) text += makeElement("IPNETMASK", mask_);
+    if (!gateway_.empty()) text += makeElement("IPGATEWAY", gateway_);
     return text;
 }
 
@@ -482,13 +390,15 @@ std::string ConfigureOptions::parameterText() const {
 
 namespace {
 
-const char* const kRegisterExclusive = "--params cannot be combined with --remote";
-const char* const kRegisterActions = "--show and --clear exclude each other and --remote and --params";
+const char* const kRegisterExclusive = "--params cannot be combined with --remote or --targets";
+const char* const kRegisterActions =
+    "--add, --remove, --show and --clear exclude each other and --remote, --targets and --params";
 
 }  // namespace
 
 void RegisterOptions::choose(RegisterAction action, bool raw) {
-    if (chosen_ && action != action_) throw UsageError(kRegisterActions);
+    const bool single = action == RegisterAction::Add || action == RegisterAction::Remove;
+    if (chosen_ && (action != action_ || single)) throw UsageError(kRegisterActions);
     if (chosen_ && raw != raw_) throw UsageError(kRegisterExclusive);
     chosen_ = true;
     action_ = action;
@@ -497,7 +407,12 @@ void RegisterOptions::choose(RegisterAction action, bool raw) {
 
 void RegisterOptions::addRemote(const std::string& subnet) {
     choose(RegisterAction::Store, false);
-    remote_ += remoteSubnetEntry(subnet);
+    addRemoteTarget(targets_, subnet, "--remote");
+}
+
+void RegisterOptions::addTargets(const std::string& name, const std::string& content) {
+    choose(RegisterAction::Store, false);
+    targets_.addFile(name, content);
 }
 
 void RegisterOptions::setParameters(const std::string& text) {
@@ -505,16 +420,153 @@ void RegisterOptions::setParameters(const std::string& text) {
     rawText_ = text;
 }
 
+void RegisterOptions::setAdd(const std::string& target) {
+    choose(RegisterAction::Add, false);
+    addRemoteTarget(targets_, target, "--add");
+}
+
+void RegisterOptions::setRemove(const std::string& target) {
+    choose(RegisterAction::Remove, false);
+    addRemoteTarget(targets_, target, "--remove");
+}
+
 void RegisterOptions::setShow() { choose(RegisterAction::Show, false); }
 
 void RegisterOptions::setClear() { choose(RegisterAction::Clear, false); }
 
-std::string RegisterOptions::parameterText() const {
-    if (!chosen_) throw UsageError("register needs --remote SUBNET, --params TEXT, --show or --clear");
+void RegisterOptions::check() const {
+    if (!chosen_) throw UsageError("register needs --remote SUBNET, --targets FILE, --params TEXT, --add, --remove, "
+                                   "--show or --clear");
+    if (action_ != RegisterAction::Store || raw_) return;
+    if (!targets_.hasTargets()) {
+        throw UsageError("register needs a subnet or host beside the sweep lines: the plug-in stores a search only "
+                         "with a RemoteSubnets entry");
+    }
+    if (targets_.hasSweeps()) {
+        // The bound of RegisterRemoteSubnets itself, by its own reader.
+        SweepRanges ranges;
+        if (!readSweep(makeElement("SWEEP", targets_.sweepValue()), kMostStoredSweepHosts, ranges)) {
+            std::uint64_t held = 0;
+            std::uint64_t searched = 0;
+            countSweeps(targets_, held, searched);
+            throw UsageError("the sweeps hold " + std::to_string(held) + " hosts, more than " +
+                             std::to_string(kMostStoredSweepHosts) +
+                             " (a /16), the most that the plug-in stores for the service's searches");
+        }
+    }
+}
+
+std::string RegisterOptions::parameterText(const ResolvedNames& addresses) const {
     if (action_ != RegisterAction::Store) return std::string();
     if (raw_) return rawText_;
-    return element("RemoteSubnets", remote_);
+    const std::string remote = targets_.remoteSubnets(addresses, false);
+    if (remote.empty()) throw UsageError("the exclusions leave no subnet or host to store");
+    std::string text = makeElement("RemoteSubnets", remote);
+    if (targets_.hasSweeps()) text += makeElement("SWEEP", targets_.sweepValue());
+    return text;
 }
+
+std::string RegisterOptions::changedEntry(const ResolvedNames& addresses) const {
+    if (action_ != RegisterAction::Add && action_ != RegisterAction::Remove) return std::string();
+    return targets_.remoteSubnets(addresses, false);
+}
+
+// --- the stored search ---
+
+namespace {
+
+// Where the plug-in aims one RemoteSubnets entry ("ADDR:MASK;"), read as its Discover reads it.
+struct Aim {
+    std::uint32_t target = 0;
+    std::uint32_t mask = 0;
+    bool operator==(const Aim& other) const { return target == other.target && mask == other.mask; }
+};
+
+bool aimOf(const std::string& entry, bool unicast, Aim& aim) {
+    if (entry.empty() || entry.back() != ';') return false;  // text after the last ";" is no entry
+    SubnetTable table;
+    addRemoteSubnets(table, entry, unicast);
+    return table.entryFrom(0, aim.target, aim.mask);
+}
+
+// The entries of a RemoteSubnets value, each with its ";"; text after the last ";", which the
+// plug-in ignores, is the last piece, kept as it is.
+std::vector<std::string> entriesOf(const std::string& value) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        const std::size_t end = value.find(';', start);
+        const std::size_t stop = end == std::string::npos ? value.size() : end + 1;
+        entries.push_back(value.substr(start, stop - start));
+        start = stop;
+    }
+    return entries;
+}
+
+// The RemoteSubnets value of `text` split into the entries aimed as `entry` is and the others,
+// the stored search's own UNICAST deciding where each aims. False when `text` has no such element.
+bool splitBy(const std::string& text, const std::string& entry, std::string& same, std::string& others) {
+    std::string value;
+    if (!getTagValue(text, "RemoteSubnets", value)) return false;
+    const bool unicast = readDiscoveryParameters(text).unicast;
+    Aim wanted;
+    aimOf(entry, unicast, wanted);
+    for (const std::string& stored : entriesOf(value)) {
+        Aim aim;
+        (aimOf(stored, unicast, aim) && aim == wanted ? same : others) += stored;
+    }
+    return true;
+}
+
+// `text` with the value of its RemoteSubnets element replaced by `value`.
+void replaceRemoteSubnets(std::string& text, const std::string& value) {
+    const TagPair tags = makeTagPair("RemoteSubnets");
+    const std::size_t open = text.find(tags.opening) + tags.opening.size();
+    const std::size_t close = text.find(tags.closing);
+    text = text.substr(0, open) + value + text.substr(std::max(open, close));
+}
+
+}  // namespace
+
+namespace storedSearch {
+
+std::string givenText(const std::string& stored) {
+    const std::string added = makeElement("LocalSubnets", "1");
+    return stored.compare(0, added.size(), added) == 0 ? stored.substr(added.size()) : stored;
+}
+
+bool addEntry(std::string& text, const std::string& entry) {
+    std::string same;
+    std::string others;
+    if (!splitBy(text, entry, same, others)) {
+        text += makeElement("RemoteSubnets", entry);
+        return true;
+    }
+    if (!same.empty()) return false;
+    std::string value;
+    getTagValue(text, "RemoteSubnets", value);
+    // Text after the last ";" is no entry: the new one goes before it, where the plug-in reads it.
+    const std::size_t last = value.rfind(';');
+    value.insert(last == std::string::npos ? 0 : last + 1, entry);
+    replaceRemoteSubnets(text, value);
+    return true;
+}
+
+bool removeEntry(std::string& text, const std::string& entry) {
+    std::string same;
+    std::string others;
+    if (!splitBy(text, entry, same, others) || same.empty()) return false;
+    replaceRemoteSubnets(text, others);
+    return true;
+}
+
+std::size_t entryCount(const std::string& text) {
+    std::string value;
+    getTagValue(text, "RemoteSubnets", value);
+    return static_cast<std::size_t>(std::count(value.begin(), value.end(), ';'));
+}
+
+}  // namespace storedSearch
 
 // --- watch ---
 
@@ -542,7 +594,7 @@ void FilterText::add(const std::string& pair) {
     if (tag.find_first_of("<>") != std::string::npos) {
         throw UsageError("a filter tag cannot hold '<' or '>': " + errors::quoted(tag));
     }
-    const std::string closing = "</" + tag + ">";
+    const std::string closing = makeTagPair(tag).closing;
     if (value.find(closing) != std::string::npos) {
         throw UsageError("the value of " + errors::shown(tag) + " cannot hold " + errors::shown(closing));
     }
@@ -555,7 +607,7 @@ void FilterText::add(const std::string& pair) {
                          errors::quoted(value));
     }
     tags_.push_back(tag);
-    text_ += element(tag, wanted);
+    text_ += makeElement(tag, wanted);
 }
 
 // --- columns ---
