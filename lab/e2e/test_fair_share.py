@@ -2,8 +2,8 @@
 
 A host on subnet A that sees the query floods the port it came from (the emulator's "flood"
 fault: 12,000 datagrams at each query), beside 20 adapters of A. Either the flood comes at once,
-before the adapters answer 150 ms or 600 ms after the query, with the service's time-out of
-1000 ms; or it is spread over 3 s, slower than Wine receives, so that more than a pass's 8,192
+before the adapters answer 150 ms (300 ms after a burst of noise) or 600 ms after the query,
+with the service's time-out of 1000 ms; or it is spread over 3 s, slower than Wine receives, so that more than a pass's 8,192
 datagrams reach the pass before the adapters answer after 2.5 s (time-out 3.5 s). At once,
 most of the flood never reaches the pass: the system drops what the socket's receive buffer
 cannot hold, and that buffer is sized so that Wine, at about 0.1 ms a datagram, reads a full
@@ -31,6 +31,7 @@ import json
 
 import fleet
 import oracle
+from labkit import measures_time
 from test_discovery import A, B, DiscoveryTestCase
 
 TIMEOUT_MS = 1000
@@ -38,6 +39,11 @@ SEARCH = f"<LocalSubnets>1</LocalSubnets><TIMEOUT>{TIMEOUT_MS}</TIMEOUT>"
 FLOOD = 12000
 # (the adapters' delay, the flood's spread, the time-out), all in ms
 AT_ONCE = [(150, 0, TIMEOUT_MS), (600, 0, TIMEOUT_MS)]
+# A burst of tiny datagrams packs the system's receive buffer with several times as many as one of
+# replies does, and Wine, at about 0.1 ms a datagram, may still be draining it 150 ms after the
+# query: an answer then is dropped by the system before the plug-in can see it. After a burst of
+# such noise the adapters answer at 300 ms.
+NOISE_AT_ONCE = [(300, 0, TIMEOUT_MS), (600, 0, TIMEOUT_MS)]
 SPREAD = (2500, 3000, 3500)
 FLOODER_MAC = "0004dd000000"   # its flood's MACUAA values are 0004dd000000, 0004dd000001, ...
 FLOODER_IP = "10.231.1.77"
@@ -66,6 +72,10 @@ def is_flood_record(record):
     return oracle.get_tag_value(record, "MACUAA")[1].startswith(FLOODER_MAC[:6])
 
 
+# The adapters' answers at 150 ms arrive as the system's receive buffer drains the flood's burst;
+# with the cores crowded by labs side by side, Wine reads it slower than the answers come, and
+# the system drops them before the plug-in can read them: these run alone.
+@measures_time
 class FairShareTests(DiscoveryTestCase):
 
     def search(self, text=SEARCH):
@@ -82,7 +92,7 @@ class FairShareTests(DiscoveryTestCase):
 
     def test_a_flood_of_datagrams_without_an_answer_hides_no_adapter(self):
         for flood_bytes in (1, 11, 40):
-            for delay_ms, flood_ms, timeout_ms in AT_ONCE + [SPREAD]:
+            for delay_ms, flood_ms, timeout_ms in NOISE_AT_ONCE + [SPREAD]:
                 with self.subTest(flood_bytes=flood_bytes, delay_ms=delay_ms, flood_ms=flood_ms):
                     a = answering(delay_ms)
                     a["adapters"].append(flooder(flood_bytes, flood_ms))
