@@ -24,6 +24,7 @@
 #include "os/Thread.h"
 #include "protocol/NcfComponent.h"
 #include "support/AdapterReplies.h"
+#include "support/InitializedPluginTest.h"
 #include "support/LoopbackResponder.h"
 #include "support/ThreadCount.h"
 #include "text/NumberText.h"
@@ -123,17 +124,11 @@ struct LoopbackHosts {
     std::string remote;
 };
 
-class ParallelPass : public ::testing::Test {
+class ParallelPass : public InitializedPluginTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Initialize(), 0u);
+        InitializedPluginTest::SetUp();
         DiscoveryEngine::setDiscoveryTimeout(400);
-    }
-    void TearDown() override {
-        if (ComponentFactoryRegistry* registry = ComponentFactoryRegistry::existingInstance()) {
-            registry->registerFactory(*DiscoveryFactory::getInstance());
-        }
-        Uninitialize();
     }
 };
 

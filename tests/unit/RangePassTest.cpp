@@ -22,6 +22,7 @@
 #include "os/Thread.h"
 #include "protocol/NcfComponent.h"
 #include "support/AdapterReplies.h"
+#include "support/InitializedPluginTest.h"
 #include "support/LoopbackResponder.h"
 #include "support/ThreadCount.h"
 #include "text/NumberText.h"
@@ -109,15 +110,8 @@ private:
     Thread thread_;
 };
 
-class RangePass : public ::testing::Test {
+class RangePass : public InitializedPluginTest {
 protected:
-    void SetUp() override { ASSERT_EQ(Initialize(), 0u); }
-    void TearDown() override {
-        if (ComponentFactoryRegistry* registry = ComponentFactoryRegistry::existingInstance()) {
-            registry->registerFactory(*DiscoveryFactory::getInstance());
-        }
-        Uninitialize();
-    }
     std::vector<std::string> found(const DiscoveryEngine& engine) {
         std::list<std::string> records;
         engine.enumerate(records, "");

@@ -23,6 +23,7 @@
 #include "net/SocketAddress.h"
 #include "protocol/NcfComponent.h"
 #include "settings/IpLibrary.h"
+#include "support/InitializedPluginTest.h"
 #include "support/LoopbackResponder.h"
 #include "support/ReplacedIpEntry.h"
 #include "text/NumberText.h"
@@ -99,17 +100,11 @@ void expectElements(const std::string& text, const Elements& elements) {
     }
 }
 
-class SearchReportRun : public ::testing::Test {
+class SearchReportRun : public InitializedPluginTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Initialize(), 0u);
+        InitializedPluginTest::SetUp();
         DiscoveryEngine::setDiscoveryTimeout(400);
-    }
-    void TearDown() override {
-        if (ComponentFactoryRegistry* registry = ComponentFactoryRegistry::existingInstance()) {
-            registry->registerFactory(*DiscoveryFactory::getInstance());
-        }
-        Uninitialize();
     }
 };
 
